@@ -1,0 +1,104 @@
+#pragma once
+// Shared by the tessara-cli commands: option parsing, the Yes/No answer flags, exit codes.
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace cli {
+
+enum ExitCode { Success = 0, Failed = 1, UsageError = 2 };
+
+struct Option {
+    std::string name;     // "--epsilon" or "-o"
+    bool takesValue;
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+
+    bool has(const std::string& name) const { return flags.count(name) || values.count(name); }
+    std::string value(const std::string& name, const std::string& fallback = std::string()) const
+    {
+        auto it = values.find(name);
+        return it == values.end() ? fallback : it->second;
+    }
+};
+
+// Parses argv[1..] (argv[0] is the command name). "--yes", "--no" and "--help" are always
+// accepted. "--name=value" and "--name value" are both understood. On an unknown option or a
+// missing value, returns false with a message in `error`.
+inline bool Parse(int argc, char** argv, const std::vector<Option>& options, Args& args, std::string& error)
+{
+    std::vector<Option> all = options;
+    all.push_back({"--yes", false});
+    all.push_back({"--no", false});
+    all.push_back({"--help", false});
+    all.push_back({"-h", false});
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::string name = a, inlineValue;
+            bool hasInline = false;
+            const size_t eq = a.find('=');
+            if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+                name = a.substr(0, eq);
+                inlineValue = a.substr(eq + 1);
+                hasInline = true;
+            }
+            const Option* found = nullptr;
+            for (const auto& o : all)
+                if (o.name == name)
+                    found = &o;
+            if (!found) {
+                error = "unknown option " + name;
+                return false;
+            }
+            if (found->takesValue) {
+                if (hasInline)
+                    args.values[name] = inlineValue;
+                else if (i + 1 < argc)
+                    args.values[name] = argv[++i];
+                else {
+                    error = "option " + name + " needs a value";
+                    return false;
+                }
+            } else {
+                if (hasInline) {
+                    error = "option " + name + " takes no value";
+                    return false;
+                }
+                args.flags.insert(name);
+            }
+        } else {
+            args.positional.push_back(a);
+        }
+    }
+    if (args.flags.count("--yes") && args.flags.count("--no")) {
+        error = "--yes and --no exclude each other";
+        return false;
+    }
+    return true;
+}
+
+// Installs the command-line platform handlers: questions answered Yes with --yes, else No.
+inline void InstallHandlers(const Args& args)
+{
+    platform::InstallCommandLineHandlers(args.flags.count("--yes") > 0);
+}
+
+inline bool WantsHelp(const Args& args) { return args.flags.count("--help") || args.flags.count("-h"); }
+
+inline int Usage(const char* usage, const std::string& error)
+{
+    std::fprintf(stderr, "tessara-cli: %s\n%s", error.c_str(), usage);
+    return UsageError;
+}
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs everything the build, the tests and the benchmarks need, on Debian 12.
+# Idempotent: does nothing when every package is already there.
+set -e
+PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
+libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation"
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO=sudo; else
+    echo "install-deps: missing packages:$missing; run this script as root" >&2; exit 1
+  fi
+fi
+echo "install-deps: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,224 @@
+#include "data/TextFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string describeErrno(const std::string& what, const std::string& path)
+{
+    return what + " \"" + path + "\": " + std::strerror(errno);
+}
+}  // namespace
+
+std::vector<std::string> SplitTextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    const size_t n = text.size();
+    bool pending = false;
+    while (i < n) {
+        const char c = text[i++];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i < n && text[i] == '\n')
+                ++i;
+            lines.push_back(std::move(line));
+            line.clear();
+            pending = false;
+        } else {
+            line.push_back(c);
+            pending = true;
+        }
+    }
+    if (pending)
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error)
+{
+    lines.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (error)
+            *error = describeErrno("Cannot open", path);
+        return false;
+    }
+    std::string text;
+    char buf[1 << 16];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    const bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) {
+        if (error)
+            *error = describeErrno("Cannot read", path);
+        return false;
+    }
+    lines = SplitTextLines(text);
+    return true;
+}
+
+TextLineReader::~TextLineReader() { close(); }
+
+bool TextLineReader::open(const std::string& path)
+{
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    buffer_.resize(1 << 16);
+    pos_ = size_ = 0;
+    eof_ = false;
+    return file_ != nullptr;
+}
+
+void TextLineReader::close()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+int TextLineReader::get()
+{
+    if (pos_ == size_) {
+        if (eof_ || !file_)
+            return -1;
+        size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        pos_ = 0;
+        if (size_ == 0) {
+            eof_ = true;
+            return -1;
+        }
+    }
+    return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+bool TextLineReader::atEnd()
+{
+    const int c = get();
+    if (c < 0)
+        return true;
+    --pos_;
+    return false;
+}
+
+bool TextLineReader::next(std::string& line)
+{
+    line.clear();
+    int c = get();
+    if (c < 0)
+        return false;
+    while (c >= 0) {
+        if (c == '\n')
+            return true;
+        if (c == '\r') {
+            const int d = get();
+            if (d >= 0 && d != '\n')
+                --pos_;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+        c = get();
+    }
+    return true;
+}
+
+AtomicTextFile::AtomicTextFile(const std::string& target) : target_(target)
+{
+    const fs::path t(target);
+    const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    std::random_device rd;
+    std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());
+    for (int attempt = 0; attempt < 20 && !file_; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+                      static_cast<unsigned long long>(gen() & 0xffffffffffffULL));
+        temp_ = (dir / ("." + t.filename().string() + suffix)).string();
+        file_ = std::fopen(temp_.c_str(), "wbx");  // exclusive: never clobbers another file
+        if (!file_ && errno != EEXIST)
+            break;
+    }
+    if (!file_) {
+        error_ = describeErrno("Cannot write", target);
+        temp_.clear();
+    }
+}
+
+AtomicTextFile::~AtomicTextFile() { discard(); }
+
+void AtomicTextFile::write(const std::string& text)
+{
+    if (!file_ || failed_)
+        return;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+        error_ = describeErrno("Cannot write", target_);
+    }
+}
+
+void AtomicTextFile::writeLine(const std::string& text)
+{
+    write(text);
+    write("\r\n");
+}
+
+bool AtomicTextFile::commit()
+{
+    if (!file_)
+        return false;
+    if (std::fflush(file_) != 0 && !failed_) {
+        failed_ = true;
+        error_ = describeErrno("Cannot write", target_);
+    }
+    if (std::fclose(file_) != 0 && !failed_) {
+        failed_ = true;
+        error_ = describeErrno("Cannot write", target_);
+    }
+    file_ = nullptr;
+    if (failed_) {
+        std::error_code ec;
+        fs::remove(temp_, ec);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec) {
+        error_ = "Cannot write \"" + target_ + "\": " + ec.message();
+        fs::remove(temp_, ec);
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void AtomicTextFile::discard()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        std::error_code ec;
+        fs::remove(temp_, ec);
+        temp_.clear();
+    }
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path p = fs::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Line-oriented text files. Every reader accepts CR LF, LF alone and CR alone as a line end
+// (files come from Windows, Linux and macOS alike); every writer writes CR LF and replaces
+// its target only once the whole file is written, so a failure never leaves a half-written file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Reads the file into lines. A final line without a line end is kept; a line end at the very
+// end of the file adds no empty line. Returns false (and an explanation in `error`) when the
+// file cannot be opened or read.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr);
+
+// Splits text held in memory the same way.
+std::vector<std::string> SplitTextLines(const std::string& text);
+
+// Reads lines one at a time (for large files and readers that stop early).
+class TextLineReader {
+public:
+    TextLineReader() = default;
+    explicit TextLineReader(const std::string& path) { open(path); }
+    ~TextLineReader();
+    TextLineReader(const TextLineReader&) = delete;
+    TextLineReader& operator=(const TextLineReader&) = delete;
+
+    bool open(const std::string& path);
+    bool isOpen() const { return file_ != nullptr; }
+    // Reads the next line into `line`; false at the end of the file.
+    bool next(std::string& line);
+    bool atEnd();
+    void close();
+
+private:
+    int get();
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    size_t pos_ = 0, size_ = 0;
+    bool eof_ = false;
+};
+
+// Writes a text file through a temporary file next to the target; `commit` renames it over
+// the target. Destroying an uncommitted writer removes the temporary file and leaves the
+// target untouched.
+class AtomicTextFile {
+public:
+    explicit AtomicTextFile(const std::string& target);
+    ~AtomicTextFile();
+    AtomicTextFile(const AtomicTextFile&) = delete;
+    AtomicTextFile& operator=(const AtomicTextFile&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    const std::string& error() const { return error_; }
+    // Writes text followed by CR LF.
+    void writeLine(const std::string& text = std::string());
+    // Writes text without a line end.
+    void write(const std::string& text);
+    // Finishes the file and moves it over the target. False when anything failed.
+    bool commit();
+    void discard();
+
+private:
+    std::string target_, temp_, error_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// True when the file exists (any kind of file).
+bool FileExists(const std::string& path);
+// The absolute form of a path (without resolving links), for texts that name a file.
+std::string AbsolutePath(const std::string& path);

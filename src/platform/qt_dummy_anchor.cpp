@@ -1,0 +1,1 @@
+// Gives a static library at least one translation unit when its own directory is still empty.
