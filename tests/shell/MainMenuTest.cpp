@@ -30,7 +30,7 @@ void DumpMenu(const QList<QAction*>& actions, int depth, std::ostringstream& out
     for (QAction* a : actions) {
         out << std::string(static_cast<size_t>(depth) * 2, ' ');
         if (a->isSeparator()) {
-            out << "---" << (a->isEnabled() ? "" : " (disabled)") << "\n";
+            out << "---\n";
             continue;
         }
         const QString text = a->text();
@@ -83,11 +83,11 @@ TEST_F(MainMenu, TreeCaptionsShortcutsAndSeparators)
               "&Calculate Network\n"
               "  &Optional Pre-Processing\n"
               "    &Star Contraction [Ctrl+S]\n"
-              "  --- (disabled)\n"
+              "  ---\n"
               "  &Network Calculations\n"
               "    &Reduced Median [Ctrl+R]\n"
               "    Median &Joining [Ctrl+J]\n"
-              "  --- (disabled)\n"
+              "  ---\n"
               "  O&ptional Post-Processing\n"
               "    MP &Calculation [Ctrl+C]\n"
               "&Draw network\n"
@@ -262,11 +262,11 @@ TEST_F(MainMenu, ScreenScalingOfTheMainForm)
 {
     platform::Recorder recorder;
     recorder.clock = 45123.5;
-    struct Case { QSize screen; QSize form; int chartWidth; int chartHeight; int titlePixels; };
+    struct Case { QSize screen; QSize form; int chartWidth; int chartHeight; int titlePixels; QSize memo; };
     const Case cases[] = {
-        {{1024, 768}, {858, 384}, 800, 600, 24},
-        {{1280, 1024}, {1072, 512}, 1000, 800, 30},  // rescaled by 1280:1024
-        {{800, 600}, {670, 300}, 625, 469, 19},      // 468.75 rounds up; fonts by 600:768
+        {{1024, 768}, {858, 384}, 800, 600, 24, {380, 54}},
+        {{1280, 1024}, {1072, 512}, 1000, 800, 30, {475, 68}},  // rescaled by 1280:1024
+        {{800, 600}, {670, 300}, 625, 469, 19, {297, 42}},      // 468.75 rounds up; contents by 600:768
     };
     for (const Case& c : cases) {
         ChartBaseWidth = ChartBaseHeight = 0;
@@ -276,6 +276,7 @@ TEST_F(MainMenu, ScreenScalingOfTheMainForm)
         EXPECT_EQ(ChartBaseWidth, c.chartWidth) << c.screen.width();
         EXPECT_EQ(ChartBaseHeight, c.chartHeight) << c.screen.width();
         EXPECT_EQ(form.titleLabel()->font().pixelSize(), c.titlePixels) << c.screen.width();
+        EXPECT_EQ(form.welcomeMemo()->size(), c.memo) << c.screen.width();
         EXPECT_DOUBLE_EQ(LastPumpTime, 45123.5);
     }
 }

@@ -50,11 +50,17 @@ void ApplyScreenScaling(QWidget& form, QSize designSize, QSize screen)
     struct GeometryChange { QWidget* widget; QRect geometry; };
     std::vector<FontChange> fonts{{&form, ScaledFont(form.font(), s.ratioNumerator, s.ratioDenominator)}};
     std::vector<GeometryChange> geometries;
+    std::vector<GeometryChange> fixedSizes;
     for (QWidget* child : form.findChildren<QWidget*>()) {
         if (child->isWindow())
             continue;
         if (child->testAttribute(Qt::WA_SetFont))
             fonts.push_back({child, ScaledFont(child->font(), s.ratioNumerator, s.ratioDenominator)});
+        if (child->minimumSize() == child->maximumSize() && !child->minimumSize().isEmpty())
+            fixedSizes.push_back({child, QRect(QPoint(), QSize(ScaleInt(child->minimumWidth(), s.ratioNumerator,
+                                                                        s.ratioDenominator),
+                                                               ScaleInt(child->minimumHeight(), s.ratioNumerator,
+                                                                        s.ratioDenominator)))});
         const QWidget* parent = child->parentWidget();
         if (parent && !parent->layout()) {
             const QRect g = child->geometry();
@@ -66,6 +72,8 @@ void ApplyScreenScaling(QWidget& form, QSize designSize, QSize screen)
     }
     for (const FontChange& change : fonts)
         change.widget->setFont(change.font);
+    for (const GeometryChange& change : fixedSizes)
+        change.widget->setFixedSize(change.geometry.size());
     for (const GeometryChange& change : geometries)
         change.widget->setGeometry(change.geometry);
 }

@@ -9,6 +9,6 @@ class QWidget;
 QSize ScreenSizeForScaling();
 
 // Gives `form` its size for `screen` (its design size on a 1024x768 screen) and, when the
-// screen differs, rescales fonts and the geometry of freely placed children by the smaller
-// of the two screen ratios.
+// screen differs, rescales fonts, fixed sizes and the geometry of freely placed children by
+// the smaller of the two screen ratios.
 void ApplyScreenScaling(QWidget& form, QSize designSize, QSize screen);

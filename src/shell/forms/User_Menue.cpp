@@ -153,7 +153,7 @@ void TUser_Menue::BuildTitlePanel(QWidget* central)
     welcomeMemo_->selectAll();
     welcomeMemo_->setAlignment(Qt::AlignCenter);
     welcomeMemo_->moveCursor(QTextCursor::Start);
-    welcomeMemo_->setFixedSize(380, 64);
+    welcomeMemo_->setFixedSize(380, 54);
 
     auto* layout = new QVBoxLayout(titlePanel_);
     layout->setContentsMargins(24, 16, 24, 16);
@@ -195,7 +195,6 @@ void TUser_Menue::BuildMenu()
         items_[static_cast<size_t>(which)] = action;
         return action;
     };
-    auto disabledSeparator = [](QMenu* menu) { menu->addSeparator()->setEnabled(false); };
 
     QMenu* dataEntry = bar->addMenu("D&ata Entry");
     dataEntry->setObjectName("DataEntry1");
@@ -220,11 +219,12 @@ void TUser_Menue::BuildMenu()
     QMenu* pre = calculate->addMenu("&Optional Pre-Processing");
     item(MainMenuItem::StarContraction, pre->addAction("&Star Contraction"), "StarContraction1",
          QKeySequence("Ctrl+S"));
-    disabledSeparator(calculate);
+    // Separators are never clickable in Qt; disabling them as well would only stop them being drawn.
+    calculate->addSeparator();
     QMenu* network = calculate->addMenu("&Network Calculations");
     item(MainMenuItem::ReducedMedian, network->addAction("&Reduced Median"), "ReducedMedian1", QKeySequence("Ctrl+R"));
     item(MainMenuItem::MedianJoining, network->addAction("Median &Joining"), "MedianJoining1", QKeySequence("Ctrl+J"));
-    disabledSeparator(calculate);
+    calculate->addSeparator();
     QMenu* post = calculate->addMenu("O&ptional Post-Processing");
     item(MainMenuItem::MpCalculation, post->addAction("MP &Calculation"), "MPCalculation1", QKeySequence("Ctrl+C"));
     connect(menuItem(MainMenuItem::MpCalculation), &QAction::triggered, this, &TUser_Menue::MpCalculationClick);
