@@ -1,0 +1,279 @@
+#pragma once
+// The network diagram: what a drawn phylogenetic network is (nodes with positions and
+// styles, links with their mutations, bend points of torso links, equivalent taxa, colour
+// schemes, Steiner trees), how it is read from result, MP, unformatted and formatted diagram
+// files, written as a formatted diagram, and painted on a Canvas.
+//
+// Elements are addressed by 1-based positions in every operation (Taxon(i), Link(i), the
+// Steiner link lists, hit-test results); the vectors themselves are ordinary 0-based
+// containers, so element i lives at index i - 1. Links, help-point links and equivalent pairs
+// refer to nodes by the exact, case-sensitive text of the node's Name; the model keeps no
+// node indices.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Canvas;
+class TextLineReader;
+
+// A 32-bit Windows colour value: red in the low byte, blue in the third byte.
+using TColor = int32_t;
+constexpr TColor ColorBlack = 0x000000;
+constexpr TColor ColorWhite = 0xFFFFFF;
+constexpr TColor ColorRed = 0x0000FF;
+constexpr TColor ColorYellow = 0x00FFFF;
+constexpr TColor ColorBlue = 0xFF0000;
+constexpr TColor ColorGrey = 0x808080;
+
+// Font-style bits of node names and mutation labels.
+constexpr uint8_t FontBold = 1;
+constexpr uint8_t FontItalic = 2;
+constexpr uint8_t FontUnderline = 4;
+constexpr uint8_t FontStrikeOut = 8;
+
+// Pen-style codes: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot, 5 clear.
+constexpr uint8_t PenSolid = 0;
+constexpr uint8_t PenClear = 5;
+// Brush-style codes: 0 solid, 1 clear, 2 horizontal, 3 vertical, 4 forward diagonal,
+// 5 backward diagonal, 6 cross, 7 diagonal cross.
+constexpr uint8_t BrushSolid = 0;
+constexpr uint8_t BrushClear = 1;
+
+// Capacities that are visible in files and displays.
+constexpr size_t InfoLabelCapacity = 20;
+constexpr size_t InfoValueCapacity = 50;
+constexpr int MaxMutationsPerLink = 200;
+
+// 1-based positions in Links.
+using SubTree = std::vector<int32_t>;
+// Names of nodes (one side of a link selected for rotation).
+using SplitType = std::vector<std::string>;
+
+// One slice of a node's pie chart.
+struct Pie {
+    std::string Label;       // carried with the slice; no reader fills it, no file stores it
+    TColor Color = 0;        // fill and outline of the slice
+    int32_t Frequency = 0;   // the slice's share, in individuals
+    uint8_t Pattern = 0;     // brush-style code
+};
+using PieType = std::vector<Pie>;
+
+// One further-information entry of a node ("Geography", "Haplogroup", ...).
+struct InfoEntry {
+    std::string Label;  // at most 20 characters
+    std::string Value;  // at most 50 characters; empty = no such information
+};
+
+// A rectangle in diagram coordinates (reals).
+struct DiagramRect {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TaxonType {
+    std::string Name;         // identifier in the result file; "mv..." marks a median vector
+    std::string DisplayName;  // the name shown in the drawing
+    // Entries 1..6 at indices 0..5: 1 phenotype/ethnic group, 2 geography/region,
+    // 3 haplogroup/lineage, 4..6 free groups.
+    std::array<InfoEntry, 6> Info;
+    int32_t NameHeight = 0;   // font size of the drawn name, points
+    uint8_t NameStyle = 0;    // font-style bits
+    TColor NameColor = 0;
+    DiagramRect NameRect;     // where the name was last drawn (for hit testing)
+    double X = 0, Y = 0;      // centre, diagram coordinates
+    int32_t Frequency = 0;    // individuals shown (own frequency plus equivalent taxa)
+    int32_t OrigFrequency = 0;
+    PieType Pies;
+    int32_t LineWidth = 0;    // outline
+    TColor LineColor = 0;
+    uint8_t LineStyle = 0;
+    bool Active = false;      // drawn and counted as shown
+};
+
+struct MutationType {
+    std::string Position;  // at most 8 characters, as written in the result file
+    std::string Label;     // the text shown
+    int32_t Height = 0;    // font size of the label, points
+    uint8_t Style = 0;     // font-style bits
+    TColor Color = 0;
+    DiagramRect LabelRect;  // where the label was last drawn (for hit testing)
+};
+
+struct LinkType {
+    std::string Taxon1, Taxon2;  // Names of the end nodes
+    bool InTorso = false;
+    uint8_t TorsoPart = 0;       // 0 outside the torso, 1..99 torso part, 100 gate link
+    std::vector<MutationType> Mutations;
+    TColor Color = 0;
+    uint8_t Style = 0;           // pen-style code
+    int32_t Width = 0;
+    bool Active = false;
+
+    int32_t MutationCount() const { return static_cast<int32_t>(Mutations.size()); }
+    // 1-based.
+    MutationType& Mutation(int j) { return Mutations[static_cast<size_t>(j - 1)]; }
+    const MutationType& Mutation(int j) const { return Mutations[static_cast<size_t>(j - 1)]; }
+};
+
+struct HelpPoint {
+    double X = 0, Y = 0;
+};
+
+// The bend points of one torso link, ordered from Taxon1 towards Taxon2.
+struct HelpPointLinkType {
+    std::string Taxon1, Taxon2;
+    std::vector<HelpPoint> Points;
+
+    int32_t Count() const { return static_cast<int32_t>(Points.size()); }
+};
+
+// Taxon is drawn; Equivalent stays in Taxa, is never shown, and its frequency is added to Taxon.
+struct EquiTaxonType {
+    std::string Taxon;
+    std::string Equivalent;
+};
+
+// A colour scheme for pie charts: one colour per distinct value of a further-information label.
+struct SchemeType {
+    std::string Name;  // the information label it colours, e.g. "Geography"
+    bool Active = false;
+    std::vector<TColor> Colors;
+    std::vector<std::string> Labels;
+};
+
+// The display options of the drawing form, as Draw takes them and the formatted diagram
+// stores them.
+struct DiagramDisplayOptions {
+    int minRadius = 8;
+    int maxRadius = 50;
+    int medianRadius = 6;
+    bool proportional = false;
+    bool showCharacters = false;
+    bool showMedians = true;
+    bool onlyTorso = false;
+    bool showNames = false;
+};
+
+// What lies under a pixel; positions are 1-based, 0 when nothing was hit.
+struct HitTestResult {
+    int mutation = 0;  // mutation position within the link (mutation-label hits)
+    int element = 0;   // node or link position
+    bool mutationHit = false;
+    bool nameHit = false;
+    bool nodeHit = false;
+    bool linkHit = false;
+};
+
+class TNetwork_Diagramm {
+public:
+    std::vector<SubTree> SteinerTrees;
+    SubTree SteinerNetwork;
+    std::vector<TaxonType> Taxa;
+    std::vector<LinkType> Links;
+    std::vector<SchemeType> Schemes;
+    std::vector<HelpPointLinkType> HelpPointLinks;
+    std::vector<EquiTaxonType> EquivalentTaxa;
+    bool SpecialFileType = false;  // frequency>1 criterion or star contraction
+    int32_t LongEdges = 0;         // links whose mutation list was cut at 200
+    int32_t SteinerTreeCount = 0;
+    int32_t SteinerLength = 0;
+    int32_t DiagramCenterX = 0, DiagramCenterY = 0;
+    int32_t ImageCenterX = 0, ImageCenterY = 0;
+    int32_t TotalTaxa = 0;         // individuals (non-median nodes as read)
+    int32_t TotalHaplotypes = 0;   // distinct haplotypes (non-median nodes minus equivalents)
+
+    // The counts are the lengths of the arrays.
+    int32_t TaxonCount() const { return static_cast<int32_t>(Taxa.size()); }
+    int32_t LinkCount() const { return static_cast<int32_t>(Links.size()); }
+    int32_t HelpPointLinkCount() const { return static_cast<int32_t>(HelpPointLinks.size()); }
+    int32_t EquivalentTaxonCount() const { return static_cast<int32_t>(EquivalentTaxa.size()); }
+
+    // 1-based element access.
+    TaxonType& Taxon(int i) { return Taxa[static_cast<size_t>(i - 1)]; }
+    const TaxonType& Taxon(int i) const { return Taxa[static_cast<size_t>(i - 1)]; }
+    LinkType& Link(int i) { return Links[static_cast<size_t>(i - 1)]; }
+    const LinkType& Link(int i) const { return Links[static_cast<size_t>(i - 1)]; }
+
+    // Position (1-based) of the first node with this Name; 0 when there is none.
+    int FindTaxon(const std::string& name) const;
+    static bool IsMedianVectorName(const std::string& name) { return name.compare(0, 2, "mv") == 0; }
+    bool IsMedianVector(int i) const { return IsMedianVectorName(Taxon(i).Name); }
+
+    // --- lifetime and state ---
+    void Clear();
+    void ShowSteinerNetwork();
+    void ShowSteinerTree(int tree);
+    void Zoom(int imageWidth, int imageHeight, double factor);
+    std::string DisplayName(const std::string& name) const;
+    bool IsSingleColoured(int i) const;
+
+    // --- style setters: one element (both class flags false) or whole classes ---
+    void SetLinkColor(int link, bool outside, bool torso, TColor color);
+    void SetLinkStyle(int link, bool outside, bool torso, uint8_t style);
+    void SetLinkWidth(int link, bool outside, bool torso, int32_t width);
+    void SetNameColor(int node, bool medians, bool taxa, TColor color);
+    void SetNameHeight(int node, bool medians, bool taxa, int32_t size);
+    void SetNameStyle(int node, bool medians, bool taxa, uint8_t style);
+    void SetNodeLineWidth(int node, bool medians, bool taxa, int32_t width);
+    void SetNodeLineColor(int node, bool medians, bool taxa, TColor color);
+    void SetNodeLineStyle(int node, bool medians, bool taxa, uint8_t style);
+    void SetPieColor(int node, int slice, bool medians, bool taxa, TColor color);
+    void SetPiePattern(int node, int slice, bool medians, bool taxa, uint8_t pattern);
+    void SetPieFrequencies(int node, bool medians, bool taxa, const std::vector<int32_t>& weights);
+    void SetAllMutationHeights(int32_t size);
+    void SetAllMutationColors(TColor color);
+    void SetMutationHeight(int link, int mutation, bool wholeLink, bool allLinks, int32_t size);
+    void SetMutationStyle(int link, int mutation, bool wholeLink, bool allLinks, uint8_t style);
+    void SetMutationColor(int link, int mutation, bool wholeLink, bool allLinks, TColor color);
+    void ApplyDefaultStyles();
+
+    // --- readers ---
+    // Network result file (.out). Success is judged by the caller (TaxonCount, LinkCount > 0).
+    void LoadResultFile(const std::string& fileName);
+    // The line reader shared by the result file and the MP file's network section: reads
+    // until end of file or a line beginning with "End", then completes the network (labels,
+    // totals, equivalent taxa, one pie slice per node, the long-link warning).
+    // False (after "Unknown error: ..." was shown and the model cleared) when the reading failed.
+    bool ReadResultLines(TextLineReader& reader);
+    // Unformatted diagram (.dia).
+    bool LoadFromFile(const std::string& fileName);
+    // MP result file (.sto).
+    void LoadSteinerFile(const std::string& fileName);
+
+    // --- formatted diagram (.fdi) ---
+    bool SaveFormatted(const std::string& fileName, const DiagramDisplayOptions& options) const;
+    bool LoadFormatted(const std::string& fileName, DiagramDisplayOptions& options);
+
+    // --- rendering ---
+    void Draw(Canvas& canvas, int width, int height, bool onlyTorso, int minRadius, int maxRadius,
+              int medianRadius, bool showMedians, bool showCharacters, bool showNames, bool proportional);
+    void Draw(Canvas& canvas, int width, int height, const DiagramDisplayOptions& options);
+    void DrawNodes(Canvas& canvas, int width, int height, const DiagramDisplayOptions& options) const;
+    void DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& options);
+    void DrawMutations(Canvas& canvas, int width, int height, const DiagramDisplayOptions& options);
+    // Clips a segment against the right (x = width) and bottom (y = height) edges.
+    static void ClipLine(int& x1, int& y1, int& x2, int& y2, int width, int height);
+    HitTestResult HitTest(int x, int y, bool testMutations, bool testNames, bool showMedians,
+                          bool onlyTorso) const;
+
+    // Radius of node i as DrawNodes paints it (before the torso and edge rules).
+    int NodeRadius(int i, const DiagramDisplayOptions& options) const;
+    // True when some torso link (active or not) ends at node i.
+    bool HasTorsoLink(int i) const;
+
+private:
+    void readResultLine(const std::string& line);
+    void finishResultLines();
+};
+
+// The drawing form's diagram: the model plus the working lists of the layout.
+class TDrawNetwork_Diagramm : public TNetwork_Diagramm {
+public:
+    SplitType LinkSide1;  // names of the nodes on either side of the link selected for rotation
+    SplitType LinkSide2;
+    std::vector<bool> Processed;               // per node (index i - 1): its links are handled
+    std::vector<int32_t> MutationalDistance;  // per node: mutations from the start node
+};
+
+// The long-link warning of the readers.
+std::string LongLinkWarning();
