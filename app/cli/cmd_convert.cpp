@@ -1,0 +1,76 @@
+// tessara-cli convert: translates Phylip, Nexus, RFLP (.tor) and Y-STR (.ych) files into rdf.
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "cli/CliSupport.h"
+#include "data/TextFile.h"
+#include "data/umwandl.h"
+
+extern const char* const cliSummary_convert = "translate .phy .nex .tor .ych data into an rdf file";
+
+namespace {
+const char* const kUsage =
+    "usage: tessara-cli convert INPUT [-o OUT.rdf] [--binary] [--yes|--no]\n"
+    "\n"
+    "Translates a sequential Phylip (.phy), sequential Nexus (.nex), RFLP site list (.tor) or\n"
+    "Y-STR (.ych) file into an rdf data file. Without -o the rdf file is written next to the\n"
+    "input, named like it with the extension .rdf.\n"
+    "\n"
+    "  -o OUT.rdf   write the rdf file here instead\n"
+    "  --binary     (.phy, .nex) recode every kept column into 0 and 1 and drop columns of\n"
+    "               three or more states, as the reduced-median calculation needs\n"
+    "  --yes        replace an existing rdf file (otherwise it is kept and nothing is written)\n"
+    "  --no         keep an existing rdf file (the default)\n"
+    "\n"
+    "Phylip and Nexus translation keeps only variable columns. Messages go to stderr; the name\n"
+    "of the written file goes to stdout.\n"
+    "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
+
+std::string upperExtension(const std::string& name)
+{
+    std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : name;
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+}  // namespace
+
+int cliCommand_convert(int argc, char** argv)
+{
+    cli::Args args;
+    std::string error;
+    if (!cli::Parse(argc, argv, {{"-o", true}, {"--binary", false}}, args, error))
+        return cli::Usage(kUsage, error);
+    if (cli::WantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return cli::Success;
+    }
+    if (args.positional.size() != 1)
+        return cli::Usage(kUsage, args.positional.empty() ? "no input file given" : "more than one input file given");
+    cli::InstallHandlers(args);
+
+    const std::string input = args.positional[0];
+    const std::string ext = upperExtension(input);
+    if (ext != "PHY" && ext != "NEX" && ext != "TOR" && ext != "YCH")
+        return cli::Usage(kUsage, "cannot translate \"" + input + "\": the input must end in .phy, .nex, .tor or .ych");
+    if (!FileExists(input)) {
+        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+        return cli::Failed;
+    }
+    const std::string output = args.value("-o", RdfNameFor(input));
+    const bool binary = args.has("--binary");
+    bool written = false;
+    if (ext == "PHY")
+        written = TranslatePhylip(input, binary, output);
+    else if (ext == "NEX")
+        written = TranslateNexus(input, binary, output);
+    else if (ext == "TOR")
+        written = TranslateTor(input, output);
+    else
+        written = TranslateYch(input, output);
+    if (!written)
+        return cli::Failed;
+    std::printf("%s\n", output.c_str());
+    return cli::Success;
+}

@@ -1,0 +1,337 @@
+// Sequential Phylip and Nexus translation into the fixed-column rdf layout, keeping only the
+// variable columns.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "data/NumberFormat.h"
+#include "data/TextFile.h"
+#include "data/TranslationSupport.h"
+#include "data/umwandl.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct Taxon {
+    std::string name;    // at most 6 characters
+    std::string states;
+};
+
+const std::string kNoData = "The specified file contains no data.";
+
+std::string numberOfNucleotidesMessage(size_t taxon)
+{
+    return "Sequence number " + IntToStr(static_cast<int64_t>(taxon)) +
+           " does not have the specified number of nucleotides.";
+}
+
+// Steps shared by both translators once the taxa are known: unique names, the choice and
+// coding of columns, the overwrite question and the fixed-column file.
+bool writeTranslation(const std::vector<Taxon>& taxa, size_t characters, bool binary, bool limitMultistateMessages,
+                      const std::string& output)
+{
+    for (size_t i = 0; i < taxa.size(); ++i)
+        for (size_t j = i + 1; j < taxa.size(); ++j)
+            if (taxa[i].name == taxa[j].name) {
+                ShowMessage("Error concerning the sequence names: Sequence number " + IntToStr(int64_t(i + 1)) +
+                            " and " + IntToStr(int64_t(j + 1)) +
+                            " have the same name within the first six characters. The first six signs must be "
+                            "unique.");
+                return false;
+            }
+
+    struct Column {
+        size_t index;
+        char first;
+    };
+    std::vector<Column> kept;
+    int multistateMessages = 0;
+    for (size_t c = 0; c < characters; ++c) {
+        const char s1 = taxa.front().states[c];
+        char s2 = '\0';
+        bool third = false;
+        for (const Taxon& t : taxa) {
+            const char s = t.states[c];
+            if (s == s1 || s == s2)
+                continue;
+            if (!s2)
+                s2 = s;
+            else {
+                third = true;
+                break;
+            }
+        }
+        if (binary && third) {
+            if (!limitMultistateMessages || multistateMessages < 5)
+                ShowMessage("The specified file contains a multistate character at position " +
+                            IntToStr(int64_t(c + 1)) + ". The character will be ignored in further analyses.");
+            ++multistateMessages;
+            if (limitMultistateMessages && multistateMessages == 5)
+                ShowMessage("Further errors in the file will not be displayed");
+            continue;
+        }
+        if (s2)
+            kept.push_back({c, s1});
+    }
+
+    if (!translation::MayWrite(output))
+        return false;
+    AtomicTextFile out(output);
+    std::vector<std::string> names;
+    for (const Column& k : kept) {
+        std::string name = IntToStr(int64_t(k.index + 1));
+        names.push_back(name.substr(0, std::min<size_t>(6, name.size())));
+    }
+    for (size_t row = 0; row < 6; ++row) {
+        std::string text(7, ' ');
+        for (const std::string& name : names)
+            text.push_back(row < name.size() ? name[row] : ' ');
+        out.writeLine(text);
+    }
+    for (const Taxon& t : taxa) {
+        std::string text(6 - t.name.size(), ' ');
+        text += t.name + " ";
+        for (const Column& k : kept) {
+            const char s = t.states[k.index];
+            text.push_back(binary ? (s == k.first ? '0' : '1') : s);
+        }
+        out.writeLine(text + "  1");
+    }
+    std::string weights;
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k % 125 == 0) {
+            out.writeLine(weights);
+            weights.clear();
+        }
+        weights += "10";
+    }
+    out.writeLine(weights);
+    return translation::Commit(out, output);
+}
+
+// The first two runs of digits of Phylip's first line (other characters than digits and
+// blanks are ignored); empty when either is missing, zero or too large.
+std::optional<std::pair<size_t, size_t>> phylipDimensions(const std::string& line)
+{
+    std::string kept;
+    for (char c : line)
+        if ((c >= '0' && c <= '9') || c == ' ')
+            kept.push_back(c);
+    std::vector<std::string> runs;
+    size_t i = 0;
+    while (i < kept.size() && runs.size() < 2) {
+        while (i < kept.size() && kept[i] == ' ')
+            ++i;
+        const size_t start = i;
+        while (i < kept.size() && kept[i] != ' ')
+            ++i;
+        if (i > start)
+            runs.push_back(kept.substr(start, i - start));
+    }
+    if (runs.size() < 2)
+        return std::nullopt;
+    const auto taxa = ParseInt(runs[0]);
+    const auto characters = ParseInt(runs[1]);
+    if (!taxa || !characters || *taxa <= 0 || *characters <= 0)
+        return std::nullopt;
+    return std::pair<size_t, size_t>(static_cast<size_t>(*taxa), static_cast<size_t>(*characters));
+}
+
+bool blankLine(const std::string& line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+}  // namespace
+
+bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName)
+{
+    // The reader accepts every kind of line end, so the input is left as it is.
+    std::vector<std::string> lines;
+    if (!translation::ReadInput(inputFileName, lines))
+        return false;
+    ProcessMessages();
+    if (lines.empty()) {
+        ShowMessage(kNoData);
+        return false;
+    }
+    if (lines[0].empty()) {
+        ShowMessage("The specified file has an incorrect format.");
+        return false;
+    }
+    const auto dimensions = phylipDimensions(lines[0]);
+    if (!dimensions) {
+        ShowMessage("Error detected in first line concerning the number of taxa or the number of nucleotides.");
+        return false;
+    }
+    const auto [declaredTaxa, declaredCharacters] = *dimensions;
+
+    std::vector<Taxon> taxa;
+    size_t nameWidth = 0;
+    bool widthKnown = false;
+    for (size_t l = 1; l < lines.size(); ++l) {
+        std::string line = lines[l];
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        if (!widthKnown) {
+            if (blankLine(line))
+                continue;
+            // The first taxon line fixes the name field: its first word and the blanks after it.
+            size_t p = 0;
+            while (p < line.size() && line[p] == ' ')
+                ++p;
+            while (p < line.size() && line[p] != ' ')
+                ++p;
+            while (p < line.size() && line[p] == ' ')
+                ++p;
+            nameWidth = p;
+            widthKnown = true;
+        }
+        const std::string field = line.substr(0, std::min(nameWidth, line.size()));
+        std::string name;
+        for (char c : field)
+            if (c != ' ')
+                name.push_back(c);
+        if (!name.empty() && taxa.size() < declaredTaxa)
+            taxa.push_back({name.substr(0, std::min<size_t>(6, name.size())), std::string()});
+        if (taxa.empty())
+            continue;
+        for (size_t p = nameWidth; p < line.size(); ++p)
+            if (line[p] != ' ')
+                taxa.back().states.push_back(line[p]);
+    }
+    for (size_t i = 0; i < taxa.size(); ++i)
+        if (taxa[i].states.size() < declaredCharacters) {
+            ShowMessage(numberOfNucleotidesMessage(i + 1));
+            return false;
+        }
+    if (taxa.size() < declaredTaxa) {
+        ShowMessage("Error concerning the number of sequences. The specified number of sequences does not agree with "
+                    "the number of sequences within the first row.");
+        return false;
+    }
+    return writeTranslation(taxa, declaredCharacters, binary, false,
+                            translation::OutputName(inputFileName, outputFileName));
+}
+
+namespace {
+
+std::vector<std::string> headerTokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : line + " ") {
+        if (c == ' ' || c == '\t' || c == ';') {
+            if (!token.empty())
+                tokens.push_back(token);
+            token.clear();
+        } else {
+            token.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
+    }
+    return tokens;
+}
+
+}  // namespace
+
+bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName)
+{
+    std::vector<std::string> lines;
+    if (!translation::ReadInput(inputFileName, lines))
+        return false;
+    ProcessMessages();
+    if (lines.empty()) {
+        ShowMessage(kNoData);
+        return false;
+    }
+    const std::string notNexus = "The specified file is not in the required NEXUS format.";
+    if (lines[0].compare(0, 6, "#NEXUS") != 0) {
+        ShowMessage(notNexus);
+        return false;
+    }
+
+    // Header: up to the token MATRIX.
+    std::optional<int32_t> declaredTaxa, declaredCharacters;
+    size_t l = 1;
+    bool matrix = false;
+    for (; l < lines.size() && !matrix; ++l) {
+        for (const std::string& token : headerTokens(lines[l])) {
+            if (token == "MATRIX") {
+                matrix = true;
+                break;
+            }
+            if (token == "INTERLEAVE" || token == "INTERLEAVE=YES" || token == "INTERLEAVE=TRUE") {
+                ShowMessage("The given nexus-file is in interleaved format which is not supported within Tessara. "
+                            "Please choose a different file and try again.");
+                return false;
+            }
+            for (auto [prefix, target] : {std::pair{"NTAX=", &declaredTaxa}, {"NCHAR=", &declaredCharacters}}) {
+                const std::string p = prefix;
+                if (token.compare(0, p.size(), p) != 0)
+                    continue;
+                *target = ParseInt(token.substr(p.size()));
+                if (!*target || **target <= 0) {
+                    ShowMessage("The number in \"" + token +
+                                "\" cannot be read. Please correct the NEXUS header and try again.");
+                    return false;
+                }
+            }
+        }
+    }
+    if (!matrix) {
+        ShowMessage(notNexus);
+        return false;
+    }
+    if (!declaredTaxa || !declaredCharacters) {
+        ShowMessage("The NEXUS header does not give the number of taxa (NTAX) and the number of characters (NCHAR). "
+                    "Please correct the file and try again.");
+        return false;
+    }
+    const size_t taxaWanted = static_cast<size_t>(*declaredTaxa);
+    const size_t characters = static_cast<size_t>(*declaredCharacters);
+
+    std::vector<Taxon> taxa;
+    size_t statesColumn = 0;
+    for (; l < lines.size() && taxa.size() < taxaWanted; ++l) {
+        std::string line = lines[l];
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const size_t firstNonBlank = line.find_first_not_of(' ');
+        if (firstNonBlank == std::string::npos || line[firstNonBlank] == '[')
+            continue;
+        const size_t taxon = taxa.size() + 1;
+        const size_t lastBlank = line.rfind(' ');
+        const size_t ownStates = lastBlank == std::string::npos ? 0 : lastBlank + 1;
+        if (line.size() - ownStates < characters) {
+            ShowMessage(numberOfNucleotidesMessage(taxon));
+            return false;
+        }
+        std::string name;
+        if (lastBlank != std::string::npos && lastBlank > firstNonBlank) {
+            name = line.substr(firstNonBlank, lastBlank - firstNonBlank);
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+        }
+        if (name.empty()) {
+            ShowMessage("Error concerning the name of sequence number " + IntToStr(int64_t(taxon)) +
+                        ". The name is missing.");
+            return false;
+        }
+        // Every taxon is read from the column where the first taxon's states begin.
+        if (taxa.empty())
+            statesColumn = ownStates;
+        std::string states = statesColumn < line.size() ? line.substr(statesColumn) : std::string();
+        if (states.size() < characters) {
+            ShowMessage(numberOfNucleotidesMessage(taxon));
+            return false;
+        }
+        taxa.push_back({name.substr(0, std::min<size_t>(6, name.size())), std::move(states)});
+    }
+    if (taxa.size() < taxaWanted) {
+        ShowMessage("Error concerning the number of sequences. The specified number of sequences does not agree with "
+                    "the number of sequences within the first row.");
+        return false;
+    }
+    return writeTranslation(taxa, characters, binary, true, translation::OutputName(inputFileName, outputFileName));
+}

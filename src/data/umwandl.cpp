@@ -1,0 +1,311 @@
+// RFLP (".tor") and Y-STR (".ych") translation, and what every translator shares.
+#include "data/umwandl.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "data/NumberFormat.h"
+#include "data/TextFile.h"
+#include "data/TranslationSupport.h"
+#include "platform/Platform.h"
+
+const char* const OverwriteRdfQuestion =
+    "Warning: Translation of phy/nex/tor/ych format into rdf format will overwrite existing rdf file and any taxon "
+    "information in this file. Enter YES to continue network calculation and overwrite the rdf file, or NO to abort "
+    "the translation and preserve the existing rdf file (change this file name to avoid overwriting and data loss)";
+
+std::string RdfNameFor(const std::string& inputFileName)
+{
+    // Only a dot in the file name itself starts an extension: "C:\my.data\run" becomes
+    // "C:\my.data\run.rdf", not "C:\my.rdf".
+    const size_t separator = inputFileName.find_last_of("/\\");
+    const size_t dot = inputFileName.rfind('.');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return inputFileName + ".rdf";
+    return inputFileName.substr(0, dot) + ".rdf";
+}
+
+namespace translation {
+
+bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
+{
+    std::string error;
+    if (ReadTextLines(fileName, lines, &error))
+        return true;
+    ShowMessage("The file cannot be read: " + error);
+    return false;
+}
+
+std::string OutputName(const std::string& input, const std::string& output)
+{
+    return output.empty() ? RdfNameFor(input) : output;
+}
+
+bool MayWrite(const std::string& output)
+{
+    return !FileExists(output) || AskYesNo(OverwriteRdfQuestion);
+}
+
+bool Commit(AtomicTextFile& file, const std::string& output)
+{
+    if (file.commit())
+        return true;
+    ShowMessage("The file " + output + " cannot be written: " + file.error());
+    return false;
+}
+
+}  // namespace translation
+
+namespace {
+
+using translation::Commit;
+
+// ---- ".tor" ----
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The tokens of a site line: runs of non-blank characters, at most 7 kept of each.
+std::vector<std::string> siteTokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        if (i > start)
+            tokens.push_back(line.substr(start, std::min<size_t>(i - start, 7)));
+    }
+    return tokens;
+}
+
+std::string padTo7(std::string token)
+{
+    if (token.size() < 7)
+        token.append(7 - token.size(), ' ');
+    return token;
+}
+
+// Sort key of a site: its digits (at most five), right-aligned in five positions.
+std::string siteKey(const std::string& token)
+{
+    std::string digits;
+    for (char c : token)
+        if (isDigit(c) && digits.size() < 5)
+            digits.push_back(c);
+    return std::string(5 - digits.size(), ' ') + digits;
+}
+
+struct TorGroup {
+    std::string name, sites, frequency;
+};
+
+std::vector<TorGroup> torGroups(const std::vector<std::string>& lines)
+{
+    std::vector<TorGroup> groups;
+    for (size_t i = 0; i + 3 <= lines.size(); i += 3) {
+        if (lines[i] == "-1")
+            break;
+        groups.push_back({lines[i], lines[i + 1], lines[i + 2]});
+    }
+    return groups;
+}
+
+}  // namespace
+
+bool TranslateTor(const std::string& inputFileName, const std::string& outputFileName)
+{
+    std::vector<std::string> lines;
+    if (!translation::ReadInput(inputFileName, lines))
+        return false;
+    const std::vector<TorGroup> groups = torGroups(lines);
+
+    // Sites sorted by their number; a new token goes after tokens of the same number.
+    struct Site {
+        std::string key, token;  // token padded to 7
+    };
+    std::vector<Site> sites;
+    for (const TorGroup& g : groups) {
+        for (const std::string& raw : siteTokens(g.sites)) {
+            if (raw[0] == '?')
+                continue;
+            const std::string token = padTo7(raw);
+            const std::string key = siteKey(raw);
+            const bool known = std::any_of(sites.begin(), sites.end(),
+                                           [&](const Site& s) { return s.key == key && s.token == token; });
+            if (known || sites.size() >= 5000)
+                continue;
+            auto at = std::upper_bound(sites.begin(), sites.end(), key,
+                                       [](const std::string& k, const Site& s) { return k < s.key; });
+            sites.insert(at, {key, token});
+        }
+    }
+
+    const std::string output = translation::OutputName(inputFileName, outputFileName);
+    if (!translation::MayWrite(output))
+        return false;
+    AtomicTextFile out(output);
+    out.writeLine("  ;1.0");
+    std::string text;
+    for (const Site& s : sites)
+        text += s.token + ";";
+    out.writeLine(text);
+    text.clear();
+    for (size_t k = 0; k < sites.size(); ++k)
+        text += "10;";
+    out.writeLine(text);
+
+    std::string reference;
+    for (const Site& s : sites)
+        reference.push_back(s.token[0] == '-' ? '1' : '0');
+    for (const TorGroup& g : groups) {
+        out.writeLine(">" + g.name.substr(0, std::min<size_t>(6, g.name.size())) + ";" +
+                      (g.frequency.empty() ? std::string("1") : g.frequency) + ";;;;;;;");
+        std::string states = reference;
+        for (const std::string& raw : siteTokens(g.sites)) {
+            const std::string token = padTo7(raw);
+            for (size_t k = 0; k < sites.size(); ++k) {
+                const std::string& site = sites[k].token;
+                if (token == site)
+                    states[k] = site[0] == '-' ? '0' : '1';
+                else if (token[0] == '?' && token.compare(1, std::string::npos, site, 1, std::string::npos) == 0)
+                    states[k] = '?';
+            }
+        }
+        out.writeLine(states);
+    }
+    return Commit(out, output);
+}
+
+// ---- ".ych" ----
+
+namespace {
+
+std::vector<std::string> splitAtComma(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = line.find(',', start);
+        fields.push_back(line.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos)
+            return fields;
+        start = p + 1;
+    }
+}
+
+// The repeat number of a field: its digits (at most four); empty when it has none.
+std::optional<int> repeatNumber(const std::string& field)
+{
+    int value = 0, digits = 0;
+    for (char c : field)
+        if (isDigit(c) && digits < 4) {
+            value = value * 10 + (c - '0');
+            ++digits;
+        }
+    if (digits == 0)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+bool TranslateYch(const std::string& inputFileName, const std::string& outputFileName)
+{
+    std::vector<std::string> lines;
+    if (!translation::ReadInput(inputFileName, lines))
+        return false;
+    auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
+
+    struct Locus {
+        std::string name;
+        int weight = 10;
+        int minimum = 1000, maximum = -1000;
+        int span() const { return maximum - minimum; }
+    };
+    std::vector<Locus> loci;
+    for (const std::string& name : splitAtComma(line(0)))
+        loci.push_back({name.substr(0, std::min<size_t>(6, name.size()))});
+    const std::vector<std::string> weights = splitAtComma(line(1));
+    for (size_t m = 0; m < loci.size() && m < weights.size(); ++m) {
+        if (const auto w = ParseInt(weights[m]))
+            loci[m].weight = *w;
+        else if (m + 1 < weights.size())
+            ShowMessage("The data file contains an error concerning the weight of character number " + loci[m].name +
+                        " The weight has been set to 10.");
+    }
+
+    // Usable taxon groups: three lines each, a repeat line that starts with a digit and holds no "?".
+    struct Group {
+        size_t firstLine;
+        std::vector<std::optional<int>> repeats;
+    };
+    std::vector<Group> groups;
+    for (size_t i = 3; i + 3 <= lines.size(); i += 3) {
+        const std::string& repeatLine = lines[i + 1];
+        if (repeatLine.empty() || !isDigit(repeatLine[0]) || repeatLine.find('?') != std::string::npos)
+            continue;
+        Group g{i, {}};
+        const std::vector<std::string> fields = splitAtComma(repeatLine);
+        for (size_t m = 0; m < loci.size(); ++m) {
+            g.repeats.push_back(m < fields.size() ? repeatNumber(fields[m]) : std::nullopt);
+            const auto& r = g.repeats.back();
+            if (r && *r < 99) {
+                loci[m].minimum = std::min(loci[m].minimum, *r);
+                loci[m].maximum = std::max(loci[m].maximum, *r);
+            }
+        }
+        groups.push_back(std::move(g));
+    }
+
+    const std::string output = translation::OutputName(inputFileName, outputFileName);
+    if (!translation::MayWrite(output))
+        return false;
+    AtomicTextFile out(output);
+    out.writeLine("  ;1.0");
+    std::string names, weightLine;
+    for (const Locus& l : loci)
+        for (int k = 0; k < l.span(); ++k) {
+            names += l.name + static_cast<char>('a' + k / 26) + static_cast<char>('a' + k % 26) + ";";
+            weightLine += IntToStr(l.weight) + ";";
+        }
+    out.writeLine(names);
+    out.writeLine(weightLine);
+
+    for (const Group& g : groups) {
+        const std::string& nameLine = lines[g.firstLine];
+        const std::string& frequencyLine = lines[g.firstLine + 2];
+        int frequency = 1;
+        if (const auto f = ParseInt(frequencyLine))
+            frequency = *f;
+        else
+            ShowMessage("Wrong frequency format of sequence " + IntToStr(static_cast<int64_t>(g.firstLine / 3 + 1)) +
+                        ". Frequency has been set to 1.");
+        // A name line may carry information texts after the first ";".
+        const size_t semicolon = nameLine.find(';');
+        if (semicolon != std::string::npos)
+            out.writeLine(">" + nameLine.substr(0, semicolon) + ";" + IntToStr(frequency) + ";" +
+                          nameLine.substr(semicolon + 1));
+        else
+            out.writeLine(">" + nameLine + ";" + IntToStr(frequency) + ";");
+        std::string states;
+        for (size_t m = 0; m < loci.size(); ++m) {
+            const int d = loci[m].span();
+            if (d <= 0)
+                continue;
+            const auto& r = g.repeats[m];
+            // A missing repeat number is as undetermined as one above 98.
+            if (!r || *r > 98) {
+                states.append(static_cast<size_t>(d), '?');
+                continue;
+            }
+            for (int k = 1; k <= d; ++k)
+                states.push_back(loci[m].minimum + k - 1 < *r ? '0' : '1');
+        }
+        out.writeLine(states);
+    }
+    return Commit(out, output);
+}

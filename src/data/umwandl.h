@@ -1,0 +1,26 @@
+#pragma once
+// Translation of foreign data files into rdf files: RFLP site lists (".tor"), Y-STR repeat
+// numbers (".ych"), sequential Phylip (".phy") and sequential Nexus (".nex"). The rdf file is
+// written next to the input under RdfNameFor(input) unless another output name is given; an
+// existing file is replaced only when the user agrees. The input is never changed.
+#include <string>
+
+// The input name with the extension of its file name replaced by ".rdf" (appended when the
+// file name has none).
+std::string RdfNameFor(const std::string& inputFileName);
+
+// The question asked before an existing rdf file is replaced.
+extern const char* const OverwriteRdfQuestion;
+
+// ".tor" and ".ych" translators write the current rdf layout. They return true when the rdf
+// file was written (false when the input cannot be read, the user keeps an existing file, or
+// the file cannot be written).
+bool TranslateTor(const std::string& inputFileName, const std::string& outputFileName = std::string());
+bool TranslateYch(const std::string& inputFileName, const std::string& outputFileName = std::string());
+
+// Phylip and Nexus translators keep only variable columns and write the fixed-column rdf
+// layout. With `binary` each kept column is recoded into 0 (the first taxon's state) and 1,
+// and columns of three or more states are dropped. False after a message when the input is
+// refused or nothing was written.
+bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
+bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
