@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "calc/PackedBits.h"
+
 DifferenceTable::DifferenceTable(const Trdf_DataSet& data, int taxonCount, const std::function<void(int)>& onRow)
     : data_(data)
 {
@@ -66,13 +68,10 @@ int DifferenceTable::Compute(int a, int b) const
 {
     const uint64_t* pa = planes_.data() + size_t(a - 1) * planeCount_ * stride_;
     const uint64_t* pb = planes_.data() + size_t(b - 1) * planeCount_ * stride_;
-    int64_t same = 0;
-    for (size_t p = 0; p < planeCount_; ++p)
-        for (size_t k = 0; k < stride_; ++k)
-            same += std::popcount(pa[p * stride_ + k] & pb[p * stride_ + k]);
+    // The planes of one taxon are consecutive, so equal states are one run over all of them.
+    int64_t same = CountAnd(pa, pb, planeCount_ * stride_);
     for (const auto& [x, y] : compatiblePairs_)
-        for (size_t k = 0; k < stride_; ++k)
-            same += std::popcount(pa[x * stride_ + k] & pb[y * stride_ + k]);
+        same += CountAnd(pa + x * stride_, pb + y * stride_, stride_);
     return int(int64_t(columns_.size()) - same);
 }
 

@@ -24,20 +24,11 @@ WeightedBitDistance::WeightedBitDistance(const std::vector<int>& weights) : stri
 
 int64_t WeightedBitDistance::operator()(const uint64_t* a, const uint64_t* b) const
 {
-    if (classWeights_.size() == 1) {
-        int64_t n = 0;
-        for (size_t k = 0; k < stride_; ++k)
-            n += std::popcount(a[k] ^ b[k]);
-        return n * classWeights_[0];
-    }
+    if (classWeights_.size() == 1)
+        return CountXor(a, b, stride_) * classWeights_[0];
     int64_t d = 0;
-    for (size_t c = 0; c < classWeights_.size(); ++c) {
-        const uint64_t* mask = masks_[c].data();
-        int64_t n = 0;
-        for (size_t k = 0; k < stride_; ++k)
-            n += std::popcount((a[k] ^ b[k]) & mask[k]);
-        d += n * classWeights_[c];
-    }
+    for (size_t c = 0; c < classWeights_.size(); ++c)
+        d += CountXorMasked(a, b, masks_[c].data(), stride_) * classWeights_[c];
     return d;
 }
 

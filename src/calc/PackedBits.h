@@ -108,3 +108,83 @@ struct PackedRows {
 
     size_t rowsWithoutWords = 0;   // rows of a table with no bits
 };
+
+// Counting the set bits of word arrays is the inner loop of every distance here. Builds for
+// the generic x86-64 target have no popcount instruction and fall back to a library call per
+// word, so the loops are compiled twice and the processor's instruction is used when present.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#define TESSARA_POPCOUNT_DISPATCH 1
+#endif
+
+namespace packed_bits_detail {
+template <class Op>
+inline int64_t CountLoop(const uint64_t* a, const uint64_t* b, size_t words, Op op)
+{
+    int64_t n = 0;
+    for (size_t k = 0; k < words; ++k)
+        n += std::popcount(op(a[k], b[k]));
+    return n;
+}
+#ifdef TESSARA_POPCOUNT_DISPATCH
+[[gnu::target("popcnt")]] inline int64_t CountAndHw(const uint64_t* a, const uint64_t* b, size_t words)
+{
+    int64_t n = 0;
+    for (size_t k = 0; k < words; ++k)
+        n += __builtin_popcountll(a[k] & b[k]);
+    return n;
+}
+[[gnu::target("popcnt")]] inline int64_t CountXorHw(const uint64_t* a, const uint64_t* b, size_t words)
+{
+    int64_t n = 0;
+    for (size_t k = 0; k < words; ++k)
+        n += __builtin_popcountll(a[k] ^ b[k]);
+    return n;
+}
+[[gnu::target("popcnt")]] inline int64_t CountXorMaskHw(const uint64_t* a, const uint64_t* b, const uint64_t* m,
+                                                        size_t words)
+{
+    int64_t n = 0;
+    for (size_t k = 0; k < words; ++k)
+        n += __builtin_popcountll((a[k] ^ b[k]) & m[k]);
+    return n;
+}
+inline bool HasPopcount()
+{
+    static const bool has = __builtin_cpu_supports("popcnt");
+    return has;
+}
+#endif
+}  // namespace packed_bits_detail
+
+// Number of bits set in both a[k] and b[k], k < words.
+inline int64_t CountAnd(const uint64_t* a, const uint64_t* b, size_t words)
+{
+#ifdef TESSARA_POPCOUNT_DISPATCH
+    if (packed_bits_detail::HasPopcount())
+        return packed_bits_detail::CountAndHw(a, b, words);
+#endif
+    return packed_bits_detail::CountLoop(a, b, words, [](uint64_t x, uint64_t y) { return x & y; });
+}
+
+// Number of bits that differ between a and b.
+inline int64_t CountXor(const uint64_t* a, const uint64_t* b, size_t words)
+{
+#ifdef TESSARA_POPCOUNT_DISPATCH
+    if (packed_bits_detail::HasPopcount())
+        return packed_bits_detail::CountXorHw(a, b, words);
+#endif
+    return packed_bits_detail::CountLoop(a, b, words, [](uint64_t x, uint64_t y) { return x ^ y; });
+}
+
+// Number of bits that differ between a and b within the mask m.
+inline int64_t CountXorMasked(const uint64_t* a, const uint64_t* b, const uint64_t* m, size_t words)
+{
+#ifdef TESSARA_POPCOUNT_DISPATCH
+    if (packed_bits_detail::HasPopcount())
+        return packed_bits_detail::CountXorMaskHw(a, b, m, words);
+#endif
+    int64_t n = 0;
+    for (size_t k = 0; k < words; ++k)
+        n += std::popcount((a[k] ^ b[k]) & m[k]);
+    return n;
+}
