@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "data/RDF_DataSet_Definition.h"
 #include "platform/Platform.h"
 
@@ -170,4 +172,101 @@ TEST(DataSetModel, NamesAndTheirUniqueness)
     EXPECT_EQ(recorder.lastMessage(),
               "The dataset contains at least two characters with the same name. This will cause problems within "
               "the graphics algorithm. Please correct the problem before performing any calculations.");
+}
+
+namespace {
+// Straightforward transcriptions of the rules, to hold the fast versions to.
+bool referenceCompatible(const StateSet& ambiguous, char a, char b)
+{
+    if (a == b)
+        return true;
+    if (!InStateSet(ambiguous, a) && !InStateSet(ambiguous, b))
+        return false;
+    if (a == 'X' || b == 'X' || a == '.' || a == 'N' || b == '.' || b == 'N')
+        return true;
+    auto bases = [](char c) -> std::string {
+        switch (c) {
+        case 'A': return "A"; case 'C': return "C"; case 'G': return "G"; case 'T': return "T";
+        case 'R': return "AG"; case 'Y': return "CT"; case 'M': return "AC"; case 'K': return "GT";
+        case 'S': return "GC"; case 'W': return "AT"; case 'H': return "ACT"; case 'B': return "GCT";
+        case 'V': return "AGC"; case 'D': return "AGT"; default: return "";
+        }
+    };
+    for (char x : bases(a))
+        if (bases(b).find(x) != std::string::npos)
+            return true;
+    return false;
+}
+
+void referenceMarkIdenticalTaxa(Trdf_DataSet& d)
+{
+    for (auto& s : d.Sequences) {
+        s.Active = true;
+        s.EqualTo = 0;
+    }
+    for (int i = 1; i <= d.SequenceCount(); ++i) {
+        if (!d.Sequence(i).Active)
+            continue;
+        for (int j = i + 1; j <= d.SequenceCount(); ++j) {
+            bool equal = true;
+            for (int c = 1; c <= d.CharacterCount(); ++c)
+                if (d.Character(c).Active && d.State(i, c) != d.State(j, c))
+                    equal = false;
+            if (equal) {
+                d.Sequence(j).Active = false;
+                d.Sequence(j).EqualTo = i;
+            }
+        }
+    }
+}
+}  // namespace
+
+TEST(DataSetModel, FastRoutinesAgreeWithTheirReference)
+{
+    std::mt19937 random(11);
+    const std::string alphabet = "ACGTACGTACGTRYMKSWHBVDN.-?01X";
+    for (int round = 0; round < 200; ++round) {
+        const int taxa = 2 + static_cast<int>(random() % 12);
+        const int characters = 1 + static_cast<int>(random() % 70);
+        std::vector<std::string> states(static_cast<size_t>(taxa));
+        const std::string base = [&] {
+            std::string s;
+            for (int c = 0; c < characters; ++c)
+                s.push_back("ACGT"[random() % 4]);
+            return s;
+        }();
+        for (auto& s : states) {
+            s = base;
+            const int changes = static_cast<int>(random() % 4);
+            for (int k = 0; k < changes; ++k)
+                s[random() % s.size()] = alphabet[random() % alphabet.size()];
+        }
+        const StateSets sets[] = {NucleotideStateSets(), NucleotideOrBinaryStateSets(), AminoAcidStateSets(),
+                                  MismatchStateSets(), BinaryStateSets()};
+        Trdf_DataSet d = makeDataSet(sets[round % 5], states);
+        for (auto& c : d.Characters) {
+            c.Weight = static_cast<int>(random() % 4) * 7;
+            c.Active = c.Weight != 0;
+        }
+        for (int a = 1; a <= taxa; ++a)
+            for (int b = 1; b <= taxa; ++b)
+                for (bool all : {false, true}) {
+                    int weighted = 0, count = 0;
+                    for (int c = 1; c <= characters; ++c)
+                        if ((all || d.Character(c).Active) &&
+                            !referenceCompatible(d.AmbiguousStates, d.State(a, c), d.State(b, c))) {
+                            weighted += d.Character(c).Weight;
+                            ++count;
+                        }
+                    ASSERT_EQ(d.WeightedDistance(a, b, all), weighted);
+                    ASSERT_EQ(d.DifferenceCount(a, b, all), count);
+                }
+        Trdf_DataSet reference = d;
+        referenceMarkIdenticalTaxa(reference);
+        d.MarkIdenticalTaxa();
+        for (int i = 1; i <= taxa; ++i) {
+            ASSERT_EQ(d.Sequence(i).Active, reference.Sequence(i).Active);
+            ASSERT_EQ(d.Sequence(i).EqualTo, reference.Sequence(i).EqualTo);
+        }
+    }
 }

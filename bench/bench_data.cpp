@@ -1,0 +1,80 @@
+// Reading the largest data set, and all pairwise weighted distances of the large simulated
+// sets (5000 x 2000 and its 2979 distinct haplotypes).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "data/RDF_DataSet_Definition.h"
+#include "platform/Platform.h"
+
+namespace {
+std::string dataPath(const char* relative) { return std::string(TESSARA_DATA_DIR) + "/" + relative; }
+
+void silence()
+{
+    platform::Handlers& h = platform::CurrentHandlers();
+    h.showMessage = [](const std::string&) {};
+}
+
+bool load(Trdf_DataSet& d, const char* relative)
+{
+    d.UseStateSets(NucleotideOrBinaryStateSets());
+    bool failed = true;
+    d.ReadFromFile(dataPath(relative), failed, "MJ", true);
+    return !failed;
+}
+
+void BM_ReadLargeDataSet(benchmark::State& state)
+{
+    silence();
+    for (auto _ : state) {
+        Trdf_DataSet d;
+        if (!load(d, "sim/sim_large.rdf")) {
+            state.SkipWithError("sim_large.rdf could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(d.Sequences.data());
+        state.counters["taxa"] = d.SequenceCount();
+        state.counters["characters"] = d.CharacterCount();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 10109905);
+}
+BENCHMARK(BM_ReadLargeDataSet)->Unit(benchmark::kMillisecond);
+
+void allPairwiseDistances(benchmark::State& state, const char* relative)
+{
+    silence();
+    Trdf_DataSet d;
+    if (!load(d, relative)) {
+        state.SkipWithError("data set could not be read");
+        return;
+    }
+    const int n = d.SequenceCount();
+    int64_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (int a = 1; a <= n; ++a)
+            for (int b = a + 1; b <= n; ++b)
+                total += d.WeightedDistance(a, b, false);
+        benchmark::DoNotOptimize(total);
+    }
+    const double pairs = static_cast<double>(n) * (n - 1) / 2;
+    state.counters["taxa"] = n;
+    state.counters["pairs"] = pairs;
+    state.counters["mean_distance"] = static_cast<double>(total) / pairs;
+    state.counters["pairs_per_s"] = benchmark::Counter(pairs, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_AllPairwiseDistancesCollapsed(benchmark::State& state)
+{
+    allPairwiseDistances(state, "sim/sim_large_collapsed.rdf");
+}
+BENCHMARK(BM_AllPairwiseDistancesCollapsed)->Unit(benchmark::kMillisecond);
+
+void BM_AllPairwiseDistancesLarge(benchmark::State& state) { allPairwiseDistances(state, "sim/sim_large.rdf"); }
+BENCHMARK(BM_AllPairwiseDistancesLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
+}  // namespace
+
+BENCHMARK_MAIN();

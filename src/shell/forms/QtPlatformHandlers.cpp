@@ -1,0 +1,98 @@
+#include "shell/forms/QtPlatformHandlers.h"
+
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+const char* const kDefaultQuestionCaption = "Confirm";
+
+QString MessageTextForDisplay(const std::string& text)
+{
+    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QString FileFilterForQt(const std::string& filter)
+{
+    const QStringList parts = QString::fromLatin1(filter.data(), static_cast<qsizetype>(filter.size()))
+                                  .split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt shows the whole entry and reads the patterns from its last parentheses, so the
+        // patterns must stand there; a description that already lists them keeps its own.
+        if (description.endsWith(QLatin1Char(')')) &&
+            description.mid(description.lastIndexOf(QLatin1Char('(')) + 1).chopped(1).trimmed() == patterns)
+            filters << description;
+        else
+            filters << description + QLatin1String(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QLatin1String(";;"));
+}
+
+QString MessageCaption()
+{
+    const QString title = QCoreApplication::applicationName();
+    return title.isEmpty() ? QStringLiteral("TESSARA") : title;
+}
+
+namespace {
+
+QWidget* DialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+void ShowQtMessage(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, MessageCaption(), MessageTextForDisplay(text), QMessageBox::Ok,
+                    DialogParent());
+    box.exec();
+}
+
+bool AskQtYesNo(const std::string& text, const std::string& caption)
+{
+    const QString title =
+        caption.empty() ? QString::fromLatin1(kDefaultQuestionCaption) : QString::fromLatin1(caption.c_str());
+    QMessageBox box(QMessageBox::Question, title, MessageTextForDisplay(text), QMessageBox::Yes | QMessageBox::No,
+                    DialogParent());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
+{
+    QString caption = QString::fromLatin1(request.caption.c_str());
+    if (caption.isEmpty())
+        caption = request.save ? QStringLiteral("Save As") : QStringLiteral("Open");
+    // A preset name may carry a directory; QFileDialog then opens that directory and selects the name.
+    QFileDialog dialog(DialogParent(), caption, QFile::decodeName(request.initialName.c_str()),
+                       FileFilterForQt(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::string(QFile::encodeName(dialog.selectedFiles().first()).constData());
+}
+
+}  // namespace
+
+void InstallQtPlatformHandlers()
+{
+    platform::Handlers handlers = platform::CommandLineHandlers(false);
+    handlers.showMessage = &ShowQtMessage;
+    handlers.askYesNo = &AskQtYesNo;
+    handlers.processMessages = [] { QCoreApplication::processEvents(); };
+    handlers.askFileName = &AskQtFileName;
+    platform::CurrentHandlers() = handlers;
+}

@@ -1,0 +1,126 @@
+#include "GuiTestSupport.h"
+
+#include "platform/Platform.h"
+#include "shell/forms/QtPlatformHandlers.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/TestSupport.h"
+
+namespace {
+
+// Installs the Qt handlers for one test and puts the previous ones back.
+class QtHandlersInstalled {
+public:
+    QtHandlersInstalled() : saved_(platform::CurrentHandlers()) { InstallQtPlatformHandlers(); }
+    ~QtHandlersInstalled() { platform::CurrentHandlers() = saved_; }
+
+private:
+    platform::Handlers saved_;
+};
+
+}  // namespace
+
+TEST(QtPlatformHandlers, MessageTextLineBreaks)
+{
+    EXPECT_EQ(MessageTextForDisplay("one \rtwo"), QString("one \ntwo"));
+    EXPECT_EQ(MessageTextForDisplay("a\r\nb\r\rc"), QString("a\nb\n\nc"));
+    EXPECT_EQ(MessageTextForDisplay("caf\xe9"), QString::fromUtf8("caf\xc3\xa9"));  // Latin-1 text
+}
+
+TEST(QtPlatformHandlers, FileFilterConversion)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"Tessara output files (*.out)|*.out", "Tessara output files (*.out)"},
+        {"Tessara output files (*.out) |*.out", "Tessara output files (*.out)"},
+        {"Bitmap|*.bmp", "Bitmap (*.bmp)"},
+        {"DNA data files (*.rdf)|*.rdf|Sequential Nexus file (*.nex)|*.nex",
+         "DNA data files (*.rdf);;Sequential Nexus file (*.nex)"},
+        {"Data files|*.rdf;*.ami", "Data files (*.rdf *.ami)"},
+        {"Amino acid data file(*.ami)|*.ami", "Amino acid data file(*.ami)"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileFilterForQt(c.in).toStdString(), c.out) << c.in;
+}
+
+TEST(QtPlatformHandlers, MessageAndQuestionBoxes)
+{
+    EnsureApplication();
+    QtHandlersInstalled qt;
+    QString messageTitle, messageText, questionTitle, defaultTitle;
+    ModalDriver driver({
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            messageTitle = box->windowTitle();
+            messageText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        },
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            questionTitle = box->windowTitle();
+            box->button(QMessageBox::No)->click();
+        },
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            defaultTitle = box->windowTitle();
+            box->button(QMessageBox::Yes)->click();
+        },
+    });
+    ShowMessage("first line \rsecond line");
+    EXPECT_FALSE(AskYesNo("Continue?", "Warning"));
+    EXPECT_TRUE(AskYesNo("Continue?"));
+    EXPECT_EQ(driver.actionsRun(), 3u);
+    EXPECT_EQ(messageTitle, QString("TESSARA"));
+    EXPECT_EQ(messageText, QString("first line \nsecond line"));
+    EXPECT_EQ(questionTitle, QString("Warning"));
+    EXPECT_EQ(defaultTitle, QString(kDefaultQuestionCaption));
+}
+
+TEST(QtPlatformHandlers, FileDialogPresetAndCancel)
+{
+    EnsureApplication();
+    QtHandlersInstalled qt;
+    TempDir dir;
+    const std::string existing = dir.file("run.out");
+    std::ofstream(existing) << "x";
+
+    QStringList filters;
+    QString caption;
+    bool saveMode = false;
+    ModalDriver driver({
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            caption = dialog->windowTitle();
+            saveMode = dialog->acceptMode() == QFileDialog::AcceptSave;
+            static_cast<QDialog*>(dialog)->accept();  // the preset name is selected
+        },
+        [&](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); },
+    });
+    FileDialogRequest request;
+    request.caption = "Please specify the result file";
+    request.filter = "Tessara output files (*.out)|*.out|Red. median output files (*.rmf)|*.rmf";
+    request.initialName = existing;
+    const std::optional<std::string> chosen = AskFileName(request);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, existing);
+    EXPECT_EQ(caption, QString("Please specify the result file"));
+    EXPECT_FALSE(saveMode);
+    EXPECT_EQ(filters, QStringList({"Tessara output files (*.out)", "Red. median output files (*.rmf)"}));
+
+    request.save = true;
+    EXPECT_FALSE(AskFileName(request).has_value());
+    EXPECT_EQ(driver.actionsRun(), 2u);
+}
