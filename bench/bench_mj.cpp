@@ -86,5 +86,6 @@ BENCHMARK_CAPTURE(medianJoining, fn3_domains, "real/fn3_domains.ami")->Unit(benc
 
 BENCHMARK_CAPTURE(transcription, sim_small, "sim/sim_small.rdf")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(transcription, woodmouse_cytb, "real/woodmouse_cytb.rdf")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(transcription, sim_medium, "sim/sim_medium.rdf")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

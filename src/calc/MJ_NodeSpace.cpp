@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <map>
 #include <utility>
 
@@ -19,6 +17,36 @@ uint64_t Mix(uint64_t h, uint64_t x)
     h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     h *= 0xff51afd7ed558ccdULL;
     return h ^ (h >> 33);
+}
+
+// Population count: one instruction where the target has it, else a few shifts and adds
+// (faster than the library call the compiler falls back to).
+inline uint32_t Ones(uint64_t x)
+{
+#if defined(__POPCNT__)
+    return static_cast<uint32_t>(__builtin_popcountll(x));
+#else
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<uint32_t>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
+inline bool SameWords(const uint64_t* a, const uint64_t* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 int BitsFor(int states)
@@ -64,20 +92,32 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
     std::vector<Kept> kept;
     std::map<std::pair<uint32_t, int>, std::vector<size_t>> plainByKey;  // (cost, bits) -> kept entries
 
-    for (int c = 1; c <= data.CharacterCount(); ++c) {
-        const Trdf_Character& character = data.Character(c);
-        if (!character.Active)
-            continue;
-        std::array<bool, 256> seen{};
-        Kept k;
-        k.character = c;
-        for (int t : taxa) {
-            const unsigned char s = static_cast<unsigned char>(data.State(t, c));
-            if (!seen[s]) {
-                seen[s] = true;
-                k.states.push_back(static_cast<char>(s));
+    // The states of every active character in order of appearance, taxon by taxon (the state
+    // texts are rows; walking them in order keeps the reads sequential).
+    std::vector<int> activeColumns;
+    for (int c = 1; c <= data.CharacterCount(); ++c)
+        if (data.Character(c).Active)
+            activeColumns.push_back(c);
+    std::vector<std::array<uint64_t, 4>> seen(activeColumns.size(), std::array<uint64_t, 4>{});
+    std::vector<std::string> columnStates(activeColumns.size());
+    for (int t : taxa) {
+        const std::string& row = data.Sequence(t).States;
+        for (size_t i = 0; i < activeColumns.size(); ++i) {
+            const auto s = static_cast<unsigned char>(row[static_cast<size_t>(activeColumns[i] - 1)]);
+            uint64_t& word = seen[i][s >> 6];
+            const uint64_t bit = uint64_t{1} << (s & 63);
+            if (!(word & bit)) {
+                word |= bit;
+                columnStates[i].push_back(static_cast<char>(s));
             }
         }
+    }
+    for (size_t i = 0; i < activeColumns.size(); ++i) {
+        const int c = activeColumns[i];
+        const Trdf_Character& character = data.Character(c);
+        Kept k;
+        k.character = c;
+        k.states = std::move(columnStates[i]);
         if (k.states.size() < 2)
             continue;
         const int n = static_cast<int>(k.states.size());
@@ -132,15 +172,21 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
         groups_.push_back(g);
     }
 
+    // Code of every state per kept character.
+    std::vector<std::array<uint8_t, 256>> codeOf(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        for (size_t x = 0; x < kept[i].states.size(); ++x)
+            codeOf[i][static_cast<unsigned char>(kept[i].states[x])] = static_cast<uint8_t>(x);
     NodeImage image;
     for (int t : taxa) {
+        const std::string& row = data.Sequence(t).States;
         image.planes.assign(planeWords_, 0);
         image.codes.assign(complex_.size(), 0);
-        for (const Kept& k : kept) {
-            const char s = data.State(t, k.character);
-            const uint64_t code = static_cast<uint64_t>(k.states.find(s));
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const Kept& k = kept[i];
+            const uint8_t code = codeOf[i][static_cast<unsigned char>(row[static_cast<size_t>(k.character - 1)])];
             if (!k.plain) {
-                image.codes[k.index] = static_cast<uint8_t>(code);
+                image.codes[k.index] = code;
                 continue;
             }
             const PlaneGroup& g = groups_[k.group];
@@ -162,7 +208,7 @@ uint32_t MJNodeSpace::Distance(size_t a, size_t b) const
         uint32_t count = 0;
         if (g.bits == 1) {
             for (size_t t = 0; t < g.words; ++t)
-                count += static_cast<uint32_t>(std::popcount(A[g.offset + t] ^ B[g.offset + t]));
+                count += Ones(A[g.offset + t] ^ B[g.offset + t]);
         } else {
             for (size_t t = 0; t < g.words; ++t) {
                 uint64_t x = 0;
@@ -170,7 +216,7 @@ uint32_t MJNodeSpace::Distance(size_t a, size_t b) const
                     const size_t i = g.offset + static_cast<size_t>(p) * g.words + t;
                     x |= A[i] ^ B[i];
                 }
-                count += static_cast<uint32_t>(std::popcount(x));
+                count += Ones(x);
             }
         }
         d += count * g.cost;
@@ -195,7 +241,7 @@ uint32_t MJNodeSpace::LiteralDistance(size_t node, const NodeImage& image) const
                 const size_t i = g.offset + static_cast<size_t>(p) * g.words + t;
                 x |= A[i] ^ B[i];
             }
-            count += static_cast<uint32_t>(std::popcount(x));
+            count += Ones(x);
         }
         d += count * g.cost;
     }
@@ -222,7 +268,7 @@ uint32_t MJNodeSpace::ConnectionCost(size_t u, size_t v, size_t w) const
                 xvw |= V[i] ^ W[i];
             }
             // distinct states - 1 = [u != v] + [w differs from both]
-            count += static_cast<uint32_t>(std::popcount(xuv) + std::popcount(xuw & xvw));
+            count += Ones(xuv) + Ones(xuw & xvw);
         }
         cost += count * g.cost;
     }
@@ -290,14 +336,13 @@ int MJNodeSpace::BuildCandidates(size_t u, size_t v, size_t w, bool single, Trip
 
 bool MJNodeSpace::Equal(size_t a, const NodeImage& image) const
 {
-    return std::memcmp(planes(a), image.planes.data(), planeWords_ * sizeof(uint64_t)) == 0 &&
-           std::memcmp(codes(a), image.codes.data(), complex_.size()) == 0;
+    return SameWords(planes(a), image.planes.data(), planeWords_) &&
+           SameBytes(codes(a), image.codes.data(), complex_.size());
 }
 
 bool MJNodeSpace::Equal(size_t a, size_t b) const
 {
-    return std::memcmp(planes(a), planes(b), planeWords_ * sizeof(uint64_t)) == 0 &&
-           std::memcmp(codes(a), codes(b), complex_.size()) == 0;
+    return SameWords(planes(a), planes(b), planeWords_) && SameBytes(codes(a), codes(b), complex_.size());
 }
 
 uint64_t MJNodeSpace::HashImage(const NodeImage& image) const

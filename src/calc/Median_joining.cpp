@@ -1,6 +1,7 @@
 #include "calc/Median_joining.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -40,11 +41,17 @@ void MarkIdenticalTaxaFast(Trdf_DataSet& data)
     for (int c = 1; c <= data.CharacterCount(); ++c)
         if (data.Character(c).Active)
             active.push_back(c);
-    std::unordered_map<std::string, int> first;
+    // With every character active the state texts themselves are the keys.
+    std::vector<std::string> keys;
+    if (static_cast<int>(active.size()) != data.CharacterCount())
+        for (int i = 1; i <= data.SequenceCount(); ++i)
+            keys.push_back(ActiveStates(data, active, i));
+    std::unordered_map<std::string_view, int> first;
     first.reserve(static_cast<size_t>(data.SequenceCount()) * 2);
     for (int i = 1; i <= data.SequenceCount(); ++i) {
-        auto [it, inserted] = first.emplace(ActiveStates(data, active, i), i);
         Trdf_Sequence& s = data.Sequence(i);
+        const std::string_view key = keys.empty() ? std::string_view(s.States) : std::string_view(keys[static_cast<size_t>(i - 1)]);
+        auto [it, inserted] = first.emplace(key, i);
         s.Active = inserted;
         s.EqualTo = inserted ? 0 : it->second;
     }

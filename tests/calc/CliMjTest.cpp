@@ -1,0 +1,162 @@
+// tessara-cli mj as a user runs it: files in, result file out, messages on stderr, exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "common/TestSupport.h"
+#include "data/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CommandResult Mj(const std::string& arguments) { return RunCommand("'" + CliPath() + "' mj " + arguments); }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Structural checks a reader of the file relies on: CR LF everywhere, every link end is a
+// node of the frequency section, every median vector is a branch point.
+void ExpectConsistentResultFile(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << path << " byte " << i;
+        }
+    }
+    const auto lines = SplitTextLines(bytes);
+    std::set<std::string> nodes;
+    std::map<std::string, int> degree;
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& l : lines) {
+        if (l.rfind("Frequ. of taxon   ", 0) == 0)
+            nodes.insert(l.substr(18, 6));
+        if (l.rfind("Link", 0) == 0) {
+            ASSERT_GE(l.size(), 55u) << l;
+            links.push_back({l.substr(17, 6), l.substr(34, 6)});
+            EXPECT_EQ(l.substr(40, 15), ", mutations at ") << l;
+        }
+    }
+    ASSERT_FALSE(links.empty()) << path;
+    for (const auto& [a, b] : links) {
+        EXPECT_TRUE(nodes.count(a)) << a;
+        EXPECT_TRUE(nodes.count(b)) << b;
+        ++degree[a];
+        ++degree[b];
+    }
+    for (const auto& n : nodes) {
+        if (n.rfind("mv", 0) == 0) {
+            EXPECT_GE(degree[n], 3) << path << " " << n;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(CliMj, EveryRealDataSetGivesAResultFile)
+{
+    TempDir dir;
+    for (const char* name : {"woodmouse_cytb.rdf", "woodmouse_cytb_binary.rdf", "usflu_H3N2_HA.rdf", "rsv2.rdf",
+                             "yfv.rdf", "pdH1N1_HA.rdf", "pdH1N1_HA_collapsed.rdf", "fn3_domains.ami"}) {
+        SCOPED_TRACE(name);
+        const std::string input = dir.file(name);
+        fs::copy_file(DataPath(std::string("real/") + name), input);
+        const CommandResult r = Mj(Quoted(input));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string output = input.substr(0, input.size() - 3) + "out";
+        EXPECT_EQ(r.out, output + "\n");
+        EXPECT_NE(r.err.find("File saved successfully. You may proceed to the Draw Network menu to draw your *.out file."),
+                  std::string::npos);
+        ExpectConsistentResultFile(output);
+        const auto lines = SplitTextLines(ReadFileBytes(output));
+        EXPECT_EQ(lines[0], "Results of file " + AbsolutePath(input) + " with Epsilon=0");
+    }
+}
+
+// Foreign formats are translated next to the input first; the result file names the
+// translated rdf file. Parameters reach the file.
+TEST(CliMj, TranslatesForeignFormatsAndPassesParameters)
+{
+    TempDir dir;
+    for (const char* name : {"woodmouse_cytb.phy", "woodmouse_cytb.nex"}) {
+        const std::string input = dir.file(name);
+        fs::copy_file(DataPath(std::string("real/") + name), input);
+        const std::string out = dir.file("net.out");
+        const CommandResult r = Mj(Quoted(input) + " -o " + Quoted(dir.file("net.txt")) +
+                                   " --epsilon 10 --greedy-fhp --transversion 3 --transition 2 --yes");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, out + "\n");
+        const auto lines = SplitTextLines(ReadFileBytes(out));
+        EXPECT_EQ(lines[0], "Results of file " + dir.file("woodmouse_cytb.rdf") + " with Epsilon=10");
+        EXPECT_EQ(lines[1], "Criterion for generated median vectors : Foulds, Hendy, Penny (1979). ");
+        EXPECT_EQ(lines[2], "with weighting transversions/transitions: 3/2");
+        ExpectConsistentResultFile(out);
+        fs::remove(out);
+    }
+}
+
+TEST(CliMj, RefusedInputWritesNothing)
+{
+    TempDir dir;
+    // Two taxa: the reader refuses the file.
+    const std::string two = dir.file("two.rdf");
+    WriteFileBytes(two, "  ;1.0\r\n1;2;\r\n10;10;\r\n>a;1;;;;;;;\r\nAC\r\n>b;1;;;;;;;\r\nAG\r\n");
+    CommandResult r = Mj(Quoted(two));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("This file contains less than 3 different sequences."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("two.out")));
+
+    // An incorrect state.
+    const std::string bad = dir.file("bad.rdf");
+    WriteFileBytes(bad, "  ;1.0\r\n1;2;\r\n10;10;\r\n>a;1;;;;;;;\r\nAC\r\n>b;1;;;;;;;\r\nA%\r\n>c;1;;;;;;;\r\nGG\r\n");
+    r = Mj(Quoted(bad));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Sequence number 2 contains an incorrect character."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("bad.out")));
+
+    // Three taxa, two of them identical: fewer than three distinct.
+    const std::string same = dir.file("same.rdf");
+    WriteFileBytes(same, "  ;1.0\r\n1;2;\r\n10;10;\r\n>a;1;;;;;;;\r\nAC\r\n>b;1;;;;;;;\r\nAC\r\n>c;1;;;;;;;\r\nGG\r\n");
+    r = Mj(Quoted(same));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("This file contains less than 3 different sequences."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("same.out")));
+
+    // A missing file, an unwritable place.
+    r = Mj(Quoted(dir.file("none.rdf")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos);
+    const std::string good = dir.file("good.rdf");
+    fs::copy_file(DataPath("real/woodmouse_cytb.rdf"), good);
+    r = Mj(Quoted(good) + " -o " + Quoted(dir.file("no/such/dir/x.out")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not be written"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("no")));
+}
+
+TEST(CliMj, QuestionsAndUsage)
+{
+    TempDir dir;
+    const std::string input = dir.file("w.rdf");
+    fs::copy_file(DataPath("real/woodmouse_cytb.rdf"), input);
+    // Epsilon below the smallest weight: asked; No (the default) goes on, Yes stops.
+    CommandResult r = Mj(Quoted(input) + " --epsilon 5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Warning: You have set the value of epsilon to epsilon= 5."), std::string::npos);
+    fs::remove(dir.file("w.out"));
+    r = Mj(Quoted(input) + " --epsilon 5 --yes");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir.file("w.out")));
+
+    for (const char* wrong : {"", "--epsilon 300", "--transversion 0", "--transition 11", "--epsilon x", "--bogus"}) {
+        r = Mj(std::string(wrong) + (std::string(wrong).empty() ? "" : " " + Quoted(input)));
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_NE(r.err.find("usage: tessara-cli mj"), std::string::npos) << wrong;
+    }
+    r = Mj("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--frequency-criterion"), std::string::npos);
+}
