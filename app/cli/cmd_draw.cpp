@@ -1,0 +1,205 @@
+// tessara-cli draw: paints a stored network diagram into a picture, or rewrites it as a
+// formatted diagram.
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cli/CliSupport.h"
+#include "data/NumberFormat.h"
+#include "data/TextFile.h"
+#include "diagram/Canvas.h"
+#include "diagram/DiagramExport.h"
+#include "diagram/Dia_File.h"
+#include "platform/Platform.h"
+
+extern const char* const cliSummary_draw = "draw a network diagram (.dia .fdi) as .png .bmp .pdf .svg or .fdi";
+
+namespace {
+
+const char* const kUsage =
+    "usage: tessara-cli draw DIAGRAM [-o OUT] [--size WxH] [display options] [--yes|--no]\n"
+    "\n"
+    "Reads an unformatted (.dia) or formatted (.fdi) network diagram and paints it as the\n"
+    "drawing form shows it. The kind of OUT is chosen by its extension:\n"
+    "  .png .bmp   the painted image (WxH pixels)\n"
+    "  .pdf        one A4 landscape page, the drawing fitted into it as vectors\n"
+    "  .svg        a vector drawing of WxH units\n"
+    "  .fdi        a formatted diagram with the display options below\n"
+    "Without -o the output is DIAGRAM with the extension .fdi (.png for an .fdi input).\n"
+    "\n"
+    "  -o OUT              the output file\n"
+    "  --size WxH          image size in pixels (default 777x553, the drawing form's image)\n"
+    "  --names             show node names            (--no-names hides them)\n"
+    "  --proportional      nodes proportional to frequencies (--no-proportional)\n"
+    "  --mutations         show the mutated positions (--no-mutations)\n"
+    "  --only-torso        show only the torso        (--whole-network shows everything)\n"
+    "  --no-medians        hide median vectors        (--medians shows them)\n"
+    "  --min-radius N      minimum node radius (default 8)\n"
+    "  --max-radius N      maximum node radius (default 50)\n"
+    "  --median-radius N   median vector radius (default 6)\n"
+    "  --yes               replace an existing output file (otherwise it is kept)\n"
+    "  --no                keep an existing output file (the default)\n"
+    "\n"
+    "A .fdi input brings its own display options; the options given here override them.\n"
+    "A .dia diagram gets the default styles of the drawing form.\n"
+    "Messages go to stderr; the name of the written file goes to stdout.\n"
+    "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
+
+std::string lowerExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string withExtension(const std::string& name, const std::string& extension)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('/');
+    const std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                                 ? name
+                                 : name.substr(0, dot);
+    return stem + "." + extension;
+}
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    const auto w = ParseInt(text.substr(0, x));
+    const auto h = ParseInt(text.substr(x + 1));
+    if (!w || !h || *w < 16 || *h < 16 || *w > 20000 || *h > 20000)
+        return false;
+    width = *w;
+    height = *h;
+    return true;
+}
+
+bool parseRadius(const cli::Args& args, const char* name, std::optional<int>& value, std::string& error)
+{
+    if (!args.values.count(name))
+        return true;
+    value = ParseInt(args.value(name));
+    if (!value || *value < 0 || *value > 1000) {
+        error = std::string(name) + " needs a whole number from 0 to 1000";
+        return false;
+    }
+    return true;
+}
+
+// Loads the input into the diagram the way the drawing form opens it. False after the
+// reader's and the form's messages.
+bool loadDiagram(const std::string& input, const std::string& kind, TDrawNetwork_Diagramm& diagram,
+                 DiagramDisplayOptions& options)
+{
+    if (kind == "dia") {
+        if (!diagram.LoadFromFile(input)) {
+            ShowMessage("An error occurred. Please contact Calbrook Technology for help.");
+            return false;
+        }
+        diagram.ApplyDefaultStyles();
+        return true;
+    }
+    // kind == "fdi": shown as stored, with the file's display options.
+    if (!diagram.LoadFormatted(input, options)) {
+        ShowMessage("An error occurred while loading the diagram. Please contact Calbrook Technology for help.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int cliCommand_draw(int argc, char** argv)
+{
+    cli::Args args;
+    std::string error;
+    const std::vector<cli::Option> options = {
+        {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
+        {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
+        {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
+        {"--min-radius", true}, {"--max-radius", true},    {"--median-radius", true}};
+    if (!cli::Parse(argc, argv, options, args, error))
+        return cli::Usage(kUsage, error);
+    if (cli::WantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return cli::Success;
+    }
+    if (args.positional.size() != 1)
+        return cli::Usage(kUsage, args.positional.empty() ? "no diagram given" : "more than one diagram given");
+    const std::string input = args.positional[0];
+    const std::string kind = lowerExtension(input);
+    if (kind != "dia" && kind != "fdi")
+        return cli::Usage(kUsage, "cannot draw \"" + input + "\": the diagram must end in .dia or .fdi");
+
+    int width = 777, height = 553;
+    if (args.values.count("--size") && !parseSize(args.value("--size"), width, height))
+        return cli::Usage(kUsage, "--size needs WIDTHxHEIGHT, each from 16 to 20000 pixels");
+    for (const auto& [on, off] : {std::pair{"--names", "--no-names"}, {"--proportional", "--no-proportional"},
+                                  {"--mutations", "--no-mutations"}, {"--only-torso", "--whole-network"},
+                                  {"--medians", "--no-medians"}})
+        if (args.has(on) && args.has(off))
+            return cli::Usage(kUsage, std::string(on) + " and " + off + " exclude each other");
+
+    std::optional<int> minRadius, maxRadius, medianRadius;
+    if (!parseRadius(args, "--min-radius", minRadius, error) || !parseRadius(args, "--max-radius", maxRadius, error) ||
+        !parseRadius(args, "--median-radius", medianRadius, error))
+        return cli::Usage(kUsage, error);
+
+    std::string output = args.value("-o");
+    if (output.empty())
+        output = withExtension(input, kind == "fdi" ? "png" : "fdi");
+    const std::string outKind = lowerExtension(output);
+    DiagramPictureFormat format = DiagramPictureFormat::Png;
+    if (outKind != "fdi" && !DiagramPictureFormatFor(output, format))
+        return cli::Usage(kUsage, "cannot write \"" + output + "\": the output must end in .png, .bmp, .pdf, .svg or .fdi");
+    if (AbsolutePath(output) == AbsolutePath(input))
+        return cli::Usage(kUsage, "the output would replace the input diagram");
+
+    cli::InstallHandlers(args);
+    EnsureGuiApplication();
+    if (!FileExists(input)) {
+        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+        return cli::Failed;
+    }
+    if (FileExists(output) && !args.has("--yes")) {
+        std::fprintf(stderr, "tessara-cli: \"%s\" exists and is kept; give --yes to replace it\n", output.c_str());
+        return cli::Failed;
+    }
+
+    TDrawNetwork_Diagramm diagram;
+    DiagramDisplayOptions display;
+    if (!loadDiagram(input, kind, diagram, display))
+        return cli::Failed;
+
+    if (args.has("--names")) display.showNames = true;
+    if (args.has("--no-names")) display.showNames = false;
+    if (args.has("--proportional")) display.proportional = true;
+    if (args.has("--no-proportional")) display.proportional = false;
+    if (args.has("--mutations")) display.showCharacters = true;
+    if (args.has("--no-mutations")) display.showCharacters = false;
+    if (args.has("--only-torso")) display.onlyTorso = true;
+    if (args.has("--whole-network")) display.onlyTorso = false;
+    if (args.has("--medians")) display.showMedians = true;
+    if (args.has("--no-medians")) display.showMedians = false;
+    display.minRadius = minRadius.value_or(display.minRadius);
+    display.maxRadius = maxRadius.value_or(display.maxRadius);
+    display.medianRadius = medianRadius.value_or(display.medianRadius);
+
+    bool written = false;
+    if (outKind == "fdi")
+        written = diagram.SaveFormatted(output, display);
+    else
+        written = WriteDiagramPicture(diagram, width, height, display, output, format);
+    if (!written)
+        return cli::Failed;
+    std::printf("%s\n", output.c_str());
+    return cli::Success;
+}

@@ -1,0 +1,122 @@
+#include "diagram/DiagramExport.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cctype>
+
+#include "data/TextFile.h"
+#include "diagram/Canvas.h"
+#include "platform/Platform.h"
+
+bool DiagramPictureFormatFor(const std::string& fileName, DiagramPictureFormat& format)
+{
+    const size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = fileName.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png")
+        format = DiagramPictureFormat::Png;
+    else if (ext == "bmp")
+        format = DiagramPictureFormat::Bmp;
+    else if (ext == "pdf")
+        format = DiagramPictureFormat::Pdf;
+    else if (ext == "svg")
+        format = DiagramPictureFormat::Svg;
+    else
+        return false;
+    return true;
+}
+
+QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options)
+{
+    EnsureGuiApplication();
+    QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // 96 dpi, so that viewers show the bitmap at the size it has on the screen.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    {
+        Canvas canvas(image);
+        diagram.Draw(canvas, width, height, options);
+    }
+    return image;
+}
+
+namespace {
+
+bool paintPdf(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+              const std::string& fileName, QBuffer& buffer)
+{
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator("Tessara");
+    pdf.setTitle(QString::fromLatin1(fileName.c_str()));
+    pdf.setResolution(1200);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                  QPageLayout::Millimeter));
+    // The painter's origin is the top left corner of the area inside the margins.
+    const QRect paintArea = pdf.pageLayout().paintRectPixels(pdf.resolution());
+    Canvas canvas(pdf, width, height, QRect(0, 0, paintArea.width(), paintArea.height()));
+    diagram.Draw(canvas, width, height, options);
+    return true;
+}
+
+bool paintSvg(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+              const std::string& fileName, QBuffer& buffer)
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    svg.setResolution(96);
+    svg.setTitle(QString::fromLatin1(fileName.c_str()));
+    svg.setDescription("Network diagram drawn by Tessara");
+    Canvas canvas(svg, width, height, QRect(0, 0, width, height));
+    diagram.Draw(canvas, width, height, options);
+    return true;
+}
+
+}  // namespace
+
+bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+                         const std::string& fileName, DiagramPictureFormat format)
+{
+    EnsureGuiApplication();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    switch (format) {
+    case DiagramPictureFormat::Png:
+    case DiagramPictureFormat::Bmp: {
+        const QImage image = PaintDiagramImage(diagram, width, height, options);
+        painted = image.save(&buffer, format == DiagramPictureFormat::Png ? "PNG" : "BMP");
+        break;
+    }
+    case DiagramPictureFormat::Pdf:
+        painted = paintPdf(diagram, width, height, options, fileName, buffer);
+        break;
+    case DiagramPictureFormat::Svg:
+        painted = paintSvg(diagram, width, height, options, fileName, buffer);
+        break;
+    }
+    buffer.close();
+    if (!painted || bytes.isEmpty()) {
+        ShowMessage("Unknown error: the picture for \"" + fileName + "\" could not be made.");
+        return false;
+    }
+    AtomicTextFile out(fileName);
+    out.write(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!out.commit()) {
+        ShowMessage("Unknown error: " + out.error());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Pictures of a diagram: an image painted through the Canvas, and the same painting written
+// as a PNG or BMP bitmap, a vector PDF page or an SVG drawing.
+#include <string>
+
+#include "diagram/Dia_File.h"
+
+class QImage;
+
+enum class DiagramPictureFormat { Png, Bmp, Pdf, Svg };
+
+// The format for a file name's extension (case-insensitive); false for any other extension.
+bool DiagramPictureFormatFor(const std::string& fileName, DiagramPictureFormat& format);
+
+// Paints the diagram with `Draw` on a new white width x height image.
+QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options);
+
+// Writes the diagram as a picture. Bitmaps hold the width x height image; a PDF is one A4
+// landscape page with the width x height drawing fitted into it as vectors; an SVG drawing is
+// width x height units large. The file is replaced only once it is complete; false (after
+// "Unknown error: ..." was shown) when it could not be written.
+bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+                         const std::string& fileName, DiagramPictureFormat format);

@@ -1,0 +1,112 @@
+#pragma once
+// The image the layout paints on and reads its collision tests from.
+//
+// The layout repaints the whole diagram after every placed link (Draw with radii 4, 4 and 3,
+// median vectors shown, nothing else) and asks of single pixels whether they are white. With
+// thousands of links, repainting everything each time is quadratic work, so this painter adds
+// only what is new since the last painting, when that provably leaves the same white and
+// non-white pixels as a full repaint:
+// - every element painted so far paints no white pixel that is not covered again by its own
+//   coloured pixels (links are not white, nodes are one solid non-white disc with a thin solid
+//   non-white outline), so the non-white pixels of a full repaint are the union of those of
+//   the background and of every element, whatever their order;
+// - nothing painted has moved, changed its style or become hidden since it was painted.
+// Whenever either does not hold (a node moved, the user styled or zoomed, a pie chart, a white
+// link), the painter falls back to the full Draw. The colours come out as a full repaint gives
+// them too: all links share one colour, and the nodes that a new link crosses (and the later
+// nodes overlapping those) are painted again on top, in node order, as Draw paints nodes last.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "diagram/Dia_File.h"
+
+class Canvas;
+class QImage;
+
+class LayoutPainter {
+public:
+    LayoutPainter(TNetwork_Diagramm& diagram, QImage& image, Canvas& canvas);
+
+    // False: every painting is the full Draw (the reference behaviour the incremental painting
+    // must reproduce exactly).
+    bool incremental = true;
+
+    // Clears the image: white with a blue frame of width 2.
+    void ClearImage();
+    // Paints the diagram as Draw(canvas, width, height, onlyTorso, 4, 4, 3, true, false,
+    // false, false) would, refreshes the canvas and lets pending window messages run.
+    void Paint(bool onlyTorso);
+    // The next Paint repaints everything (after edits the painter cannot see).
+    void Invalidate() { needFull_ = true; }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // A pixel is occupied when it is not white; pixels outside the image count as occupied,
+    // as a read outside a window canvas gives no white.
+    bool Occupied(int x, int y) const
+    {
+        if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
+            static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
+            return true;
+        return reinterpret_cast<const uint32_t*>(bits_ + static_cast<ptrdiff_t>(y) * stride_)[x] != 0xFFFFFFFFu;
+    }
+
+    // How often each kind of painting ran (for benchmarks).
+    long long fullPaints = 0;
+    long long partialPaints = 0;
+
+private:
+    struct PaintedLink {
+        bool painted = false;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // end positions when painted
+        TColor color = 0;
+        int32_t width = 0;
+        uint8_t style = 0;
+    };
+    struct PaintedNode {
+        bool painted = false;
+        double x = 0, y = 0;
+        TColor fill = 0, line = 0;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the disc's pixel box
+    };
+    struct PixelBox {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        bool Meets(const PixelBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+    };
+
+    void PaintFull(bool onlyTorso);
+    void RefreshBits();
+    void IndexDiagram();
+    bool ShouldPaintLink(int l, bool onlyTorso) const;
+    int NodeRadius(int i, bool onlyTorso) const;
+    bool ShouldPaintNode(int i, int r) const;
+    bool SafeLink(const LinkType& link) const;
+    bool SafeNode(const TaxonType& taxon) const;
+    // Paints link l and returns the pixel box it may have touched.
+    PixelBox PaintLink(int l);
+    void PaintNode(int i, int r);
+    PaintedNode NodeRecord(int i, int r) const;
+    void Record(bool onlyTorso);
+    const HelpPointLinkType* BendPoints(const LinkType& link) const;
+
+    TNetwork_Diagramm& diagram_;
+    QImage& image_;
+    Canvas& canvas_;
+    int width_ = 0, height_ = 0;
+    const unsigned char* bits_ = nullptr;
+    ptrdiff_t stride_ = 0;
+
+    bool needFull_ = true;
+    bool lastOnlyTorso_ = false;
+    int offsetX_ = 0, offsetY_ = 0;
+    size_t helpPointCount_ = 0;
+    size_t taxonCount_ = 0, linkCount_ = 0;
+    std::vector<PaintedLink> links_;
+    std::vector<PaintedNode> nodes_;
+    std::vector<int> end1_, end2_;         // taxon numbers of the link ends (0: none)
+    std::vector<char> hasTorsoLink_;       // per taxon
+    std::vector<int> newLinks_, newNodes_;
+    bool linkColorKnown_ = false;
+    TColor linkColor_ = 0;                 // the one colour of all painted links
+};

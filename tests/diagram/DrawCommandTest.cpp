@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSvgRenderer>
+
+#include "common/TestSupport.h"
+#include "data/TextFile.h"
+#include "diagram/Canvas.h"
+#include "diagram/Dia_File.h"
+#include "platform/Platform.h"
+
+namespace {
+
+CommandResult Draw(const std::string& arguments) { return RunCommand(CliPath() + " draw " + arguments); }
+
+TColor PixelOf(const QImage& image, int x, int y) { return Canvas::FromRgb(image.pixel(x, y) & 0xFFFFFF); }
+
+}  // namespace
+
+TEST(DrawCommand, PaintsTheUnformattedDiagramWithTheDefaultStyles)
+{
+    TempDir dir;
+    const std::string png = dir.file("small.png");
+    const CommandResult r = Draw(FixturePath("diagram/small.dia") + " -o " + png + " --names --mutations");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, png + "\n");
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(png)));
+    EXPECT_EQ(image.width(), 777);
+    EXPECT_EQ(image.height(), 553);
+    EXPECT_EQ(PixelOf(image, 300, 200), ColorYellow);  // taxon 1 at its stored position
+    EXPECT_EQ(PixelOf(image, 450, 350), ColorRed);     // the median vector
+    EXPECT_EQ(PixelOf(image, 450, 275), ColorGrey);    // link 2 - mv 1
+    EXPECT_EQ(PixelOf(image, 100, 100), ColorWhite);
+    EXPECT_EQ(PixelOf(image, 776, 300), ColorBlack);   // frame
+
+    // A smaller image clips the diagram at its right edge.
+    const CommandResult small = Draw(FixturePath("diagram/small.dia") + " -o " + dir.file("clip.bmp") + " --size 500x400");
+    ASSERT_EQ(small.status, 0) << small.err;
+    ASSERT_TRUE(image.load(QString::fromStdString(dir.file("clip.bmp"))));
+    EXPECT_EQ(image.width(), 500);
+    EXPECT_EQ(PixelOf(image, 497, 350), ColorGrey);  // link mv 1 - 4 runs out of the picture
+}
+
+TEST(DrawCommand, WritesVectorPdfSvgAndFormattedFiles)
+{
+    platform::Recorder rec;
+    TempDir dir;
+    const std::string styled = FixturePath("diagram/styled.fdi");
+    CommandResult r = Draw(styled + " -o " + dir.file("s.pdf"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pdf = ReadFileBytes(dir.file("s.pdf"));
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos);  // drawn as vectors, not as a bitmap
+
+    r = Draw(FixturePath("diagram/small.dia") + " -o " + dir.file("d.svg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EnsureGuiApplication();
+    QSvgRenderer svg(QString::fromStdString(dir.file("d.svg")));
+    EXPECT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox(), QRect(0, 0, 777, 553));
+    // Hatched slices become SVG fill patterns.
+    r = Draw(styled + " -o " + dir.file("s.svg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFileBytes(dir.file("s.svg")).find("<pattern id="), std::string::npos);
+
+    // Rewriting keeps the display options of the file unless overridden.
+    r = Draw(styled + " -o " + dir.file("s.fdi") + " --no-names --max-radius 12");
+    ASSERT_EQ(r.status, 0) << r.err;
+    TNetwork_Diagramm d;
+    DiagramDisplayOptions o;
+    ASSERT_TRUE(d.LoadFormatted(dir.file("s.fdi"), o));
+    EXPECT_FALSE(o.showNames);
+    EXPECT_TRUE(o.proportional);
+    EXPECT_EQ(o.maxRadius, 12);
+    EXPECT_EQ(o.medianRadius, 5);
+    EXPECT_EQ(d.TaxonCount(), 5);
+    ASSERT_EQ(d.Taxon(1).Pies.size(), 3u);
+}
+
+TEST(DrawCommand, RefusesWhatItCannotDo)
+{
+    TempDir dir;
+    const std::string small = FixturePath("diagram/small.dia");
+    struct Case { std::string arguments; int status; std::string message; };
+    WriteFileBytes(dir.file("kept.png"), "old");
+    WriteFileBytes(dir.file("broken.dia"), "\r\n   1   1\r\n");
+    const Case cases[] = {
+        {small + " -o " + dir.file("x.jpg"), 2, "must end in .png, .bmp, .pdf, .svg or .fdi"},
+        {dir.file("x.out"), 2, "must end in .dia or .fdi"},
+        {small + " --size 20", 2, "--size"},
+        {small + " --min-radius -3", 2, "--min-radius"},
+        {dir.file("none.dia"), 1, "does not exist"},
+        {small + " -o " + dir.file("kept.png"), 1, "give --yes to replace it"},
+        {dir.file("broken.dia") + " -o " + dir.file("b.png"), 1,
+         "The diagram file is corrupted. Frequencies are missing."},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Draw(c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.file("kept.png")), "old");
+    EXPECT_FALSE(FileExists(dir.file("b.png")));
+    EXPECT_EQ(Draw(small + " -o " + dir.file("kept.png") + " --yes").status, 0);
+    EXPECT_NE(ReadFileBytes(dir.file("kept.png")), "old");
+}
