@@ -1,5 +1,5 @@
-// Reading the largest data set, and all pairwise weighted distances of the large simulated
-// sets (5000 x 2000 and its 2979 distinct haplotypes).
+// Reading the largest data set, all pairwise weighted distances of the large simulated sets
+// (5000 x 2000 and its 2979 distinct haplotypes), and the replacement of ambiguous states.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -75,6 +75,24 @@ BENCHMARK(BM_AllPairwiseDistancesCollapsed)->Unit(benchmark::kMillisecond);
 
 void BM_AllPairwiseDistancesLarge(benchmark::State& state) { allPairwiseDistances(state, "sim/sim_large.rdf"); }
 BENCHMARK(BM_AllPairwiseDistancesLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
+// What the calculations run right after reading: about 1000 N and a few two-base codes.
+void BM_ReplaceAmbiguousStatesLarge(benchmark::State& state)
+{
+    silence();
+    Trdf_DataSet original;
+    if (!load(original, "sim/sim_large.rdf")) {
+        state.SkipWithError("sim_large.rdf could not be read");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Trdf_DataSet d = original;
+        state.ResumeTiming();
+        d.ReplaceAmbiguousStates(true, true);
+        benchmark::DoNotOptimize(d.Sequences.data());
+    }
+}
+BENCHMARK(BM_ReplaceAmbiguousStatesLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,8 +1,11 @@
 // Replacement of ambiguous states: first by the states of the nearest taxa, then, for what is
 // left, by the most frequent fitting state of the column.
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 
+#include "data/DistanceScan.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "platform/Platform.h"
 
@@ -30,6 +33,25 @@ std::string_view candidatesFor(char state)
     default: return "";
     }
 }
+// WeightedDistance, except that the scan stops as soon as the sum exceeds `bound` (then some
+// value above `bound` is returned). Only valid when no weight is negative.
+int64_t distanceUpTo(const Trdf_DataSet& d, const std::string& a, const std::string& b, bool allCharacters,
+                     int64_t bound)
+{
+    int64_t sum = 0;
+    const size_t characters = d.Characters.size();
+    const bool finished = distance_scan::ForEachDifference(a, b, [&](size_t k, unsigned char x, unsigned char y) {
+        if (k >= characters)
+            return true;
+        const Trdf_Character& c = d.Characters[k];
+        if ((allCharacters || c.Active) && !distance_scan::DifferentStatesCompatible(d.AmbiguousStates, x, y))
+            sum += c.Weight;
+        return sum <= bound;
+    });
+    if (!finished)
+        return sum;
+    return std::min<int64_t>(sum, INT32_MAX);
+}
 }  // namespace
 
 void Trdf_DataSet::ReplaceAmbiguousStates(bool allCharacters, bool allTaxa)
@@ -39,6 +61,13 @@ void Trdf_DataSet::ReplaceAmbiguousStates(bool allCharacters, bool allTaxa)
         return;
     }
     const int taxa = SequenceCount();
+    // Two shortcuts that leave the result as it is: a distance scan stops once it exceeds the
+    // best distance so far (sums only grow while no weight is negative), and a taxon is not
+    // looked at again when nothing in the data set changed since its last look left it unchanged.
+    const bool growingSums =
+        std::none_of(Characters.begin(), Characters.end(), [](const Trdf_Character& c) { return c.Weight < 0; });
+    uint64_t changeCount = 0;
+    std::vector<uint64_t> lookedAt(static_cast<size_t>(taxa) + 1, UINT64_MAX);
     std::vector<size_t> ambiguousCells;
     std::vector<int> nearest;
     bool changed = true;
@@ -48,6 +77,9 @@ void Trdf_DataSet::ReplaceAmbiguousStates(bool allCharacters, bool allTaxa)
             Trdf_Sequence& s = Sequence(i);
             if (!allTaxa && !s.Active)
                 continue;
+            if (lookedAt[static_cast<size_t>(i)] == changeCount)
+                continue;
+            lookedAt[static_cast<size_t>(i)] = changeCount;
             ambiguousCells.clear();
             for (size_t j = 0; j < Characters.size() && j < s.States.size(); ++j)
                 if ((allCharacters || Characters[j].Active) && InStateSet(AmbiguousStates, s.States[j]))
@@ -58,11 +90,12 @@ void Trdf_DataSet::ReplaceAmbiguousStates(bool allCharacters, bool allTaxa)
             // All other taxa at the smallest distance. (The distance is kept whole: a 16-bit
             // copy of it would wrap on long, heavily weighted data and pick distant taxa.)
             nearest.clear();
-            int best = INT_MAX;
+            int64_t best = INT64_MAX;
             for (int j = 1; j <= taxa; ++j) {
                 if (j == i || (!allTaxa && !Sequence(j).Active))
                     continue;
-                const int d = WeightedDistance(i, j, allCharacters);
+                const int64_t bound = growingSums && best < INT32_MAX ? best : INT64_MAX;
+                const int64_t d = distanceUpTo(*this, s.States, Sequence(j).States, allCharacters, bound);
                 if (d < best) {
                     best = d;
                     nearest.assign(1, j);
@@ -96,6 +129,7 @@ void Trdf_DataSet::ReplaceAmbiguousStates(bool allCharacters, bool allTaxa)
                 if (counts[winner] > 0) {
                     s.States[j] = kCandidates[winner];
                     changed = true;
+                    ++changeCount;
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/DistanceScan.h"
 #include "platform/Platform.h"
 
 const std::array<const char*, InfoColumnCount> InfoColumnNames = {
@@ -15,53 +16,6 @@ namespace {
 constexpr const char* kNucleotideAllowed = "-.?ABCDGHKMNRSTVWY";
 constexpr const char* kNucleotideAmbiguous = ".?BDHKMNRSVWY";
 
-// The bases a nucleotide code stands for: bit 0 A, bit 1 C, bit 2 G, bit 3 T; 0 for others.
-struct BaseMasks {
-    unsigned char mask[256] = {};
-    constexpr BaseMasks()
-    {
-        mask['A'] = 1; mask['C'] = 2; mask['G'] = 4; mask['T'] = 8;
-        mask['R'] = 1 | 4; mask['Y'] = 2 | 8; mask['M'] = 1 | 2; mask['K'] = 4 | 8;
-        mask['S'] = 4 | 2; mask['W'] = 1 | 8;
-        mask['H'] = 1 | 2 | 8; mask['B'] = 4 | 2 | 8; mask['V'] = 1 | 4 | 2; mask['D'] = 1 | 4 | 8;
-    }
-};
-constexpr BaseMasks kBases;
-
-inline bool differentStatesCompatible(const StateSet& ambiguous, unsigned char a, unsigned char b)
-{
-    if (!ambiguous[a] && !ambiguous[b])
-        return false;
-    if (a == 'X' || b == 'X')
-        return true;
-    if (a == '.' || a == 'N' || b == '.' || b == 'N')
-        return true;
-    return (kBases.mask[a] & kBases.mask[b]) != 0;
-}
-
-// Walks the positions where a and b differ, eight bytes at a time: distances are dominated by
-// long runs of equal states.
-template <typename OnDifference>
-inline void forEachDifference(const std::string& a, const std::string& b, OnDifference onDifference)
-{
-    const size_t n = std::min(a.size(), b.size());
-    const char* pa = a.data();
-    const char* pb = b.data();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, pa + i, 8);
-        std::memcpy(&y, pb + i, 8);
-        if (x == y)
-            continue;
-        for (size_t k = i; k < i + 8; ++k)
-            if (pa[k] != pb[k])
-                onDifference(k, static_cast<unsigned char>(pa[k]), static_cast<unsigned char>(pb[k]));
-    }
-    for (; i < n; ++i)
-        if (pa[i] != pb[i])
-            onDifference(i, static_cast<unsigned char>(pa[i]), static_cast<unsigned char>(pb[i]));
-}
 }  // namespace
 
 StateSet MakeStateSet(std::string_view characters)
@@ -110,7 +64,7 @@ void Trdf_DataSet::Clear()
 
 bool Trdf_DataSet::StatesCompatible(char a, char b) const
 {
-    return a == b || differentStatesCompatible(AmbiguousStates, static_cast<unsigned char>(a),
+    return a == b || distance_scan::DifferentStatesCompatible(AmbiguousStates, static_cast<unsigned char>(a),
                                                static_cast<unsigned char>(b));
 }
 
@@ -118,12 +72,13 @@ int Trdf_DataSet::WeightedDistanceBetween(const std::string& a, const std::strin
 {
     int64_t sum = 0;
     const size_t characters = Characters.size();
-    forEachDifference(a, b, [&](size_t k, unsigned char x, unsigned char y) {
+    distance_scan::ForEachDifference(a, b, [&](size_t k, unsigned char x, unsigned char y) {
         if (k >= characters)
-            return;
+            return true;
         const Trdf_Character& c = Characters[k];
-        if ((allCharacters || c.Active) && !differentStatesCompatible(AmbiguousStates, x, y))
+        if ((allCharacters || c.Active) && !distance_scan::DifferentStatesCompatible(AmbiguousStates, x, y))
             sum += c.Weight;
+        return true;
     });
     if (sum > INT32_MAX)
         return INT32_MAX;
@@ -136,10 +91,11 @@ int Trdf_DataSet::DifferenceCountBetween(const std::string& a, const std::string
 {
     int count = 0;
     const size_t characters = Characters.size();
-    forEachDifference(a, b, [&](size_t k, unsigned char x, unsigned char y) {
+    distance_scan::ForEachDifference(a, b, [&](size_t k, unsigned char x, unsigned char y) {
         if (k < characters && (allCharacters || Characters[k].Active) &&
-            !differentStatesCompatible(AmbiguousStates, x, y))
+            !distance_scan::DifferentStatesCompatible(AmbiguousStates, x, y))
             ++count;
+        return true;
     });
     return count;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "data/RDF_DataSet_Definition.h"
 #include "platform/Platform.h"
 
@@ -221,4 +223,84 @@ TEST(DataSetEditing, ResolveRemainingAmbiguitiesByColumnCounts)
     Trdf_DataSet empty = makeDataSet(BinaryStateSets(), {"N", "N", "N"});
     empty.ResolveRemainingAmbiguities(true, true);
     EXPECT_EQ(empty.Sequence(1).States, "0");
+}
+
+namespace {
+// The replacement as a plain transcription: every distance in full, every taxon in every pass.
+void referenceReplaceAmbiguousStates(Trdf_DataSet& d)
+{
+    const std::string order = "ABGCTRMYSWKVDH01";
+    auto fitting = [](char s) -> std::string {
+        switch (s) {
+        case '.': case 'N': return "ABGCTRMYSWKVDH01";
+        case 'B': return "GCTYSK"; case 'D': return "AGTRWK"; case 'H': return "ACTMYW";
+        case 'K': return "GT"; case 'M': return "AC"; case 'R': return "AG"; case 'S': return "GC";
+        case 'V': return "AGCRMS"; case 'W': return "AT"; case 'Y': return "CT"; default: return "";
+        }
+    };
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int i = 1; i <= d.SequenceCount(); ++i) {
+            std::vector<int> nearest;
+            int best = INT32_MAX;
+            for (int j = 1; j <= d.SequenceCount(); ++j) {
+                if (j == i)
+                    continue;
+                const int dist = d.WeightedDistance(i, j, true);
+                if (dist < best) {
+                    best = dist;
+                    nearest = {j};
+                } else if (dist == best) {
+                    nearest.push_back(j);
+                }
+            }
+            for (int c = 1; c <= d.CharacterCount(); ++c) {
+                const char s = d.State(i, c);
+                if (!InStateSet(d.AmbiguousStates, s))
+                    continue;
+                int bestCount = 0;
+                char winner = 0;
+                for (char candidate : order) {
+                    if (fitting(s).find(candidate) == std::string::npos)
+                        continue;
+                    int count = 0;
+                    for (int k : nearest)
+                        count += d.State(k, c) == candidate;
+                    if (count > bestCount) {
+                        bestCount = count;
+                        winner = candidate;
+                    }
+                }
+                if (bestCount > 0) {
+                    d.Sequence(i).States[static_cast<size_t>(c - 1)] = winner;
+                    changed = true;
+                }
+            }
+        }
+    }
+    d.ResolveRemainingAmbiguities(true, true);
+}
+}  // namespace
+
+TEST(DataSetEditing, ReplaceAmbiguousStatesAgreesWithItsReference)
+{
+    std::mt19937 random(5);
+    const std::string ambiguous = "NNN.RYMKSWHBVD";
+    for (int round = 0; round < 150; ++round) {
+        const int taxa = 3 + static_cast<int>(random() % 10);
+        const int characters = 1 + static_cast<int>(random() % 30);
+        std::vector<std::string> states(static_cast<size_t>(taxa));
+        for (auto& s : states) {
+            for (int c = 0; c < characters; ++c)
+                s.push_back(random() % 5 == 0 ? ambiguous[random() % ambiguous.size()] : "ACGT"[random() % 2]);
+        }
+        Trdf_DataSet d = makeDataSet(round % 2 ? NucleotideStateSets() : NucleotideOrBinaryStateSets(), states);
+        for (auto& c : d.Characters)
+            c.Weight = static_cast<int>(random() % 3) * 5;
+        Trdf_DataSet reference = d;
+        referenceReplaceAmbiguousStates(reference);
+        d.ReplaceAmbiguousStates(true, true);
+        ASSERT_EQ(statesOf(d), statesOf(reference)) << "round " << round;
+    }
 }

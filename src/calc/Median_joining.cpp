@@ -1,0 +1,476 @@
+#include "calc/Median_joining.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "calc/MJ_Combinations.h"
+#include "calc/MJ_DistanceTable.h"
+#include "calc/MJ_FeasibleLinks.h"
+#include "calc/MJ_NodeSpace.h"
+#include "data/NumberFormat.h"
+#include "platform/Platform.h"
+#include "shell/Oberflaeche.h"
+
+const char* const TooFewSequencesMessage =
+    "This file contains less than 3 different sequences. Return to Data Entry and add further sequences.";
+const char* const TaxonLimitMessage =
+    "The maximum number of taxa is attained. Please contact Calbrook Technology for help.";
+
+namespace {
+
+constexpr int InitialMaxLinkLength = 20000;
+constexpr int FinalMaxLinkLengthAfterEpsilon = 10000;
+
+// The states of a taxon at the active characters, for grouping identical taxa.
+std::string ActiveStates(const Trdf_DataSet& data, const std::vector<int>& active, int taxon)
+{
+    std::string key;
+    key.reserve(active.size());
+    const std::string& states = data.Sequence(taxon).States;
+    for (int c : active)
+        key.push_back(states[static_cast<size_t>(c - 1)]);
+    return key;
+}
+
+// MarkIdenticalTaxa, by hashing the active states instead of comparing every pair.
+void MarkIdenticalTaxaFast(Trdf_DataSet& data)
+{
+    std::vector<int> active;
+    for (int c = 1; c <= data.CharacterCount(); ++c)
+        if (data.Character(c).Active)
+            active.push_back(c);
+    std::unordered_map<std::string, int> first;
+    first.reserve(static_cast<size_t>(data.SequenceCount()) * 2);
+    for (int i = 1; i <= data.SequenceCount(); ++i) {
+        auto [it, inserted] = first.emplace(ActiveStates(data, active, i), i);
+        Trdf_Sequence& s = data.Sequence(i);
+        s.Active = inserted;
+        s.EqualTo = inserted ? 0 : it->second;
+    }
+}
+
+// DeactivateSingletons on top of the fast marking.
+void DeactivateSingletonsFast(Trdf_DataSet& data)
+{
+    MarkIdenticalTaxaFast(data);
+    std::vector<char> named(static_cast<size_t>(data.SequenceCount()) + 1, 0);
+    for (const auto& s : data.Sequences)
+        if (s.EqualTo > 0 && s.EqualTo <= data.SequenceCount())
+            named[static_cast<size_t>(s.EqualTo)] = 1;
+    for (int i = 1; i <= data.SequenceCount(); ++i)
+        if (data.Sequence(i).Frequency <= 1 && !named[static_cast<size_t>(i)])
+            data.Sequence(i).Active = false;
+}
+
+}  // namespace
+
+std::string EpsilonWarning(int epsilon, int minCharWeight)
+{
+    return "Warning: You have set the value of epsilon to epsilon= " + IntToStr(epsilon) +
+           ". The minimum weight of a character is " + IntToStr(minCharWeight) +
+           ". So this setting of epsilon has the " + "same effect as epsilon = 0. Do you want to modify this setting?";
+}
+
+int MinCharWeightOf(const Trdf_DataSet& data)
+{
+    int best = 0;
+    for (const auto& c : data.Characters)
+        if (c.Active && c.Weight > 0 && (best == 0 || c.Weight < best))
+            best = c.Weight;
+    return best;
+}
+
+std::string MedianVectorName(int k)
+{
+    if (k <= 9999) {
+        const std::string number = IntToStr(k);
+        return "mv" + std::string(4 - number.size(), ' ') + number;
+    }
+    const int above = k - 10000;
+    const std::string digits = IntToStr(above % 1000);
+    return std::string("mv") + static_cast<char>('A' + above / 1000) + std::string(3 - digits.size(), '0') + digits;
+}
+
+namespace {
+
+class MedianJoiningCalculation {
+public:
+    MedianJoiningCalculation(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
+                             const std::function<void(const MJProgress&)>& progress, int taxonLimit)
+        : data_(data), parameters_(parameters), binary_(binaryData), amino_(aminoData), progress_(progress),
+          taxonLimit_(taxonLimit), distances_(nodes_)
+    {
+    }
+
+    MJResult Run()
+    {
+        if (!Prepare())
+            return result_;
+        mll_ = InitialMaxLinkLength;
+        for (;;) {
+            ++result_.Rounds;
+            display_.Round = result_.Rounds;
+            Report();
+            const int added = CalculateRound();
+            if (result_.TaxonLimitReached) {
+                PruneObsoleteMedians();
+                break;
+            }
+            if (added == 0)
+                break;
+            if (RepeatsEarlierRound()) {
+                result_.RoundsRepeated = true;
+                PruneObsoleteMedians();
+                break;
+            }
+        }
+        FinishNetwork();
+        WriteBack();
+        return result_;
+    }
+
+private:
+    // ---- step 3: preparation ----
+    bool Prepare()
+    {
+        for (const auto& c : data_.Characters)
+            if (c.Weight < MinWeight || c.Weight > MaxWeight) {
+                ShowMessage("Weight " + IntToStr(c.Weight) + " is not permissable. Weights must range between 0 and 99." +
+                            " (character " + c.Name + ")");
+                result_.Outcome = MJOutcome::InvalidWeights;
+                return false;
+            }
+        epsilon_ = parameters_.Epsilon;
+        if (epsilon_ > 0) {
+            const int mcw = MinCharWeightOf(data_);
+            if (epsilon_ < mcw && AskYesNo(EpsilonWarning(epsilon_, mcw), "Warning")) {
+                result_.Outcome = MJOutcome::EpsilonToBeChanged;
+                return false;
+            }
+        }
+        if (parameters_.FrequencyCriterion)
+            DeactivateSingletonsFast(data_);
+        // Taxa left out by the criterion, last first; identical taxa stay.
+        std::vector<Trdf_Sequence> kept;
+        kept.reserve(data_.Sequences.size());
+        for (auto& s : data_.Sequences)
+            if (s.Active || s.EqualTo != 0)
+                kept.push_back(std::move(s));
+        for (auto it = data_.Sequences.rbegin(); it != data_.Sequences.rend(); ++it)
+            if (!it->Active && it->EqualTo == 0)
+                result_.RemovedTaxa.push_back(std::move(*it));
+        data_.Sequences = std::move(kept);
+
+        MarkIdenticalTaxaFast(data_);
+        std::vector<int> distinct;
+        for (int i = 1; i <= data_.SequenceCount(); ++i)
+            if (data_.Sequence(i).Active)
+                distinct.push_back(i);
+        if (distinct.size() < 3) {
+            ShowMessage(TooFewSequencesMessage);
+            result_.Outcome = MJOutcome::TooFewSequences;
+            return false;
+        }
+        result_.MinCharWeight = mcw_ = MinCharWeightOf(data_);
+        result_.ObservedCount = data_.SequenceCount();
+        observedPositions_ = distinct;
+        observedNodes_ = distinct.size();
+
+        NodeSpaceOptions options;
+        options.WeightNucleotideChanges = !binary_ && !amino_ &&
+                                          (parameters_.TransversionWeight != 1 || parameters_.TransitionWeight != 1);
+        options.TransversionWeight = parameters_.TransversionWeight;
+        options.TransitionWeight = parameters_.TransitionWeight;
+        nodes_.Build(data_, distinct, options);
+        for (int t : distinct)
+            nodeStates_.push_back(data_.Sequence(t).States);
+        distances_.Rebuild([] { KeepResponsive(); });
+        display_.SequenceCount = TaxonCount();
+        return true;
+    }
+
+    int TaxonCount() const
+    {
+        return result_.ObservedCount + static_cast<int>(nodes_.NodeCount() - observedNodes_);
+    }
+    size_t MedianCount() const { return nodes_.NodeCount() - observedNodes_; }
+
+    void Report()
+    {
+        if (progress_)
+            progress_(display_);
+    }
+
+    // ---- step 5: feasible links of the current nodes ----
+    std::vector<FeasiblePair> ComputeFeasibleLinks(bool medianLinks, bool observedLinks)
+    {
+        FeasibleLinkQuery query;
+        query.observedCount = observedNodes_;
+        query.medianLinks = medianLinks;
+        query.observedLinks = observedLinks;
+        query.epsilon = epsilon_;
+        query.minCharWeight = mcw_;
+        query.maxLinkLength = mll_;
+        display_.FeasibleLinkCount = 0;
+        display_.FeasibleLinkPercent = 0;
+        auto links = finder_.Find(distances_, query, [&](const FeasibleLinkProgress& p) {
+            display_.FeasibleLinkPercent = p.percent;
+            display_.FeasibleLinkCount = static_cast<int>(p.found);
+            Report();
+        });
+        ProcessMessages();
+        return links;
+    }
+
+    // ---- step 6 ----
+    bool RemoveObsoleteMedians(const std::vector<FeasiblePair>& links)
+    {
+        std::vector<int> count(nodes_.NodeCount(), 0);
+        for (const auto& l : links) {
+            ++count[l.a];
+            ++count[l.b];
+        }
+        std::vector<char> keep(nodes_.NodeCount(), 1);
+        bool any = false;
+        for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m)
+            if (count[m] < 3) {
+                keep[m] = 0;
+                any = true;
+            }
+        if (!any)
+            return false;
+        distances_.Keep(keep);
+        nodes_.KeepNodes(keep);
+        size_t to = 0;
+        for (size_t m = 0; m < nodeStates_.size(); ++m)
+            if (keep[m]) {
+                if (to != m)
+                    nodeStates_[to] = std::move(nodeStates_[m]);
+                ++to;
+            }
+        nodeStates_.resize(to);
+        display_.SequenceCount = TaxonCount();
+        Report();
+        ProcessMessages();
+        return true;
+    }
+
+    // Step 9.1 repeated until no median vector is removed; returns the links of the last pass
+    // (those with a median vector as an end, then, when asked, those between observed taxa).
+    std::vector<FeasiblePair> PruneObsoleteMedians(bool withObservedLinks = false)
+    {
+        for (;;) {
+            auto links = ComputeFeasibleLinks(true, withObservedLinks);
+            std::vector<FeasiblePair> medianLinks, observedLinks;
+            for (const auto& l : links)
+                (l.b >= observedNodes_ ? medianLinks : observedLinks).push_back(l);
+            if (RemoveObsoleteMedians(medianLinks))
+                continue;
+            medianLinks.insert(medianLinks.end(), observedLinks.begin(), observedLinks.end());
+            return medianLinks;
+        }
+    }
+
+    // ---- step 9: one round ----
+    int CalculateRound()
+    {
+        // 9.1 and 9.2: the links between observed taxa are found in the same pass as the last
+        // pass of the pruning (same nodes, same epsilon and bound).
+        std::vector<FeasiblePair> links = PruneObsoleteMedians(true);
+        if (MedianCount() == 0) {
+            uint32_t longest = 0;
+            for (const auto& l : links)
+                longest = std::max(longest, l.distance);
+            mll_ = static_cast<int>(longest);
+        }
+
+        // 9.3
+        CombinationCriterion criterion;
+        criterion.binaryData = binary_;
+        criterion.greedyFHP = parameters_.GreedyFHP;
+        criterion.epsilon = epsilon_;
+        criterion.minCharWeight = mcw_;
+        display_.CombinationCount = 0;
+        display_.CombinationPercent = 0;
+        CombinationSearch search = FindCombinations(nodes_, distances_, links, criterion, [&](const CombinationProgress& p) {
+            display_.CombinationPercent = p.percent;
+            display_.CombinationCount = static_cast<int>(p.stored);
+            Report();
+        });
+        ProcessMessages();
+
+        // 9.4: accept, leaving out states already added in this round.
+        const size_t before = nodes_.NodeCount();
+        TripletScratch scratch;
+        for (const MJCombination& c : search.Combinations) {
+            if (!search.Accepted(c, criterion))
+                continue;
+            nodes_.BuildCandidates(c.U, c.V, c.W, binary_, scratch);
+            const NodeImage& image = scratch.candidate[c.Candidate];
+            if (nodes_.Find(image, scratch.hash[c.Candidate]) >= 0)
+                continue;
+            if (TaxonCount() >= taxonLimit_) {
+                ShowMessage(TaxonLimitMessage);
+                result_.TaxonLimitReached = true;
+                break;
+            }
+            nodes_.AppendNode(image);
+            nodeStates_.push_back(FullMedianStates(c));
+        }
+        const int added = static_cast<int>(nodes_.NodeCount() - before);
+
+        // 9.5
+        if (added > 0)
+            distances_.Extend([] { KeepResponsive(); });
+        display_.MediansAdded = added;
+        display_.SequenceCount = TaxonCount();
+        Report();
+        return added;
+    }
+
+    // The states of a candidate at every character: where two members agree their state (at
+    // an inactive character only when the first two agree), elsewhere its own member's state.
+    std::string FullMedianStates(const MJCombination& c) const
+    {
+        const std::string& u = nodeStates_[c.U];
+        const std::string& v = nodeStates_[c.V];
+        const std::string& w = nodeStates_[c.W];
+        const std::string* own[3] = {&u, &v, &w};
+        std::string m = *own[c.Candidate];
+        for (size_t k = 0; k < m.size(); ++k) {
+            const bool active = data_.Characters[k].Active;
+            if (u[k] == v[k])
+                m[k] = u[k];
+            else if (active && u[k] == w[k])
+                m[k] = u[k];
+            else if (active && v[k] == w[k])
+                m[k] = v[k];
+        }
+        return m;
+    }
+
+    // After a round: have the median vectors present and MaxLinkLength been the same after an
+    // earlier round? Obsolete-median removal can take away what a round then adds again, for
+    // ever; such a calculation would never end.
+    bool RepeatsEarlierRound()
+    {
+        std::vector<uint32_t> state;
+        state.reserve(MedianCount() + 1);
+        for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
+            auto [it, inserted] = medianIds_.emplace(nodeStates_[m], static_cast<uint32_t>(medianIds_.size()));
+            state.push_back(it->second);
+        }
+        state.push_back(static_cast<uint32_t>(mll_));
+        for (const auto& earlier : roundStates_)
+            if (earlier == state)
+                return true;
+        roundStates_.push_back(std::move(state));
+        return false;
+    }
+
+    // ---- step 10 ----
+    void FinishNetwork()
+    {
+        result_.ResultEpsilon = epsilon_;
+        epsilon_ = 0;
+        if (result_.ResultEpsilon > 0) {
+            PruneObsoleteMedians();
+            mll_ = FinalMaxLinkLengthAfterEpsilon;
+        } else {
+            mll_ = InitialMaxLinkLength;
+        }
+        std::vector<FeasiblePair> links = ComputeFeasibleLinks(true, true);
+        if (MedianCount() == 0) {
+            uint32_t longest = 0;
+            for (const auto& l : links)
+                longest = std::max(longest, l.distance);
+            mll_ = static_cast<int>(longest);
+        }
+        result_.MaxLinkLength = mll_;
+        result_.FeasibleLinks.reserve(links.size());
+        for (const auto& l : links)
+            result_.FeasibleLinks.push_back({Position(l.a), Position(l.b), LinkFound});
+        MarkTorso(result_.FeasibleLinks);
+        display_.FeasibleLinkCount = static_cast<int>(links.size());
+        Report();
+    }
+
+    int32_t Position(size_t node) const
+    {
+        return node < observedNodes_ ? observedPositions_[node]
+                                     : result_.ObservedCount + static_cast<int32_t>(node - observedNodes_) + 1;
+    }
+
+    // The median vectors become taxa of the data set, named "mv" + number.
+    void WriteBack()
+    {
+        std::unordered_map<std::string, int> names;
+        for (const auto& s : data_.Sequences)
+            names.emplace(s.Name, 1);
+        for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
+            Trdf_Sequence s;
+            s.States = std::move(nodeStates_[m]);
+            s.Frequency = 0;
+            const std::string name = MedianVectorName(static_cast<int>(m - observedNodes_) + 1);
+            if (names.count(name))
+                ShowMessage("This name already exists. Please choose a different one.");
+            else
+                s.Name = name;
+            data_.Sequences.push_back(std::move(s));
+        }
+        result_.TaxonCount = data_.SequenceCount();
+    }
+
+    Trdf_DataSet& data_;
+    const MJParameters parameters_;
+    const bool binary_;
+    const bool amino_;
+    const std::function<void(const MJProgress&)> progress_;
+    const int taxonLimit_;
+
+    MJResult result_;
+    MJProgress display_;
+    int epsilon_ = 0;
+    int mcw_ = 0;
+    int mll_ = InitialMaxLinkLength;
+
+    std::vector<int> observedPositions_;  // node -> taxon position, for the distinct observed taxa
+    size_t observedNodes_ = 0;
+    std::vector<std::string> nodeStates_;  // states of every node at all characters
+    MJNodeSpace nodes_;
+    MJDistanceTable distances_;
+    FeasibleLinkFinder finder_;
+
+    std::unordered_map<std::string, uint32_t> medianIds_;
+    std::vector<std::vector<uint32_t>> roundStates_;
+};
+
+}  // namespace
+
+MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
+                                const std::function<void(const MJProgress&)>& progress, int taxonLimit)
+{
+    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit);
+    return calculation.Run();
+}
+
+ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,
+                                          const MJParameters& parameters, bool binaryData, bool aminoData,
+                                          const std::string& dataFileName)
+{
+    ResultFileContent content;
+    content.Kind = ResultFileKind::MedianJoining;
+    content.DataFileName = dataFileName;
+    content.Epsilon = result.ResultEpsilon;
+    content.GreedyFHP = parameters.GreedyFHP;
+    content.BinaryData = binaryData;
+    content.AminoData = aminoData;
+    content.TransversionWeight = parameters.TransversionWeight;
+    content.TransitionWeight = parameters.TransitionWeight;
+    content.RemovedTaxa = &result.RemovedTaxa;
+    content.FrequencyCriterion = parameters.FrequencyCriterion;
+    content.Data = &data;
+    content.Links = &result.FeasibleLinks;
+    return content;
+}
