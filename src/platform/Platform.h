@@ -26,6 +26,7 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialName;   // preset file name (may include a directory)
     bool save = false;         // save dialog: the chosen name may not exist yet
+    int filterIndex = 1;       // the filter selected when the dialog opens (1-based)
 };
 std::optional<std::string> AskFileName(const FileDialogRequest& request);
 
