@@ -11,9 +11,10 @@
 #include "diagram/Canvas.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/Dia_File.h"
+#include "diagram/LayoutSession.h"
 #include "platform/Platform.h"
 
-extern const char* const cliSummary_draw = "draw a network diagram (.dia .fdi) as .png .bmp .pdf .svg or .fdi";
+extern const char* const cliSummary_draw = "lay out or draw a network (.out .sto .dia .fdi) as .png .bmp .pdf .svg or .fdi";
 
 namespace {
 
@@ -21,7 +22,10 @@ const char* const kUsage =
     "usage: tessara-cli draw DIAGRAM [-o OUT] [--size WxH] [display options] [--yes|--no]\n"
     "\n"
     "Reads an unformatted (.dia) or formatted (.fdi) network diagram and paints it as the\n"
-    "drawing form shows it. The kind of OUT is chosen by its extension:\n"
+    "drawing form shows it, or lays out a network result file (.out) or MP result file (.sto)\n"
+    "as the drawing form does (torso, then branches to the end) and shows it with node names,\n"
+    "proportional nodes and mutated positions; pictures of a laid-out network are zoomed out\n"
+    "to hold every node. The kind of OUT is chosen by its extension:\n"
     "  .png .bmp   the painted image (WxH pixels)\n"
     "  .pdf        one A4 landscape page, the drawing fitted into it as vectors\n"
     "  .svg        a vector drawing of WxH units\n"
@@ -38,6 +42,7 @@ const char* const kUsage =
     "  --min-radius N      minimum node radius (default 8)\n"
     "  --max-radius N      maximum node radius (default 50)\n"
     "  --median-radius N   median vector radius (default 6)\n"
+    "  --mp-network        (.sto) draw the shortest trees as a free-standing network\n"
     "  --yes               replace an existing output file (otherwise it is kept)\n"
     "  --no                keep an existing output file (the default)\n"
     "\n"
@@ -125,7 +130,7 @@ int cliCommand_draw(int argc, char** argv)
         {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
-        {"--min-radius", true}, {"--max-radius", true},    {"--median-radius", true}};
+        {"--min-radius", true}, {"--max-radius", true},    {"--median-radius", true}, {"--mp-network", false}};
     if (!cli::Parse(argc, argv, options, args, error))
         return cli::Usage(kUsage, error);
     if (cli::WantsHelp(args)) {
@@ -136,8 +141,9 @@ int cliCommand_draw(int argc, char** argv)
         return cli::Usage(kUsage, args.positional.empty() ? "no diagram given" : "more than one diagram given");
     const std::string input = args.positional[0];
     const std::string kind = lowerExtension(input);
-    if (kind != "dia" && kind != "fdi")
-        return cli::Usage(kUsage, "cannot draw \"" + input + "\": the diagram must end in .dia or .fdi");
+    const bool network = kind == "out" || kind == "sto";
+    if (kind != "dia" && kind != "fdi" && !network)
+        return cli::Usage(kUsage, "cannot draw \"" + input + "\": the diagram must end in .out, .sto, .dia or .fdi");
 
     int width = 777, height = 553;
     if (args.values.count("--size") && !parseSize(args.value("--size"), width, height))
@@ -176,7 +182,10 @@ int cliCommand_draw(int argc, char** argv)
 
     TDrawNetwork_Diagramm diagram;
     DiagramDisplayOptions display;
-    if (!loadDiagram(input, kind, diagram, display))
+    if (network ? !LayOutNetworkForDrawing(input, diagram, width, height,
+                                           args.has("--mp-network") ? std::optional<bool>(true) : std::nullopt,
+                                           outKind != "fdi", display)
+                : !loadDiagram(input, kind, diagram, display))
         return cli::Failed;
 
     if (args.has("--names")) display.showNames = true;

@@ -309,3 +309,24 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
     }
     return Commit(out, output);
 }
+
+bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName)
+{
+    std::string ext = inputFileName.size() >= 3 ? inputFileName.substr(inputFileName.size() - 3) : inputFileName;
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    dataFileName = inputFileName;
+    if (ext != "TOR" && ext != "YCH" && ext != "PHY" && ext != "NEX")
+        return true;
+    dataFileName = RdfNameFor(inputFileName);
+    if (ext == "TOR")
+        TranslateTor(inputFileName);
+    else if (ext == "YCH")
+        TranslateYch(inputFileName);
+    else if (ext == "PHY")
+        return TranslatePhylip(inputFileName, binary);
+    else
+        return TranslateNexus(inputFileName, binary);
+    return true;
+}

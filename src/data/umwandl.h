@@ -24,3 +24,10 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
 // refused or nothing was written.
 bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
 bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
+
+// What the calculation forms do with the file the user opened: a ".tor", ".ych", ".phy" or
+// ".nex" file (by its last three characters, in any case) is translated and `dataFileName`
+// becomes its rdf name; any other file is used as it is. False only when a Phylip or Nexus
+// translation was refused or declined (the caller then stops opening the file); after a
+// ".tor" or ".ych" translation the caller goes on with whatever rdf file of that name exists.
+bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "data/NumberFormat.h"
@@ -14,7 +15,22 @@ namespace {
 constexpr int TaxonRadius = 4;
 constexpr int MedianRadius = 3;
 
-int Rnd(double v) { return static_cast<int>(RoundHalfEven(v)); }
+// Pixel rounding as Draw does it (RoundHalfEven); std::lrint rounds to nearest with ties to
+// even in the default rounding mode, which the program never changes.
+inline int Rnd(double v) { return static_cast<int>(std::lrint(v)); }
+
+constexpr int CellSize = 16;
+
+// Squared distance from (px, py) to the segment (x1, y1)-(x2, y2).
+double DistanceToSegmentSquared(double px, double py, double x1, double y1, double x2, double y2)
+{
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((px - x1) * dx + (py - y1) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = x1 + t * dx - px, ey = y1 + t * dy - py;
+    return ex * ex + ey * ey;
+}
 
 bool IsWhite(TColor color) { return (static_cast<uint32_t>(color) & 0xFFFFFFu) == 0xFFFFFFu; }
 
@@ -71,8 +87,11 @@ void LayoutPainter::IndexDiagram()
             torsoNames[link.Taxon1] = 1;
             torsoNames[link.Taxon2] = 1;
         }
-    for (int i = 1; i <= diagram_.TaxonCount(); ++i)
+    median_.assign(diagram_.Taxa.size() + 1, 0);
+    for (int i = 1; i <= diagram_.TaxonCount(); ++i) {
         hasTorsoLink_[static_cast<size_t>(i)] = torsoNames.count(diagram_.Taxon(i).Name) ? 1 : 0;
+        median_[static_cast<size_t>(i)] = TNetwork_Diagramm::IsMedianVectorName(diagram_.Taxon(i).Name) ? 1 : 0;
+    }
     taxonCount_ = diagram_.Taxa.size();
     linkCount_ = linkCount;
 }
@@ -88,7 +107,7 @@ int LayoutPainter::NodeRadius(int i, bool onlyTorso) const
 {
     if (onlyTorso && !hasTorsoLink_[static_cast<size_t>(i)])
         return 0;
-    return TNetwork_Diagramm::IsMedianVectorName(diagram_.Taxon(i).Name) ? MedianRadius : TaxonRadius;
+    return median_[static_cast<size_t>(i)] ? MedianRadius : TaxonRadius;
 }
 
 bool LayoutPainter::ShouldPaintNode(int i, int r) const
@@ -128,21 +147,17 @@ const HelpPointLinkType* LayoutPainter::BendPoints(const LinkType& link) const
     return nullptr;
 }
 
-LayoutPainter::PixelBox LayoutPainter::PaintLink(int l)
+void LayoutPainter::PaintLink(int l, std::vector<PixelSegment>& segments)
 {
     const LinkType& link = diagram_.Link(l);
     const int a = end1_[static_cast<size_t>(l - 1)], b = end2_[static_cast<size_t>(l - 1)];
     canvas_.SetPen(link.Color, link.Width, link.Style);
-    PixelBox box{width_ + height_, width_ + height_, -width_ - height_, -width_ - height_};
     auto segment = [&](double ax, double ay, double bx, double by) {
         int x1 = Rnd(ax + offsetX_), y1 = Rnd(ay + offsetY_), x2 = Rnd(bx + offsetX_), y2 = Rnd(by + offsetY_);
         TNetwork_Diagramm::ClipLine(x1, y1, x2, y2, width_, height_);
         canvas_.MoveTo(x1, y1);
         canvas_.LineTo(x2, y2);
-        box.x1 = std::min({box.x1, x1, x2});
-        box.y1 = std::min({box.y1, y1, y2});
-        box.x2 = std::max({box.x2, x1, x2});
-        box.y2 = std::max({box.y2, y1, y2});
+        segments.push_back({x1, y1, x2, y2, std::max(link.Width, 1)});
     };
     if (const HelpPointLinkType* h = BendPoints(link)) {
         const TaxonType& start = diagram_.Taxon(h->Taxon1 == link.Taxon1 ? a : b);
@@ -158,12 +173,34 @@ LayoutPainter::PixelBox LayoutPainter::PaintLink(int l)
     } else {
         segment(diagram_.Taxon(a).X, diagram_.Taxon(a).Y, diagram_.Taxon(b).X, diagram_.Taxon(b).Y);
     }
-    const int margin = std::max(link.Width, 1) + 2;
-    box.x1 -= margin;
-    box.y1 -= margin;
-    box.x2 += margin;
-    box.y2 += margin;
-    return box;
+}
+
+void LayoutPainter::GridClear()
+{
+    gridColumns_ = width_ / CellSize + 1;
+    gridRows_ = height_ / CellSize + 1;
+    grid_.assign(static_cast<size_t>(gridColumns_) * static_cast<size_t>(gridRows_), std::vector<int>());
+}
+
+template <class Visit>
+void LayoutPainter::GridVisit(const PixelBox& box, Visit visit) const
+{
+    const int c1 = std::clamp(box.x1 / CellSize, 0, gridColumns_ - 1), c2 = std::clamp(box.x2 / CellSize, 0, gridColumns_ - 1);
+    const int r1 = std::clamp(box.y1 / CellSize, 0, gridRows_ - 1), r2 = std::clamp(box.y2 / CellSize, 0, gridRows_ - 1);
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            for (int node : grid_[static_cast<size_t>(r) * static_cast<size_t>(gridColumns_) + static_cast<size_t>(c)])
+                visit(node);
+}
+
+void LayoutPainter::GridInsert(int node)
+{
+    const PixelBox& box = nodes_[static_cast<size_t>(node)].box;
+    const int c1 = std::clamp(box.x1 / CellSize, 0, gridColumns_ - 1), c2 = std::clamp(box.x2 / CellSize, 0, gridColumns_ - 1);
+    const int r1 = std::clamp(box.y1 / CellSize, 0, gridRows_ - 1), r2 = std::clamp(box.y2 / CellSize, 0, gridRows_ - 1);
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            grid_[static_cast<size_t>(r) * static_cast<size_t>(gridColumns_) + static_cast<size_t>(c)].push_back(node);
 }
 
 LayoutPainter::PaintedNode LayoutPainter::NodeRecord(int i, int r) const
@@ -176,10 +213,8 @@ LayoutPainter::PaintedNode LayoutPainter::NodeRecord(int i, int r) const
     p.y = t.Y;
     p.fill = t.Pies.empty() ? ColorWhite : t.Pies[0].Color;
     p.line = t.LineColor;
-    p.x1 = Rnd(x - r) - 1;
-    p.y1 = Rnd(y - r) - 1;
-    p.x2 = Rnd(x + r) + 1;
-    p.y2 = Rnd(y + r) + 1;
+    // Ellipse(x1, y1, x2, y2) paints within x1..x2 - 1 and y1..y2 - 1.
+    p.box = {Rnd(x - r), Rnd(y - r), Rnd(x + r) - 1, Rnd(y + r) - 1};
     return p;
 }
 
@@ -205,10 +240,13 @@ void LayoutPainter::Record(bool onlyTorso)
         const TaxonType& b = diagram_.Taxon(end2_[static_cast<size_t>(l - 1)]);
         links_[static_cast<size_t>(l)] = {true, a.X, a.Y, b.X, b.Y, link.Color, link.Width, link.Style};
     }
+    GridClear();
     for (int i = 1; i <= diagram_.TaxonCount(); ++i) {
         const int r = NodeRadius(i, onlyTorso);
-        if (ShouldPaintNode(i, r))
+        if (ShouldPaintNode(i, r)) {
             nodes_[static_cast<size_t>(i)] = NodeRecord(i, r);
+            GridInsert(i);
+        }
     }
 }
 
@@ -315,19 +353,22 @@ void LayoutPainter::Paint(bool onlyTorso)
             return;
         }
     ++partialPaints;
-    std::vector<PixelBox> linkBoxes;
+    std::vector<PixelSegment> segments;
     for (int l : newLinks_) {
-        linkBoxes.push_back(PaintLink(l));
+        PaintLink(l, segments);
         const TaxonType& a = diagram_.Taxon(end1_[static_cast<size_t>(l - 1)]);
         const TaxonType& b = diagram_.Taxon(end2_[static_cast<size_t>(l - 1)]);
         const LinkType& link = diagram_.Link(l);
         links_[static_cast<size_t>(l)] = {true, a.X, a.Y, b.X, b.Y, link.Color, link.Width, link.Style};
     }
-    for (int i : newNodes_)
+    for (int i : newNodes_) {
         nodes_[static_cast<size_t>(i)] = NodeRecord(i, NodeRadius(i, onlyTorso));
+        GridInsert(i);
+    }
     // Nodes to paint on top: the new ones, those a new link may cross, and, since a later node
     // covers an earlier one, every later node overlapping a node painted again.
-    std::vector<char> repaint(nodes_.size(), 0);
+    std::vector<char>& repaint = repaintMark_;
+    repaint.assign(nodes_.size(), 0);
     std::vector<int> queue;
     auto mark = [&](int i) {
         if (!repaint[static_cast<size_t>(i)]) {
@@ -337,26 +378,27 @@ void LayoutPainter::Paint(bool onlyTorso)
     };
     for (int i : newNodes_)
         mark(i);
-    if (!linkBoxes.empty())
-        for (int i = 1; i <= diagram_.TaxonCount(); ++i) {
+    for (const PixelSegment& g : segments) {
+        const int reach = TaxonRadius + g.width + 3;
+        const PixelBox area{std::min(g.x1, g.x2) - reach, std::min(g.y1, g.y2) - reach, std::max(g.x1, g.x2) + reach,
+                            std::max(g.y1, g.y2) + reach};
+        GridVisit(area, [&](int i) {
             const PaintedNode& p = nodes_[static_cast<size_t>(i)];
-            if (!p.painted)
-                continue;
-            const PixelBox box{p.x1, p.y1, p.x2, p.y2};
-            for (const PixelBox& l : linkBoxes)
-                if (box.Meets(l)) {
-                    mark(i);
-                    break;
-                }
-        }
+            const double cx = (p.box.x1 + p.box.x2) / 2.0, cy = (p.box.y1 + p.box.y2) / 2.0;
+            // Disc pixels lie within the half diagonal of its box, link pixels within half the
+            // pen and a pixel of the segment.
+            const double limit = (p.box.x2 - p.box.x1) / 2.0 * 1.415 + g.width / 2.0 + 1.5;
+            if (DistanceToSegmentSquared(cx, cy, g.x1, g.y1, g.x2, g.y2) <= limit * limit)
+                mark(i);
+        });
+    }
     for (size_t q = 0; q < queue.size(); ++q) {
-        const PaintedNode& p = nodes_[static_cast<size_t>(queue[q])];
-        const PixelBox box{p.x1, p.y1, p.x2, p.y2};
-        for (int k = queue[q] + 1; k <= diagram_.TaxonCount(); ++k) {
-            const PaintedNode& o = nodes_[static_cast<size_t>(k)];
-            if (o.painted && box.Meets(PixelBox{o.x1, o.y1, o.x2, o.y2}))
+        const int i = queue[q];
+        const PixelBox box = nodes_[static_cast<size_t>(i)].box;
+        GridVisit(box, [&](int k) {
+            if (k > i && box.Meets(nodes_[static_cast<size_t>(k)].box))
                 mark(k);
-        }
+        });
     }
     std::sort(queue.begin(), queue.end());
     for (int i : queue)

@@ -64,15 +64,19 @@ private:
         int32_t width = 0;
         uint8_t style = 0;
     };
-    struct PaintedNode {
-        bool painted = false;
-        double x = 0, y = 0;
-        TColor fill = 0, line = 0;
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the disc's pixel box
-    };
     struct PixelBox {
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         bool Meets(const PixelBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+    };
+    struct PaintedNode {
+        bool painted = false;
+        double x = 0, y = 0;  // diagram position when painted
+        TColor fill = 0, line = 0;
+        PixelBox box;         // the pixels the disc may cover
+    };
+    // A painted straight piece of a link, in pixels.
+    struct PixelSegment {
+        int x1, y1, x2, y2, width;
     };
 
     void PaintFull(bool onlyTorso);
@@ -83,8 +87,14 @@ private:
     bool ShouldPaintNode(int i, int r) const;
     bool SafeLink(const LinkType& link) const;
     bool SafeNode(const TaxonType& taxon) const;
-    // Paints link l and returns the pixel box it may have touched.
-    PixelBox PaintLink(int l);
+    // Paints link l and appends its straight pieces to `segments`.
+    void PaintLink(int l, std::vector<PixelSegment>& segments);
+    // Spatial index of the painted nodes' boxes, so that finding the nodes a new link or node
+    // touches does not look at every node.
+    void GridClear();
+    void GridInsert(int node);
+    template <class Visit>
+    void GridVisit(const PixelBox& box, Visit visit) const;
     void PaintNode(int i, int r);
     PaintedNode NodeRecord(int i, int r) const;
     void Record(bool onlyTorso);
@@ -106,7 +116,11 @@ private:
     std::vector<PaintedNode> nodes_;
     std::vector<int> end1_, end2_;         // taxon numbers of the link ends (0: none)
     std::vector<char> hasTorsoLink_;       // per taxon
+    std::vector<char> median_;             // per taxon
+    int gridColumns_ = 0, gridRows_ = 0;
+    std::vector<std::vector<int>> grid_;   // node numbers per cell
     std::vector<int> newLinks_, newNodes_;
+    std::vector<char> repaintMark_;
     bool linkColorKnown_ = false;
     TColor linkColor_ = 0;                 // the one colour of all painted links
 };

@@ -26,6 +26,7 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialName;   // preset file name (may include a directory)
     bool save = false;         // save dialog: the chosen name may not exist yet
+    int filterIndex = 1;       // the filter selected when the dialog opens (1-based)
 };
 std::optional<std::string> AskFileName(const FileDialogRequest& request);
 
@@ -49,6 +50,9 @@ Handlers CommandLineHandlers(bool answer = false);
 void InstallCommandLineHandlers(bool answer = false);
 
 double SystemNow();
+
+// A message text as a terminal shows it: line breaks written as a lone CR become LF.
+std::string ConsoleText(const std::string& text);
 
 // Records every message and question for tests and answers from scripts.
 // Installs itself on construction and restores the previous handlers on destruction.

@@ -246,3 +246,28 @@ TEST(Translation, EveryPhylipAndNexusFileTranslates)
         }
     }
 }
+
+TEST(Translation, ByExtension)
+{
+    platform::Recorder recorder;
+    TempDir dir;
+    std::string data;
+    EXPECT_TRUE(TranslateByExtension(DataPath("real/yfv.rdf"), false, data));
+    EXPECT_EQ(data, DataPath("real/yfv.rdf"));
+
+    WriteFileBytes(dir.file("a.PHY"), ReadFileBytes(FixturePath("data/small.phy")));
+    EXPECT_TRUE(TranslateByExtension(dir.file("a.PHY"), true, data));
+    EXPECT_EQ(data, dir.file("a.rdf"));
+    EXPECT_NE(ReadFileBytes(data).find("alpha 00  1"), std::string::npos);
+
+    WriteFileBytes(dir.file("b.nex"), ReadFileBytes(FixturePath("data/interleaved.nex")));
+    EXPECT_FALSE(TranslateByExtension(dir.file("b.nex"), false, data));
+
+    // Declining to replace an existing rdf file keeps it; for ".tor" the caller reads that file.
+    WriteFileBytes(dir.file("sites.tor"), ReadFileBytes(FixturePath("data/sites.tor")));
+    WriteFileBytes(dir.file("sites.rdf"), "existing");
+    recorder.answers = {false};
+    EXPECT_TRUE(TranslateByExtension(dir.file("sites.tor"), false, data));
+    EXPECT_EQ(data, dir.file("sites.rdf"));
+    EXPECT_EQ(ReadFileBytes(data), "existing");
+}

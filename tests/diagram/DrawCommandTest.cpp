@@ -87,7 +87,7 @@ TEST(DrawCommand, RefusesWhatItCannotDo)
     WriteFileBytes(dir.file("broken.dia"), "\r\n   1   1\r\n");
     const Case cases[] = {
         {small + " -o " + dir.file("x.jpg"), 2, "must end in .png, .bmp, .pdf, .svg or .fdi"},
-        {dir.file("x.out"), 2, "must end in .dia or .fdi"},
+        {dir.file("x.txt"), 2, "must end in .out, .sto, .dia or .fdi"},
         {small + " --size 20", 2, "--size"},
         {small + " --min-radius -3", 2, "--min-radius"},
         {dir.file("none.dia"), 1, "does not exist"},

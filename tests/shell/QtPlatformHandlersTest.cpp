@@ -96,6 +96,7 @@ TEST(QtPlatformHandlers, FileDialogPresetAndCancel)
     std::ofstream(existing) << "x";
 
     QStringList filters;
+    QString selectedFilter;
     QString caption;
     bool saveMode = false;
     ModalDriver driver({
@@ -103,6 +104,7 @@ TEST(QtPlatformHandlers, FileDialogPresetAndCancel)
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             filters = dialog->nameFilters();
+            selectedFilter = dialog->selectedNameFilter();
             caption = dialog->windowTitle();
             saveMode = dialog->acceptMode() == QFileDialog::AcceptSave;
             static_cast<QDialog*>(dialog)->accept();  // the preset name is selected
@@ -113,12 +115,14 @@ TEST(QtPlatformHandlers, FileDialogPresetAndCancel)
     request.caption = "Please specify the result file";
     request.filter = "Tessara output files (*.out)|*.out|Red. median output files (*.rmf)|*.rmf";
     request.initialName = existing;
+    request.filterIndex = 2;
     const std::optional<std::string> chosen = AskFileName(request);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, existing);
     EXPECT_EQ(caption, QString("Please specify the result file"));
     EXPECT_FALSE(saveMode);
     EXPECT_EQ(filters, QStringList({"Tessara output files (*.out)", "Red. median output files (*.rmf)"}));
+    EXPECT_EQ(selectedFilter, QString("Red. median output files (*.rmf)"));
 
     request.save = true;
     EXPECT_FALSE(AskFileName(request).has_value());

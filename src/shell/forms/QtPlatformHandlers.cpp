@@ -78,6 +78,9 @@ std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
     // A preset name may carry a directory; QFileDialog then opens that directory and selects the name.
     QFileDialog dialog(DialogParent(), caption, QFile::decodeName(request.initialName.c_str()),
                        FileFilterForQt(request.filter));
+    const QStringList filters = FileFilterForQt(request.filter).split(QLatin1String(";;"));
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

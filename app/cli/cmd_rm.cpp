@@ -1,0 +1,105 @@
+// tessara-cli rm: reduced-median network of binary data, with the split data file (.rmf) and
+// the network result file (.out).
+#include <cstdio>
+#include <string>
+
+#include "calc/Reduced_median.h"
+#include "cli/CliSupport.h"
+#include "data/TextFile.h"
+#include "platform/Platform.h"
+#include "shell/Oberflaeche.h"
+
+extern const char* const cliSummary_rm = "reduced-median network of binary data (.out) and its split data (.rmf)";
+
+namespace {
+const char* const kUsage =
+    "usage: tessara-cli rm INPUT [-o OUT.out] [--rmf OUT.rmf] [--threshold R] [--frequency-criterion]\n"
+    "                     [--no-links] [--yes|--no]\n"
+    "\n"
+    "Calculates a reduced-median network. INPUT is a binary rdf file or a star-contracted .sco\n"
+    "file; nucleotide data are recoded into binary data when every position holds at most two\n"
+    "states; .phy and .nex files are translated with binary recoding (and .tor, .ych as they are)\n"
+    "into an rdf file next to the input first.\n"
+    "\n"
+    "  -o OUT.out             the network result file (default: the input name with .out)\n"
+    "  --rmf OUT.rmf          the split data file (default: the input name with .rmf)\n"
+    "  --threshold R          reduction threshold r (default 2.00)\n"
+    "  --frequency-criterion  leave out taxa of frequency 1 that no other taxon repeats\n"
+    "  --no-links             write the split data only, no network\n"
+    "  --yes                  replace existing output files\n"
+    "  --no                   keep existing output files and stop (the default)\n"
+    "\n"
+    "Messages go to stderr; the names of the written files go to stdout.\n"
+    "Exit status: 0 written, 1 input refused or calculation stopped, 2 usage error.\n";
+
+bool MayWrite(const std::string& fileName)
+{
+    if (!FileExists(fileName))
+        return true;
+    return AskYesNo("The file " + fileName + " already exists. Do you want to replace it?");
+}
+}  // namespace
+
+int cliCommand_rm(int argc, char** argv)
+{
+    cli::Args args;
+    std::string error;
+    if (!cli::Parse(argc, argv,
+                    {{"-o", true},
+                     {"--rmf", true},
+                     {"--threshold", true},
+                     {"--frequency-criterion", false},
+                     {"--no-links", false}},
+                    args, error))
+        return cli::Usage(kUsage, error);
+    if (cli::WantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return cli::Success;
+    }
+    if (args.positional.size() != 1)
+        return cli::Usage(kUsage, args.positional.empty() ? "no input file given" : "more than one input file given");
+    cli::InstallHandlers(args);
+
+    double threshold = 2.0;
+    if (args.has("--threshold") && !ParseReductionThreshold(args.value("--threshold"), threshold))
+        return cli::Usage(kUsage, "--threshold needs a number");
+
+    const std::string input = args.positional[0];
+    if (!FileExists(input)) {
+        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+        return cli::Failed;
+    }
+    ReducedMedianCalculation rm;
+    if (!rm.OpenDataFile(input))
+        return cli::Failed;
+    rm.ReductionThreshold = threshold;
+    rm.FrequencyCriterion = args.has("--frequency-criterion");
+    rm.GenerateLinks = !args.has("--no-links");
+
+    std::string rmf = args.value("--rmf", rm.SplitFileNameFor());
+    ForceExtension("rmf", rmf);
+    std::string out = args.value("-o", rm.ResultFileNameFor());
+    ForceExtension("out", out);
+    if (!MayWrite(rmf) || (rm.GenerateLinks && !MayWrite(out)))
+        return cli::Failed;
+
+    bool rmfWritten = false, outWritten = false;
+    const bool done = rm.Calculate(
+        [&] {
+            rmfWritten = true;
+            return std::optional<std::string>(rmf);
+        },
+        [&] {
+            outWritten = true;
+            return std::optional<std::string>(out);
+        });
+    if (!done)
+        return cli::Failed;
+    rmfWritten = rmfWritten && FileExists(rmf);
+    outWritten = outWritten && FileExists(out);
+    if (rmfWritten)
+        std::printf("%s\n", rmf.c_str());
+    if (outWritten)
+        std::printf("%s\n", out.c_str());
+    return rmfWritten && (outWritten || !rm.GenerateLinks) ? cli::Success : cli::Failed;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Opening a network result file (.out) or an MP result file (.sto) for drawing as the drawing
+// form does, without a window: load, default styles, the question about the shortest trees,
+// torso parts, the whole layout (the torso question answered by the platform layer, the
+// branches placed to the end) and the finished view's display parameters. The command line
+// and the tests use it; the drawing form runs the same steps with its buttons.
+#include <optional>
+#include <string>
+
+#include "diagram/Dia_File.h"
+
+class QImage;
+
+// The question asked when an MP result file carries an MP network.
+extern const char* const ShortestTreesQuestion;
+
+// The display parameters of the finished view: node names, proportional nodes and mutated
+// positions shown, the whole network, median vectors shown, node sizes 4, 50 and 3.
+DiagramDisplayOptions FinishedViewOptions();
+
+// The finished view's refresh for a diagram with Steiner data ("Original Network"): every link
+// active, every node active that ends some link. Diagrams without Steiner data keep their flags.
+void ShowOriginalNetwork(TNetwork_Diagramm& diagram);
+
+// Loads a result file (".out") or MP result file (".sto", chosen by the extension) into
+// `diagram`, shows "The chosen file has the wrong format or contains no data." and returns
+// false when it has no node or no link. Centres both reference points on an image of
+// width x height and applies the default styles. For an MP network the shortest trees are cut
+// out as a network of their own when `mpNetwork` says so (when it is empty the question is
+// asked through AskYesNo). Ends with the torso parts numbered.
+bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram, int width, int height,
+                     std::optional<bool> mpNetwork);
+
+// OpenNetworkFile, then the whole layout on `image` (the drawing form's image, 777 x 553 by
+// default), then the finished view's refresh. False when the file was refused or the layout
+// could not place every linked node (its message was shown).
+bool OpenAndLayOut(const std::string& fileName, TDrawNetwork_Diagramm& diagram, QImage& image,
+                   std::optional<bool> mpNetwork);
+
+// Zooms the drawing out about its reference point and centres it when an active node (with
+// room for its name on the left) would fall outside a width x height image. The layout sizes
+// the drawing by a first pass whose branches point elsewhere, so the finished drawing can
+// come out larger than the image; a picture made without a user to zoom would lose nodes.
+// Returns whether anything changed.
+bool FitDrawingIntoImage(TNetwork_Diagramm& diagram, int width, int height);
+
+// For pictures and files made without a window: OpenAndLayOut on a width x height image, the
+// finished view's display options in `display`, and, with `fitIntoImage`, FitDrawingIntoImage.
+bool LayOutNetworkForDrawing(const std::string& fileName, TDrawNetwork_Diagramm& diagram, int width, int height,
+                             std::optional<bool> mpNetwork, bool fitIntoImage, DiagramDisplayOptions& display);
