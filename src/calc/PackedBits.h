@@ -9,6 +9,8 @@
 
 inline size_t WordsForBits(size_t bits) { return (bits + 63) / 64; }
 
+inline int64_t CountAnd(const uint64_t* a, const uint64_t* b, size_t words);
+
 // A set of 0-based indices below a fixed size.
 class PackedSet {
 public:
@@ -19,13 +21,7 @@ public:
     void set(size_t i) { words_[i >> 6] |= uint64_t{1} << (i & 63); }
     void reset(size_t i) { words_[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
     bool test(size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
-    size_t count() const
-    {
-        size_t n = 0;
-        for (uint64_t w : words_)
-            n += static_cast<size_t>(std::popcount(w));
-        return n;
-    }
+    size_t count() const { return static_cast<size_t>(CountAnd(words_.data(), words_.data(), words_.size())); }
     bool any() const
     {
         for (uint64_t w : words_)
@@ -42,10 +38,15 @@ public:
     }
     size_t countAnd(const PackedSet& other) const
     {
-        size_t n = 0;
+        return static_cast<size_t>(CountAnd(words_.data(), other.words_.data(), words_.size()));
+    }
+    // True when some member of this set is not in `other`.
+    bool anyOutside(const PackedSet& other) const
+    {
         for (size_t k = 0; k < words_.size(); ++k)
-            n += static_cast<size_t>(std::popcount(words_[k] & other.words_[k]));
-        return n;
+            if (words_[k] & ~other.words_[k])
+                return true;
+        return false;
     }
     PackedSet operator&(const PackedSet& other) const
     {

@@ -185,12 +185,14 @@ std::vector<SplitEntry> SplitRound::SelectSplits()
             continue;
         KeepResponsive();
         const int t = GroupWeight(p);
+        const PackedSet classes[2] = {participating_ & Column(p, '0'), participating_ & Column(p, '1')};
         for (size_t qi = 0; qi < partners.size(); ++qi) {
             const int q = partners[qi];
             for (char s : {'0', '1'}) {
-                const PackedSet stateClass = participating_ & Column(p, s);
+                const PackedSet& stateClass = classes[s == '1' ? 1 : 0];
                 const Classes byQ = Divide(stateClass, q);
                 const size_t zCount = byQ.zero.count(), oCount = byQ.other.count();
+                const size_t classCount = zCount + oCount;
                 // Characters that divide the split class exactly as q does.
                 std::vector<int> items{q};
                 for (size_t xi = qi + 1; xi < partners.size(); ++xi) {
@@ -203,16 +205,20 @@ std::vector<SplitEntry> SplitRound::SelectSplits()
                         }
                     if (clash)
                         continue;
-                    const Classes byX = Divide(stateClass, x);
+                    // Z2 and O2, the state class divided by x, are never built: Z and O lie
+                    // inside the class, so Z meets Z2 exactly where Z holds a 0 at x.
+                    const PackedSet& xOnes = ones_[size_t(x)];
+                    const size_t o2Count = stateClass.countAnd(xOnes);
+                    const size_t z2Count = classCount - o2Count;
                     bool joins = false;
-                    if (!byQ.zero.intersects(byX.zero))
-                        joins = oCount == byX.zero.count();
-                    else if (!byQ.zero.intersects(byX.other))
-                        joins = oCount == byX.other.count();
-                    else if (!byQ.other.intersects(byX.zero))
-                        joins = zCount == byX.zero.count();
-                    else if (!byQ.other.intersects(byX.other))
-                        joins = zCount == byX.other.count();
+                    if (!byQ.zero.anyOutside(xOnes))
+                        joins = oCount == z2Count;
+                    else if (!byQ.zero.intersects(xOnes))
+                        joins = oCount == o2Count;
+                    else if (!byQ.other.anyOutside(xOnes))
+                        joins = zCount == z2Count;
+                    else if (!byQ.other.intersects(xOnes))
+                        joins = zCount == o2Count;
                     if (joins)
                         items.push_back(x);
                 }
