@@ -189,8 +189,8 @@ void Trdf_DataSet::Binarise(bool& failed)
                 failed = true;
                 ShowMessage(
                     "The specified data set cannot be processed by the Reduced Median algorithm because it contains at "
-                    "least one character which is not binary.\n\nOption 1. Please use the Median-Joining algorithm "
-                    "instead: Proceed to Calculation> Network Calculations> Median Joining etc.\n\nOption 2. Please "
+                    "least one character which is not binary.\r\rOption 1. Please use the Median-Joining algorithm "
+                    "instead: Proceed to Calculation> Network Calculations> Median Joining etc.\r\rOption 2. Please "
                     "binarise the offending character(s) (recommended only when very few amendments are required). "
                     "Proceed to File> Modify>File Selection and either delete the entire column " +
                     Characters[j].Name +

@@ -6,6 +6,24 @@
 
 namespace platform {
 
+// Message texts mark line breaks with a lone CR, as the message boxes expect; a terminal
+// would return to the start of the line instead, so the console shows them as LF.
+std::string ConsoleText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            out.push_back('\n');
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 double SystemNow()
 {
     using namespace std::chrono;
@@ -18,11 +36,11 @@ Handlers CommandLineHandlers(bool answer)
 {
     Handlers h;
     h.showMessage = [](const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", ConsoleText(text).c_str());
         std::fflush(stderr);
     };
     h.askYesNo = [answer](const std::string& text, const std::string&) {
-        std::fprintf(stderr, "%s [%s]\n", text.c_str(), answer ? "Yes" : "No");
+        std::fprintf(stderr, "%s [%s]\n", ConsoleText(text).c_str(), answer ? "Yes" : "No");
         std::fflush(stderr);
         return answer;
     };

@@ -51,6 +51,9 @@ void InstallCommandLineHandlers(bool answer = false);
 
 double SystemNow();
 
+// A message text as a terminal shows it: line breaks written as a lone CR become LF.
+std::string ConsoleText(const std::string& text);
+
 // Records every message and question for tests and answers from scripts.
 // Installs itself on construction and restores the previous handlers on destruction.
 class Recorder {

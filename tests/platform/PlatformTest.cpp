@@ -31,3 +31,9 @@ TEST(Platform, RecorderCapturesAndScriptsAnswersThenRestores)
     EXPECT_EQ(AskFileName({}), std::nullopt);
     EXPECT_GT(Now(), 45000.0);
 }
+
+TEST(Platform, ConsoleTextTurnsLoneCarriageReturnsIntoLineFeeds)
+{
+    EXPECT_EQ(platform::ConsoleText("a\r\rb\r\nc"), "a\n\nb\nc");
+    EXPECT_EQ(platform::ConsoleText("plain"), "plain");
+}
