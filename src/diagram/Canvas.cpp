@@ -82,6 +82,10 @@ Canvas::~Canvas()
 
 void Canvas::SetAntialiasing(bool on)
 {
+    if (on != antialias_) {
+        font_.reset();
+        metrics_.reset();
+    }
     antialias_ = on;
     painter_->setRenderHint(QPainter::Antialiasing, on);
     painter_->setRenderHint(QPainter::TextAntialiasing, on);
@@ -154,6 +158,10 @@ void Canvas::SetBrushStyle(uint8_t style) { SetBrush(brushColor_, style); }
 
 void Canvas::SetFont(const std::string& name, int size, uint8_t style, TColor color)
 {
+    if (name != fontName_ || size != fontSize_ || style != fontStyle_) {
+        font_.reset();
+        metrics_.reset();
+    }
     fontName_ = name;
     fontSize_ = size;
     fontStyle_ = style;
@@ -171,6 +179,20 @@ QFont Canvas::makeFont() const
     if (!antialias_)
         font.setStyleStrategy(QFont::NoAntialias);
     return font;
+}
+
+const QFont& Canvas::currentFont() const
+{
+    if (!font_)
+        font_ = std::make_unique<QFont>(makeFont());
+    return *font_;
+}
+
+const QFontMetrics& Canvas::currentMetrics() const
+{
+    if (!metrics_)
+        metrics_ = std::make_unique<QFontMetrics>(currentFont());
+    return *metrics_;
 }
 
 // Figures: with a visible pen the outline runs along the inside of the box (x1..x2-1);
@@ -233,8 +255,8 @@ void Canvas::TextOut(int x, int y, const std::string& text)
 {
     if (text.empty())
         return;
-    const QFont font = makeFont();
-    const QFontMetrics metrics(font);
+    const QFont& font = currentFont();
+    const QFontMetrics& metrics = currentMetrics();
     const QString s = latin1(text);
     if (brushStyle_ != BrushClear)
         painter_->fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()),
@@ -248,12 +270,12 @@ void Canvas::TextOut(int x, int y, const std::string& text)
 
 int Canvas::TextWidth(const std::string& text) const
 {
-    return QFontMetrics(makeFont()).horizontalAdvance(latin1(text));
+    return currentMetrics().horizontalAdvance(latin1(text));
 }
 
 int Canvas::TextHeight(const std::string&) const
 {
-    return QFontMetrics(makeFont()).height();
+    return currentMetrics().height();
 }
 
 TColor Canvas::Pixel(int x, int y) const

@@ -23,6 +23,7 @@ class QPainter;
 class QPaintDevice;
 class QRect;
 class QFont;
+class QFontMetrics;
 
 class Canvas {
 public:
@@ -90,6 +91,9 @@ private:
     void applyPen();
     void applyBrush();
     QFont makeFont() const;
+    // The font and its metrics for the current settings, made again only when they change.
+    const QFont& currentFont() const;
+    const QFontMetrics& currentMetrics() const;
 
     QImage* image_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -105,6 +109,8 @@ private:
     TColor fontColor_ = ColorBlack;
     bool antialias_ = false;
     int penX_ = 0, penY_ = 0;
+    mutable std::unique_ptr<QFont> font_;
+    mutable std::unique_ptr<QFontMetrics> metrics_;
 };
 
 // Makes sure a QGuiApplication exists (fonts need one). Without a display the "offscreen"

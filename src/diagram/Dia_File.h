@@ -262,8 +262,9 @@ public:
     bool HasTorsoLink(int i) const;
 
 private:
-    void readResultLine(const std::string& line);
-    void finishResultLines();
+    struct ResultReadState;
+    void readResultLine(const std::string& line, ResultReadState& state);
+    void finishResultLines(const ResultReadState& state);
 };
 
 // The drawing form's diagram: the model plus the working lists of the layout.

@@ -1,6 +1,7 @@
 // The diagram model: state operations and style setters.
 #include "data/NumberFormat.h"
 #include "diagram/Dia_File.h"
+#include "diagram/NameIndex.h"
 
 #include <cmath>
 
@@ -48,14 +49,15 @@ void showOnly(TNetwork_Diagramm& d, const SubTree& list)
         t.Active = false;
     for (auto& l : d.Links)
         l.Active = false;
+    const NameIndex names(d.Taxa);
     for (int32_t position : list) {
         if (position < 1 || position > d.LinkCount())
             continue;  // a list from a damaged file; nothing to show for it
         LinkType& link = d.Link(position);
         link.Active = true;
-        if (int a = d.FindTaxon(link.Taxon1))
+        if (int a = names.find(link.Taxon1))
             d.Taxon(a).Active = true;
-        if (int b = d.FindTaxon(link.Taxon2))
+        if (int b = names.find(link.Taxon2))
             d.Taxon(b).Active = true;
     }
 }

@@ -2,6 +2,7 @@
 #include "data/NumberFormat.h"
 #include "diagram/Canvas.h"
 #include "diagram/Dia_File.h"
+#include "diagram/NameIndex.h"
 #include "platform/Platform.h"
 
 #include <cmath>
@@ -109,10 +110,11 @@ void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, const Diagra
         canvas.MoveTo(x1, y1);
         canvas.LineTo(x2, y2);
     };
+    const NameIndex names(Taxa);
     for (const auto& link : Links) {
         if (!link.Active || (o.onlyTorso && !link.InTorso))
             continue;
-        const int a = FindTaxon(link.Taxon1), b = FindTaxon(link.Taxon2);
+        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
         if (!a || !b)
             continue;
         canvas.SetPen(link.Color, link.Width, link.Style);
@@ -147,12 +149,13 @@ void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, const Diagra
 void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o) const
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
+    const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
     for (int i = 1; i <= TaxonCount(); ++i) {
         const TaxonType& t = Taxon(i);
         if (!t.Active)
             continue;
         int r = NodeRadius(i, o);
-        if (o.onlyTorso && !HasTorsoLink(i))
+        if (o.onlyTorso && !torsoEnds.count(t.Name))
             r = 0;
         if (r <= 0)
             continue;
@@ -197,9 +200,10 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
 void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
+    const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
     for (int i = 1; i <= TaxonCount(); ++i) {
         TaxonType& t = Taxon(i);
-        if (!t.Active || (o.onlyTorso && !HasTorsoLink(i)))
+        if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
             continue;
         const bool median = IsMedianVectorName(t.Name);
         int r = o.proportional ? proportionalRadius(t.Frequency, o.minRadius) : o.minRadius;
@@ -225,10 +229,11 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
 void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
+    const NameIndex names(Taxa);
     for (auto& link : Links) {
         if (!link.Active || (o.onlyTorso && !link.InTorso))
             continue;
-        const int a = FindTaxon(link.Taxon1), b = FindTaxon(link.Taxon2);
+        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
         if (!a || !b)
             continue;
         const int n = link.MutationCount();
@@ -331,9 +336,10 @@ HitTestResult TNetwork_Diagramm::HitTest(int x, int y, bool testMutations, bool 
 {
     HitTestResult result;
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
+    const auto torsoEnds = onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
     for (int i = 1; i <= TaxonCount(); ++i) {
         const TaxonType& t = Taxon(i);
-        if (!t.Active || (onlyTorso && !HasTorsoLink(i)) || (!showMedians && IsMedianVectorName(t.Name)))
+        if (!t.Active || (onlyTorso && !torsoEnds.count(t.Name)) || (!showMedians && IsMedianVectorName(t.Name)))
             continue;
         if (std::fabs(x - (t.X + dx)) < 6 && std::fabs(y - (t.Y + dy)) < 6) {
             result.nodeHit = true;
@@ -347,6 +353,7 @@ HitTestResult TNetwork_Diagramm::HitTest(int x, int y, bool testMutations, bool 
             return result;
         }
     }
+    const NameIndex names(Taxa);
     for (int j = 1; j <= LinkCount(); ++j) {
         const LinkType& l = Link(j);
         if (!l.Active || (onlyTorso && !l.InTorso))
@@ -362,7 +369,7 @@ HitTestResult TNetwork_Diagramm::HitTest(int x, int y, bool testMutations, bool 
                 }
             }
         }
-        const int a = FindTaxon(l.Taxon1), b = FindTaxon(l.Taxon2);
+        const int a = names.find(l.Taxon1), b = names.find(l.Taxon2);
         if (!a || !b)
             continue;
         const double x1 = Taxon(a).X + dx, y1 = Taxon(a).Y + dy;

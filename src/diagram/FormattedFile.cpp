@@ -12,6 +12,7 @@
 #include "data/UHelp.h"
 #include "diagram/Dia_File.h"
 #include "diagram/FixedColumns.h"
+#include "diagram/NameIndex.h"
 #include "platform/Platform.h"
 
 using namespace diagramfields;
@@ -34,9 +35,24 @@ std::string boolText(bool b) { return b ? "TRUE" : "FALSE"; }
 std::string num(int64_t v) { return IntToStr(v); }
 std::string coordinate(double v) { return IntToStr(RoundHalfEven(v)); }
 
-std::string nodeLine(const TNetwork_Diagramm& d, const TaxonType& t)
+// DisplayName of the model, through an index: the file names every node by its shown name.
+class ShownNames {
+public:
+    explicit ShownNames(const TNetwork_Diagramm& d) : d_(d), index_(d.Taxa) {}
+    std::string operator()(const std::string& name) const
+    {
+        const int i = index_.find(name);
+        return i ? d_.Taxon(i).DisplayName : name;
+    }
+
+private:
+    const TNetwork_Diagramm& d_;
+    NameIndex index_;
+};
+
+std::string nodeLine(const ShownNames& shown, const TaxonType& t)
 {
-    std::string s = "TAXON_NAME;" + text(d.DisplayName(t.Name)) + ";";
+    std::string s = "TAXON_NAME;" + text(shown(t.Name)) + ";";
     s += "TAXON_NAME_HEIGHT;" + num(t.NameHeight) + ";";
     if (t.NameStyle & FontBold)
         s += "TAXON_NAME_STYLE;BOLD;";
@@ -78,10 +94,10 @@ std::string nodeLine(const TNetwork_Diagramm& d, const TaxonType& t)
     return s;
 }
 
-std::string linkLine(const TNetwork_Diagramm& d, const LinkType& l)
+std::string linkLine(const ShownNames& shown, const LinkType& l)
 {
-    std::string s = "LINK_TAXON1;" + text(d.DisplayName(l.Taxon1)) + ";";
-    s += "LINK_TAXON2;" + text(d.DisplayName(l.Taxon2)) + ";";
+    std::string s = "LINK_TAXON1;" + text(shown(l.Taxon1)) + ";";
+    s += "LINK_TAXON2;" + text(shown(l.Taxon2)) + ";";
     s += "LINK_IN_TORSO;" + boolText(l.InTorso) + ";";
     s += "LINK_TORSO_PART;" + num(l.TorsoPart) + ";";
     s += "NUMBER_OF_MUTATIONS;" + num(l.MutationCount()) + ";";
@@ -110,10 +126,10 @@ std::string linkLine(const TNetwork_Diagramm& d, const LinkType& l)
     return s;
 }
 
-std::string helpPointLine(const TNetwork_Diagramm& d, const HelpPointLinkType& h)
+std::string helpPointLine(const ShownNames& shown, const HelpPointLinkType& h)
 {
-    std::string s = "HELP_POINT_LINK_TAXON1;" + text(d.DisplayName(h.Taxon1)) + ";";
-    s += "HELP_POINT_LINK_TAXON2;" + text(d.DisplayName(h.Taxon2)) + ";";
+    std::string s = "HELP_POINT_LINK_TAXON1;" + text(shown(h.Taxon1)) + ";";
+    s += "HELP_POINT_LINK_TAXON2;" + text(shown(h.Taxon2)) + ";";
     s += "NUMBER_OF_HELP_POINTS;" + num(h.Count()) + ";";
     for (int j = 1; j <= h.Count(); ++j) {
         const HelpPoint& p = h.Points[static_cast<size_t>(j - 1)];
@@ -136,6 +152,7 @@ std::string listLine(const char* key, const SubTree& list)
 bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const DiagramDisplayOptions& o) const
 {
     AtomicTextFile out(fileName);
+    const ShownNames shown(*this);
     if (out.isOpen()) {
         out.writeLine("SHOW_NODENAMES;" + boolText(o.showNames));
         out.writeLine("NODES_PROPORTIONAL;" + boolText(o.proportional));
@@ -151,22 +168,22 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
         out.writeLine("IMAGE_CENTER;" + num(ImageCenterX) + ";" + num(ImageCenterY));
         out.writeLine("NUMBER_OF_TAXA;" + num(TaxonCount()));
         for (const auto& t : Taxa)
-            out.writeLine(nodeLine(*this, t));
+            out.writeLine(nodeLine(shown, t));
         out.writeLine();
         out.writeLine("NUMBER_OF_LINKS;" + num(LinkCount()));
         for (const auto& l : Links)
-            out.writeLine(linkLine(*this, l));
+            out.writeLine(linkLine(shown, l));
         out.writeLine();
         out.writeLine("NUMBER_OF_HELP_POINT_LINKS;" + num(HelpPointLinkCount()));
         for (const auto& h : HelpPointLinks)
-            out.writeLine(helpPointLine(*this, h));
+            out.writeLine(helpPointLine(shown, h));
         out.writeLine();
         out.writeLine("LONG_EDGES;" + num(LongEdges));
         out.writeLine("TOTAL_TAXA;" + num(TotalTaxa));
         out.writeLine("TOTAL_HAPLOTYPES;" + num(TotalHaplotypes));
         out.writeLine("NUMBER_EQUIVALENT_TAXA;" + num(EquivalentTaxonCount()));
         for (const auto& e : EquivalentTaxa)
-            out.writeLine("EQUIVALENT_TAXA;" + text(DisplayName(e.Taxon)) + ";" + text(DisplayName(e.Equivalent)));
+            out.writeLine("EQUIVALENT_TAXA;" + text(shown(e.Taxon)) + ";" + text(shown(e.Equivalent)));
         if (!SteinerTrees.empty() || !SteinerNetwork.empty()) {
             out.writeLine("STEINER_LENGTH;" + num(SteinerLength));
             out.writeLine("NUMBER_OF_STEINER_TREES;" + num(SteinerTreeCount));

@@ -8,6 +8,7 @@
 #include "data/UHelp.h"
 #include "diagram/Dia_File.h"
 #include "diagram/FixedColumns.h"
+#include "diagram/NameIndex.h"
 #include "platform/Platform.h"
 
 using namespace diagramfields;
@@ -83,7 +84,14 @@ int infoEntry(const std::string& key, std::string& label)
 
 }  // namespace
 
-void TNetwork_Diagramm::readResultLine(const std::string& line)
+// Lookups while a network is read: nodes by name, mutations by character identifier.
+struct TNetwork_Diagramm::ResultReadState {
+    NameIndex names;
+    std::unordered_map<std::string, std::vector<MutationType*>> mutationsById;
+    size_t indexedLinks = static_cast<size_t>(-1);
+};
+
+void TNetwork_Diagramm::readResultLine(const std::string& line, ResultReadState& state)
 {
     const std::string kind = line.substr(0, 4);
     if (kind == "F2Cr" || kind == "Spec") {
@@ -117,25 +125,32 @@ void TNetwork_Diagramm::readResultLine(const std::string& line)
         const auto value = ParseInt(Columns(From(line, 28), 1, 10));
         t.Frequency = value ? *value : 1;
         t.OrigFrequency = t.Frequency;
+        state.names.add(t.Name, TaxonCount() + 1);
         Taxa.push_back(std::move(t));
     } else if (kind == "Mapp") {
         std::string rest = line;
         const std::string what = TakeField(rest);
         if (what == "Mapping of taxon") {
             const std::string name = TakeField(rest);
-            if (int i = FindTaxon(name))
+            if (int i = state.names.find(name))
                 Taxon(i).DisplayName = rest;
         } else if (what == "Mapping of character") {
-            const std::string id = withoutBlanks(TakeField(rest));
-            for (auto& l : Links)
-                for (auto& m : l.Mutations)
-                    if (withoutBlanks(m.Position.substr(0, 6)) == id)
-                        m.Label = rest;
+            if (state.indexedLinks != Links.size()) {
+                state.mutationsById.clear();
+                for (auto& l : Links)
+                    for (auto& m : l.Mutations)
+                        state.mutationsById[withoutBlanks(m.Position.substr(0, 6))].push_back(&m);
+                state.indexedLinks = Links.size();
+            }
+            const auto it = state.mutationsById.find(withoutBlanks(TakeField(rest)));
+            if (it != state.mutationsById.end())
+                for (MutationType* m : it->second)
+                    m->Label = rest;
         }
     } else if (kind == "Othe") {
         std::string rest = line;
         TakeField(rest);
-        const int i = FindTaxon(TakeField(rest));
+        const int i = state.names.find(TakeField(rest));
         if (!i)
             return;
         TaxonType& t = Taxon(i);
@@ -151,7 +166,7 @@ void TNetwork_Diagramm::readResultLine(const std::string& line)
     }
 }
 
-void TNetwork_Diagramm::finishResultLines()
+void TNetwork_Diagramm::finishResultLines(const ResultReadState& state)
 {
     for (auto& l : Links)
         for (auto& m : l.Mutations)
@@ -168,7 +183,7 @@ void TNetwork_Diagramm::finishResultLines()
         ++TotalHaplotypes;
     }
     for (const auto& pair : EquivalentTaxa) {
-        const int taxon = FindTaxon(pair.Taxon), equivalent = FindTaxon(pair.Equivalent);
+        const int taxon = state.names.find(pair.Taxon), equivalent = state.names.find(pair.Equivalent);
         if (taxon && equivalent)
             Taxon(taxon).Frequency += Taxon(equivalent).Frequency;
     }
@@ -182,13 +197,16 @@ void TNetwork_Diagramm::finishResultLines()
 bool TNetwork_Diagramm::ReadResultLines(TextLineReader& reader)
 {
     try {
+        // Nodes read before (a second network section) are found as well.
+        ResultReadState state;
+        state.names = NameIndex(Taxa);
         std::string line;
         while (reader.next(line)) {
             if (line.compare(0, 3, "End") == 0)
                 break;
-            readResultLine(line);
+            readResultLine(line, state);
         }
-        finishResultLines();
+        finishResultLines(state);
         return true;
     } catch (const std::exception& e) {
         Clear();
