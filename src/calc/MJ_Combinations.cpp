@@ -36,7 +36,8 @@ bool CombinationSearch::Accepted(const MJCombination& c, const CombinationCriter
 
 CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTable& distances,
                                    const std::vector<FeasiblePair>& links, const CombinationCriterion& criterion,
-                                   const std::function<void(const CombinationProgress&)>& progress)
+                                   const std::function<void(const CombinationProgress&)>& progress,
+                                   const CombinationWorkSplit& split)
 {
     CombinationSearch search;
     const size_t linkCount = links.size();
@@ -119,8 +120,8 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
     const unsigned workers = WorkerCount();
     std::vector<TripletScratch> scratch(workers);
     std::vector<std::vector<uint32_t>> neighbours(workers);
-    constexpr uint64_t BlockPairs = 1u << 20;
-    constexpr size_t Grain = 64;
+    const uint64_t BlockPairs = std::max<uint64_t>(split.blockPairs, 1);
+    const size_t Grain = std::max<size_t>(split.grain, 1);
 
     size_t blockStart = 0;
     while (blockStart < linkCount) {

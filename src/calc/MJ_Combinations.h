@@ -51,7 +51,16 @@ struct CombinationProgress {
     size_t stored = 0;     // combinations stored so far
 };
 
+// How the pairs are cut into work: blocks of about `blockPairs` pairs are evaluated (on all
+// cores, in pieces of `grain` links) and then replayed in order. The result does not depend
+// on it.
+struct CombinationWorkSplit {
+    uint64_t blockPairs = uint64_t{1} << 20;
+    size_t grain = 64;
+};
+
 // `links` in list order (node indices); every node of the node space takes part.
 CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTable& distances,
                                    const std::vector<FeasiblePair>& links, const CombinationCriterion& criterion,
-                                   const std::function<void(const CombinationProgress&)>& progress = {});
+                                   const std::function<void(const CombinationProgress&)>& progress = {},
+                                   const CombinationWorkSplit& split = {});

@@ -176,6 +176,7 @@ private:
         result_.ObservedCount = data_.SequenceCount();
         observedPositions_ = distinct;
         observedNodes_ = distinct.size();
+        result_.DistinctCount = static_cast<int>(distinct.size());
 
         NodeSpaceOptions options;
         options.WeightNucleotideChanges = !binary_ && !amino_ &&

@@ -47,6 +47,7 @@ struct MJResult {
     std::vector<NetworkLink> FeasibleLinks;  // final links, torso status set; positions 1-based
     std::vector<Trdf_Sequence> RemovedTaxa;  // taxa left out by the frequency>1 criterion, last first
     int ObservedCount = 0;                   // taxa 1..ObservedCount are observed, the rest median vectors
+    int DistinctCount = 0;                   // observed taxa that differ from every earlier one
     int TaxonCount = 0;
     int ResultEpsilon = 0;
     int MinCharWeight = 0;

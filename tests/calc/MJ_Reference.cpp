@@ -53,6 +53,7 @@ public:
             if (!ds.Sequence(i).Active && ds.Sequence(i).EqualTo == 0) {
                 result.RemovedTaxa.push_back(ds.Sequence(i));
                 ds.Sequences.erase(ds.Sequences.begin() + (i - 1));
+                cache.clear();
             }
         // 3.5 - 3.7
         ds.MarkIdenticalTaxa();
@@ -103,8 +104,26 @@ private:
         return best;
     }
 
-    // Step 2.
+    // Step 2, through a cache of the distances between the current positions (cleared when
+    // taxa are deleted, extended when they are appended).
     int Distance(int a, int b) const
+    {
+        if (a == b)
+            return 0;
+        if (a < b)
+            std::swap(a, b);
+        if (cache.size() < static_cast<size_t>(a))
+            cache.resize(static_cast<size_t>(a));
+        auto& row = cache[static_cast<size_t>(a - 1)];
+        if (row.size() < static_cast<size_t>(a))
+            row.resize(static_cast<size_t>(a), -1);
+        int& d = row[static_cast<size_t>(b - 1)];
+        if (d < 0)
+            d = ComputeDistance(a, b);
+        return d;
+    }
+
+    int ComputeDistance(int a, int b) const
     {
         if (!weighting.WeightNucleotideChanges)
             return ds.WeightedDistance(a, b, false);
@@ -193,6 +212,7 @@ private:
             return false;
         for (auto it = obsolete.rbegin(); it != obsolete.rend(); ++it)
             ds.DeleteTaxon(*it);
+        cache.clear();
         taxonCount -= static_cast<int>(obsolete.size());
         feas.clear();
         return true;
@@ -402,6 +422,7 @@ private:
     int taxonCount = 0, observedCount = 0;
     std::vector<NetworkLink> feas;
     std::vector<Kombination> combinations;
+    mutable std::vector<std::vector<int>> cache;
     int bestCost = 25500, bestCentre = 0, bestLength = 1000;
     ReferenceMJResult result;
 };

@@ -112,3 +112,21 @@ TEST(ScCommand, WritesContractedDataAndProtocol)
     const auto kept = Cli("sc", Quote(input));
     EXPECT_EQ(kept.status, 1);
 }
+
+// The split data and the contracted data are data files for median joining.
+TEST(RmScCommand, MedianJoiningAcceptsSplitAndContractedData)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("w.rdf"), ReadFileBytes(DataPath("real/woodmouse_cytb_binary.rdf")));
+    WriteFileBytes(dir.file("s.rdf"), ReadFileBytes(DataPath("sim/sim_small.rdf")));
+    ASSERT_EQ(Cli("rm", Quote(dir.file("w.rdf")) + " --no-links").status, 0);
+    ASSERT_EQ(Cli("sc", Quote(dir.file("s.rdf"))).status, 0);
+    for (const std::string& input : {dir.file("w.rmf"), dir.file("s.SCO")}) {
+        const auto r = Cli("mj", Quote(input) + " -o " + Quote(dir.file("mj.out")) + " --yes");
+        EXPECT_EQ(r.status, 0) << input << "\n" << r.err;
+        const auto out = FileLines(dir.file("mj.out"));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].rfind("Results of file " + input + " with Epsilon=0", 0), 0u);
+    }
+    EXPECT_TRUE(Contains(FileLines(dir.file("mj.out")), "SpecialFileType: S"));
+}

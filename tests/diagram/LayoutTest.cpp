@@ -57,6 +57,31 @@ TEST(Layout, CandidateAnglesAlternateBetweenTheHalvesOfTheCircle)
     const double expected[] = {18, 216, 54, 252, 90, 288, 126, 324, 162, 360};
     for (int t = 0; t < 10; ++t)
         EXPECT_NEAR(Degrees(rig.layout->CandidateDirections[static_cast<size_t>(t)].Angle), expected[t], 1e-9) << t + 1;
+
+    // More than 2500 distinct torso positions simply give more candidates.
+    LayoutRig big;
+    for (int k = 0; k < 3000; ++k)
+        big.diagram.Links.push_back(UnplacedLink("A", "B", {std::to_string(k)}, true));
+    big.layout->CountTorsoPositions();
+    EXPECT_EQ(big.layout->CandidateCount, 3008);
+}
+
+TEST(Layout, WhenEveryCandidateIsTakenTheBestOneIsShared)
+{
+    LayoutRig rig;
+    rig.diagram.Taxa = {UnplacedNode("A"), UnplacedNode("B")};
+    rig.diagram.Links = {UnplacedLink("A", "B", {"1"}, true)};
+    rig.Open();
+    rig.diagram.Taxa[0].Active = rig.diagram.Taxa[1].Active = true;
+    rig.layout->CurrentNode = 1;
+    rig.layout->StartNodeDegree = 2;
+    rig.layout->CandidateCount = 10;
+    rig.layout->AllocateCandidateDirections();
+    for (auto& candidate : rig.layout->CandidateDirections)
+        candidate.Used = true;
+    int chosen = 0;
+    rig.layout->richtung_best_New(chosen, 1);
+    EXPECT_EQ(chosen, 9);  // 162 degrees, nearest to the preferred pi, as if it were free
 }
 
 TEST(Layout, PositionsShareADirectionBySixCharactersAndTheLastTwoInEitherOrder)

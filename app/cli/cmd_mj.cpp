@@ -1,0 +1,116 @@
+// tessara-cli mj: a median-joining network from a data file, written as a result file (.out).
+#include <cstdio>
+#include <string>
+
+#include "calc/MJ_Input.h"
+#include "calc/Median_joining.h"
+#include "calc/ResultFile.h"
+#include "cli/CliSupport.h"
+#include "data/NumberFormat.h"
+#include "data/TextFile.h"
+#include "platform/Platform.h"
+#include "shell/Oberflaeche.h"
+
+extern const char* const cliSummary_mj = "calculate a median-joining network and write its result file (.out)";
+
+namespace {
+const char* const kUsage =
+    "usage: tessara-cli mj INPUT [-o OUT.out] [--epsilon N] [--frequency-criterion] [--greedy-fhp]\n"
+    "                      [--transversion N] [--transition N] [--yes|--no]\n"
+    "\n"
+    "Calculates a median-joining network of the data file INPUT (.rdf, .ami, .rmf, .sco; .phy,\n"
+    ".nex, .tor and .ych files are first translated into an rdf file next to them) and writes\n"
+    "the network result file. Without -o it is written next to the input, named like it with\n"
+    "the extension .out; the name given with -o is also made to end in .out.\n"
+    "\n"
+    "  -o OUT.out             write the result file here\n"
+    "  --epsilon N            tolerance of the feasible links and the criterion, 0..255 (0)\n"
+    "  --frequency-criterion  leave out taxa of frequency 1 that have no identical partner\n"
+    "  --greedy-fhp           criterion \"Greedy FHP\" instead of \"Connection cost\"\n"
+    "  --transversion N       weight of a transversion, 1..50 (1); nucleotide data only\n"
+    "  --transition N         weight of a transition, 1..10 (1); nucleotide data only\n"
+    "  --yes                  answer Yes to the program's questions (replace an existing\n"
+    "                         translated rdf file; change an epsilon below the smallest weight,\n"
+    "                         which ends the command without a network)\n"
+    "  --no                   answer No to them (the default)\n"
+    "\n"
+    "Messages go to stderr; the name of the written file goes to stdout.\n"
+    "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
+
+bool ParseRange(const cli::Args& args, const std::string& option, int low, int high, int& value, std::string& error)
+{
+    if (!args.has(option))
+        return true;
+    const auto parsed = ParseInt(args.value(option));
+    if (!parsed || *parsed < low || *parsed > high) {
+        error = option + " must be a whole number from " + IntToStr(low) + " to " + IntToStr(high);
+        return false;
+    }
+    value = *parsed;
+    return true;
+}
+}  // namespace
+
+int cliCommand_mj(int argc, char** argv)
+{
+    cli::Args args;
+    std::string error;
+    if (!cli::Parse(argc, argv,
+                    {{"-o", true},
+                     {"--epsilon", true},
+                     {"--frequency-criterion", false},
+                     {"--greedy-fhp", false},
+                     {"--transversion", true},
+                     {"--transition", true}},
+                    args, error))
+        return cli::Usage(kUsage, error);
+    if (cli::WantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return cli::Success;
+    }
+    if (args.positional.size() != 1)
+        return cli::Usage(kUsage, args.positional.empty() ? "no input file given" : "more than one input file given");
+    MJParameters parameters;
+    if (!ParseRange(args, "--epsilon", 0, 255, parameters.Epsilon, error) ||
+        !ParseRange(args, "--transversion", 1, 50, parameters.TransversionWeight, error) ||
+        !ParseRange(args, "--transition", 1, 10, parameters.TransitionWeight, error))
+        return cli::Usage(kUsage, error);
+    parameters.FrequencyCriterion = args.has("--frequency-criterion");
+    parameters.GreedyFHP = args.has("--greedy-fhp");
+    cli::InstallHandlers(args);
+
+    const std::string inputName = args.positional[0];
+    Trdf_DataSet data;
+    MJInput input;
+    if (!LoadMedianJoiningData(inputName, data, input))
+        return cli::Failed;
+    if (input.BinaryData || input.AminoData) {
+        // The weighting applies to nucleotide data only, as on the form.
+        parameters.TransversionWeight = 1;
+        parameters.TransitionWeight = 1;
+    }
+    std::string outputName = args.value("-o", ResultFileNameFor(inputName));
+    ForceExtension("out", outputName);
+
+    const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData);
+    switch (result.Outcome) {
+    case MJOutcome::Calculated:
+        break;
+    case MJOutcome::EpsilonToBeChanged:
+        std::fprintf(stderr, "tessara-cli: nothing calculated; choose another --epsilon\n");
+        return cli::Failed;
+    default:
+        return cli::Failed;
+    }
+    if (result.LinkCount() == 0) {
+        std::fprintf(stderr, "tessara-cli: the network has no links; nothing written\n");
+        return cli::Failed;
+    }
+    const ResultFileContent content = MedianJoiningResultFile(data, result, parameters, input.BinaryData,
+                                                              input.AminoData, AbsolutePath(input.DataFileName));
+    if (!WriteResultFile(outputName, content))
+        return cli::Failed;
+    ShowMessage(ResultFileSavedMessage);
+    std::printf("%s\n", outputName.c_str());
+    return cli::Success;
+}

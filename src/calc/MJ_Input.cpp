@@ -1,0 +1,53 @@
+#include "calc/MJ_Input.h"
+
+#include <cctype>
+
+#include "data/TextFile.h"
+#include "data/umwandl.h"
+#include "platform/Platform.h"
+
+std::string FileKindOf(const std::string& fileName)
+{
+    std::string kind = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
+    for (char& c : kind)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return kind;
+}
+
+bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input)
+{
+    input = MJInput();
+    const std::string kind = FileKindOf(fileName);
+    std::string name = fileName;
+    if (kind == "TOR" || kind == "YCH" || kind == "PHY" || kind == "NEX") {
+        if (!FileExists(fileName)) {
+            ShowMessage("The file " + fileName + " does not exist.");
+            return false;
+        }
+        // A ".tor" or ".ych" translation reports nothing: the rdf file of that name is read,
+        // whether just written or kept at the user's request.
+        if (kind == "TOR")
+            TranslateTor(fileName);
+        else if (kind == "YCH")
+            TranslateYch(fileName);
+        else if (kind == "PHY" ? !TranslatePhylip(fileName, false) : !TranslateNexus(fileName, false))
+            return false;
+        name = RdfNameFor(fileName);
+    }
+    if (!FileExists(name)) {
+        ShowMessage("The file " + name + " does not exist.");
+        return false;
+    }
+    input.AminoData = kind == "AMI";
+    data.UseStateSets(input.AminoData ? AminoAcidStateSets() : NucleotideOrBinaryStateSets());
+    bool failed = false;
+    data.ReadFromFile(name, failed, "MJ", kind != "RMF");
+    if (failed)
+        return false;
+    if (!input.AminoData)
+        data.ReplaceAmbiguousStates(true, true);
+    input.DataFileName = name;
+    const std::string* first = data.Sequences.empty() ? nullptr : &data.Sequences.front().States;
+    input.BinaryData = first && !first->empty() && ((*first)[0] == '0' || (*first)[0] == '1');
+    return true;
+}
