@@ -122,7 +122,20 @@ bool loadDiagram(const std::string& input, const std::string& kind, TDrawNetwork
 
 }  // namespace
 
+namespace {
+int drawCommand(int argc, char** argv);
+}
+
 int cliCommand_draw(int argc, char** argv)
+{
+    const int status = drawCommand(argc, argv);
+    ReleaseGuiApplication();
+    return status;
+}
+
+namespace {
+
+int drawCommand(int argc, char** argv)
 {
     cli::Args args;
     std::string error;
@@ -212,3 +225,5 @@ int cliCommand_draw(int argc, char** argv)
     std::printf("%s\n", output.c_str());
     return cli::Success;
 }
+
+}  // namespace

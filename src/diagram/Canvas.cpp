@@ -303,6 +303,10 @@ void Canvas::Refresh()
         onRefresh();
 }
 
+namespace {
+QGuiApplication* createdApplication = nullptr;
+}
+
 void EnsureGuiApplication()
 {
     if (QCoreApplication::instance())
@@ -312,6 +316,13 @@ void EnsureGuiApplication()
     static int argc = 1;
     static char name[] = "tessara";
     static char* argv[] = {name, nullptr};
-    // Lives for the rest of the process, like the application object of a GUI program.
-    new QGuiApplication(argc, argv);
+    // Lives until ReleaseGuiApplication or the end of the process, like the application
+    // object of a GUI program.
+    createdApplication = new QGuiApplication(argc, argv);
+}
+
+void ReleaseGuiApplication()
+{
+    delete createdApplication;
+    createdApplication = nullptr;
 }

@@ -116,3 +116,6 @@ private:
 // Makes sure a QGuiApplication exists (fonts need one). Without a display the "offscreen"
 // platform is used. Safe to call many times.
 void EnsureGuiApplication();
+// Destroys the application object that EnsureGuiApplication made (none when another one was
+// there already). No Canvas may be alive.
+void ReleaseGuiApplication();

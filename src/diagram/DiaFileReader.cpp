@@ -90,13 +90,24 @@ bool TNetwork_Diagramm::LoadFromFile(const std::string& fileName)
         ImageCenterX = LeadingInteger(Columns(line, 1, 6));
         ImageCenterY = LeadingInteger(Columns(line, 8, 6));
 
+        // A count beyond the end of the file would only read empty lines up to the
+        // "Frequencies are missing" check; stopping at the end gives the same verdict without
+        // creating up to a million empty elements.
+        auto missingFrequencies = [&] {
+            Clear();
+            ShowMessage("The diagram file is corrupted. Frequencies are missing.");
+            return false;
+        };
         const int32_t taxonCount = std::max(0, LeadingInteger(Columns(lines.next(), 1, 6)));
-        for (int32_t i = 0; i < taxonCount; ++i)
+        for (int32_t i = 0; i < taxonCount; ++i) {
+            if (lines.atEnd())
+                return missingFrequencies();
             Taxa.push_back(diaNode(lines.next()));
+        }
 
         const int32_t linkCount = std::max(0, LeadingInteger(Columns(lines.nextAfterBlank(), 1, 6)));
         for (int32_t j = 1; j <= linkCount; ++j) {
-            line = lines.next();
+            line = lines.next();  // an empty line past the end fails the length check below
             LinkType link;
             link.Taxon1 = Columns(line, 1, 6);
             link.Taxon2 = Columns(line, 8, 6);
@@ -129,6 +140,8 @@ bool TNetwork_Diagramm::LoadFromFile(const std::string& fileName)
 
         const int32_t helpCount = std::max(0, LeadingInteger(Columns(lines.nextAfterBlank(), 1, 6)));
         for (int32_t j = 0; j < helpCount; ++j) {
+            if (lines.atEnd())
+                return missingFrequencies();
             line = lines.next();
             HelpPointLinkType h;
             h.Taxon1 = Columns(line, 1, 6);
@@ -140,11 +153,8 @@ bool TNetwork_Diagramm::LoadFromFile(const std::string& fileName)
             HelpPointLinks.push_back(std::move(h));
         }
 
-        if (lines.atEnd()) {
-            Clear();
-            ShowMessage("The diagram file is corrupted. Frequencies are missing.");
-            return false;
-        }
+        if (lines.atEnd())
+            return missingFrequencies();
         lines.nextAfterBlank();  // header of the frequency section
         for (auto& t : Taxa) {
             if (lines.atEnd())

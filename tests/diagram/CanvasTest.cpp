@@ -94,3 +94,15 @@ TEST(Canvas, TextAndFonts)
     // "Arial" is served by its metric-compatible face from the installed fonts.
     EXPECT_EQ(QFontInfo(QFont("Arial")).family(), "Liberation Sans");
 }
+
+namespace {
+
+// The application object made for the canvases goes away with the tests, so that its font
+// machinery is released before the leak checks of sanitizer builds run.
+class ReleaseGuiApplicationAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseGuiApplication(); }
+};
+::testing::Environment* const releaseAtEnd = ::testing::AddGlobalTestEnvironment(new ReleaseGuiApplicationAtEnd);
+
+}  // namespace

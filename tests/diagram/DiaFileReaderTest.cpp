@@ -109,6 +109,11 @@ TEST(DiaFileReader, FailuresShowTheirMessageAndLeaveNothing)
         {Dia(DiaLink("TRUE", 2, {"17"}), "\r\nF\r\n"),  // 37 characters < 9 * 2 + 25
          "TNetwork_Diagramm.LoadFromFile: Detected a problem concerning the mutations  of link 1."},
         {Dia(DiaLink("TRUE", 0, {}), ""), "The diagram file is corrupted. Frequencies are missing."},
+        // Counts far beyond the end of the file.
+        {"\r\n   1   1\r\n   1   1\r\n999999\r\n     1   10.0   10.0\r\n",
+         "The diagram file is corrupted. Frequencies are missing."},
+        {"\r\n   1   1\r\n   1   1\r\n     0\r\n\r\n999999\r\n" + DiaLink("TRUE", 0, {}) + "\r\n",
+         "TNetwork_Diagramm.LoadFromFile: Detected a problem concerning the mutations  of link 2."},
     };
     for (const auto& c : cases) {
         TNetwork_Diagramm d;
