@@ -9,7 +9,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 extern const char* const cliSummary_mj = "calculate a median-joining network and write its result file (.out)";
 

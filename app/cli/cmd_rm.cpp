@@ -7,7 +7,7 @@
 #include "cli/CliSupport.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 extern const char* const cliSummary_rm = "reduced-median network of binary data (.out) and its split data (.rmf)";
 

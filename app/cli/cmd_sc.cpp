@@ -6,7 +6,7 @@
 #include "cli/CliSupport.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 extern const char* const cliSummary_sc = "star contraction of a data file into a .sco data file and a .pro protocol";
 

@@ -8,7 +8,7 @@
 #include "data/TextFile.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/Statistics.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 extern const char* const cliSummary_stats = "print the statistics of a network or diagram and write them as .sta";
 

@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "calc/ParallelWork.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "calc/MJ_NodeSpace.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 const char* const TooFewSequencesMessage =
     "This file contains less than 3 different sequences. Return to Data Entry and add further sequences.";

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 WeightedBitDistance::WeightedBitDistance(const std::vector<int>& weights) : stride_(WordsForBits(weights.size()))
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 namespace {
 char OtherState(char s) { return s == '0' ? '1' : '0'; }

@@ -11,7 +11,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 const char* const AutomaticBinarisationFailedMessage =
     "This appears to be a multistate rdf file and the implemented automatic binarisation failed. The reduced "

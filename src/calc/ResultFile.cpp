@@ -5,7 +5,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 const char* const ResultFileSavedMessage =
     "File saved successfully. You may proceed to the Draw Network menu to draw your *.out file.";

@@ -8,7 +8,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 namespace {
 

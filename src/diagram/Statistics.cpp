@@ -8,7 +8,7 @@
 #include "data/TextFile.h"
 #include "diagram/TorsoParts.h"
 #include "platform/Platform.h"
-#include "shell/Oberflaeche.h"
+#include "platform/RunState.h"
 
 namespace {
 

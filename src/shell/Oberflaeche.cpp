@@ -1,36 +1,6 @@
 #include "shell/Oberflaeche.h"
 
 #include "data/NumberFormat.h"
-#include "platform/Platform.h"
-
-std::string DataTypeCode = "multistate";
-bool CreateNewDataSet = false;
-bool RdfEditorCancelled = false;
-bool StrEditorCancelled = false;
-int ChartBaseWidth = 800;
-int ChartBaseHeight = 600;
-double LastPumpTime = 0.0;
-
-void ForceExtension(const std::string& extension, std::string& fileName)
-{
-    const std::string ending = "." + extension;
-    if (fileName.size() >= 4 && fileName.compare(fileName.size() - 4, 4, ending) == 0)
-        return;
-    const size_t dot = fileName.rfind('.');
-    if (dot != std::string::npos)
-        fileName.erase(dot);
-    fileName += ending;
-}
-
-void KeepResponsive()
-{
-    const double now = Now();
-    if (now - LastPumpTime > 3.787e-5) {
-        SleepMs(3);
-        ProcessMessages();
-    }
-    LastPumpTime = Now();
-}
 
 ScreenScaling ComputeScreenScaling(int screenWidth, int screenHeight, int formWidth, int formHeight)
 {

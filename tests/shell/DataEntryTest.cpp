@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "common/GuiTestSupport.h"
 
 #include "platform/Platform.h"
 #include "shell/Oberflaeche.h"

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "common/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
