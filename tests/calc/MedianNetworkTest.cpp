@@ -146,6 +146,41 @@ TEST(MedianNetworkGeneration, MatchesTranscriptionOnRandomData)
     }
 }
 
+// Taxa with unresolved states ("N", pairing with nothing), as inactive characters may hold.
+TEST(MedianNetworkGeneration, UnresolvedStatesPairWithNothing)
+{
+    std::mt19937 rng(19);
+    std::discrete_distribution<int> state({45, 40, 15});
+    for (int trial = 0; trial < 300; ++trial) {
+        const int length = 2 + int(rng() % 8);
+        const int count = 3 + int(rng() % 6);
+        std::vector<std::string> taxa;
+        for (int t = 0; t < count; ++t) {
+            std::string s;
+            for (int i = 0; i < length; ++i)
+                s += "01N"[state(rng)];
+            taxa.push_back(s);
+        }
+        PackedRows ones{size_t(length)}, zeros{size_t(length)};
+        for (const auto& s : taxa) {
+            const size_t r = ones.addRow();
+            zeros.addRow();
+            for (size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '1')
+                    ones.setBit(r, i);
+                if (s[i] == '0')
+                    zeros.setBit(r, i);
+            }
+        }
+        PackedRows nodes;
+        ASSERT_EQ(GenerateMedianNetworkNodes(ones, &zeros, 100000, nodes), MedianGenerationResult::Done);
+        auto expected = TranscribedGeneration(taxa);
+        // The transcription starts from "0" and "1" whether or not a taxon holds them; such a
+        // start node finds no partner at the next character and is dropped there.
+        EXPECT_EQ(Unpack(nodes), expected) << "trial " << trial;
+    }
+}
+
 TEST(MedianNetworkGeneration, SquareOfFourTaxaAndTreeBranchPoint)
 {
     PackedRows nodes;
