@@ -54,6 +54,12 @@ int ItemOfCode(const QComboBox& combo, const char* const* names, int nameCount, 
     return combo.findText(QString::fromLatin1(names[code]));
 }
 
+// A button just wide enough for its caption.
+int CompactButtonWidth(const QPushButton& button)
+{
+    return button.fontMetrics().horizontalAdvance(button.text()) + 14;
+}
+
 }  // namespace
 
 std::vector<QWidget*> TTaxonStyleDlg_new::TPieEntry::Controls() const
@@ -67,6 +73,11 @@ TTaxonStyleDlg_new::TTaxonStyleDlg_new(QWidget* parent) : QDialog(parent)
     setObjectName("TaxonStyleDlg_new");
     setWindowTitle("Pie chart definition");
     setFixedSize(kClientWidth, kClientHeight);
+    // The slice rows are sized from their labels; at the platform's small dialog size a row
+    // of eight controls fits the width of the slice list.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     auto* lineWidthLabel = new QLabel("Line width", this);
     lineWidthLabel->setGeometry(20, 24, 80, 20);
@@ -237,10 +248,10 @@ void TTaxonStyleDlg_new::createRow(int n)
 
     entry.ChangeColourBtn = new QPushButton("Change", pieRows_);
     entry.ChangeColourBtn->setObjectName("ChangeColourBtn_" + number);
-    entry.ChangeColourBtn->adjustSize();
+    entry.ChangeColourBtn->resize(CompactButtonWidth(*entry.ChangeColourBtn), entry.FrequencySpin->height());
     entry.RemovePieBtn = new QPushButton("Remove", pieRows_);
     entry.RemovePieBtn->setObjectName("RemovePieBtn_" + number);
-    entry.RemovePieBtn->adjustSize();
+    entry.RemovePieBtn->resize(CompactButtonWidth(*entry.RemovePieBtn), entry.FrequencySpin->height());
 
     const int top = n * (labelHeight + 20);
     const int right = PlaceRow(entry.Controls(), top);
@@ -249,7 +260,7 @@ void TTaxonStyleDlg_new::createRow(int n)
     for (QWidget* small : {static_cast<QWidget*>(entry.IndividualsLabel), static_cast<QWidget*>(entry.PatternLabel),
                            static_cast<QWidget*>(entry.ColourLabel), static_cast<QWidget*>(entry.Colour)})
         small->move(small->x(), top + (rowHeight - small->height()) / 2);
-    pieRows_->resize(std::max(pieRows_->width(), right + 20), std::max(pieRows_->height(), top + rowHeight + 20));
+    pieRows_->resize(std::max(pieRows_->width(), right + 4), std::max(pieRows_->height(), top + rowHeight + 20));
 
     QSpinBox* spin = entry.FrequencySpin;
     QComboBox* combo = entry.PatternCombo;

@@ -48,11 +48,12 @@ TextStyleDialog::TextStyleDialog(TextStyleProperties& properties, const Texts& t
     auto* styleGroup = new QGroupBox("Font style", this);
     styleGroup->setObjectName("FontStyleGroup");
     styleGroup->setGeometry(20, 100, 323, 66);
-    const int lefts[] = {15, 90, 165, 255};
+    const int lefts[] = {10, 72, 140, 232};
+    const int widths[] = {60, 66, 90, 88};
     for (size_t k = 0; k < styleBoxes_.size(); ++k) {
         QCheckBox* box = new QCheckBox(kStyleNames[k], styleGroup);
         box->setObjectName(QString("Check") + kStyleNames[k]);
-        box->setGeometry(lefts[k], 30, 85, 24);
+        box->setGeometry(lefts[k], 30, widths[k], 24);
         const int bit = 1 << k;
         connect(box, &QCheckBox::toggled, this, [this, bit] { FontStyleClick(bit); });
         styleBoxes_[k] = box;
