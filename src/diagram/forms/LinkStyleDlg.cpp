@@ -112,8 +112,10 @@ const QImage& TLinkStyleDlg::PreviewPicture() const
 void TLinkStyleDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
         FormShow();
+    }
 }
 
 void TLinkStyleDlg::FormShow()

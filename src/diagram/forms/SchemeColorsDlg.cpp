@@ -59,8 +59,10 @@ void TSchemeColorsDlg::SetSchemeLabels(std::vector<std::string> labels)
 void TSchemeColorsDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
         FormShow();
+    }
 }
 
 void TSchemeColorsDlg::FormShow()

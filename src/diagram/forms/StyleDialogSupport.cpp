@@ -4,6 +4,7 @@
 #include "diagram/Canvas.h"
 
 #include <QColorDialog>
+#include <QScreen>
 
 std::optional<TColor> ChooseColour(QWidget* parent, TColor current)
 {
@@ -77,4 +78,14 @@ int PlaceRow(const std::vector<QWidget*>& controls, int top)
 int Nint(double value)
 {
     return static_cast<int>(RoundHalfEven(value));
+}
+
+void CentreOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
 }

@@ -52,3 +52,7 @@ int PlaceRow(const std::vector<QWidget*>& controls, int top);
 
 // Nearest integer, halves to even, as the previews place their figures.
 int Nint(double value);
+
+// Places a window in the middle of its screen (the style dialogs open there, wherever the
+// drawing form stands).
+void CentreOnScreen(QWidget& window);

@@ -186,8 +186,10 @@ const QImage& TTaxonStyleDlg_new::PreviewPicture() const
 void TTaxonStyleDlg_new::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
         FormShow();
+    }
 }
 
 void TTaxonStyleDlg_new::FormShow()

@@ -103,8 +103,10 @@ const QImage& TextStyleDialog::PreviewPicture() const
 void TextStyleDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
         FormShow();
+    }
 }
 
 void TextStyleDialog::FormShow()

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,11 @@ TEST_F(LinkStyleDialog, PresetWidthOutsideOneToFourKeepsThePreviousUse)
 
 TEST_F(LinkStyleDialog, ControlsFollowThePropertiesAndThePreviewShowsTheLine)
 {
-    TLinkStyleDlg d;
+    // The dialog opens in the middle of the screen, not over its owner in a corner.
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 150);
+    owner.show();
+    TLinkStyleDlg d(&owner);
     d.SetLinkWidth(2);
     d.SetLinkColor(ColorBlue);
     d.SetLinkStyle(3);  // dash-dot: no item of the combo box
@@ -41,6 +46,7 @@ TEST_F(LinkStyleDialog, ControlsFollowThePropertiesAndThePreviewShowsTheLine)
     d.SetApplyAllTorsoLinks(true);
     d.show();
     EXPECT_EQ(d.windowTitle(), "Define link style");
+    EXPECT_EQ(d.frameGeometry().center(), d.screen()->availableGeometry().center());
     auto* combo = d.findChild<QComboBox*>("ComboLinkStyle");
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_TRUE(d.findChild<QCheckBox*>("CheckApplyAllTorsoLinks")->isChecked());
