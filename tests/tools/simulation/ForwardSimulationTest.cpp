@@ -324,8 +324,9 @@ TEST(PopulationSize, RandomChangeStaysWithinItsRangeAndBothDirections)
     ForwardSimulation constant(p, start, 7);
     for (int g = 1; g <= 50; ++g)
         constant.NextGeneration();
-    for (int64_t size : constant.SizeHistory())
-        EXPECT_EQ(size, 1000);
+    for (int g = 0; g <= 50; ++g)
+        EXPECT_EQ(constant.SizeHistory()[static_cast<size_t>(g)], 1000);
+    EXPECT_EQ(constant.SizeHistory()[51], 0) << "not simulated yet";
 }
 
 TEST(PopulationSize, NeverBelowTwoWithAMessageEachTime)

@@ -259,8 +259,9 @@ TEST_F(ForwardSimulationForm, ClosingDuringTheRunEndsItAtTheNextRefreshPoint)
     form->sequencesSpin()->setValue(200);
     form->refreshIntervalSpin()->setValue(4);
     QObject::connect(form, &TFrmForwardSimulation::displaysRefreshed, [&](int g) {
-        if (g == 12)
+        if (g == 12) {
             EXPECT_FALSE(form->close()) << "refused while the loop runs";
+        }
     });
     form->StartSimulationClick();
     ASSERT_TRUE(form);

@@ -193,19 +193,20 @@ TEST(HaplotypeTree, SimulatedPopulationGivesATreeWithEveryEntryPlaced)
     int64_t individuals = 0;
     for (const auto& h : tree.Haplotypes) {
         individuals += h.Count;
-        if (h.Parent > 0)
+        if (h.Parent > 0) {
             EXPECT_EQ(tree.Haplotypes[static_cast<size_t>(h.Parent - 1)].Distance + 1, h.Distance);
+        }
     }
     EXPECT_EQ(individuals, sim.PopulationSize());
 }
 
 TEST(PopulationPlot, LimitsRoundOutToThousandsHalfToEven)
 {
-    EXPECT_EQ(PopulationPlotLimits({1000, 1200}), std::make_pair<int64_t, int64_t>(0, 2000));
-    EXPECT_EQ(PopulationPlotLimits({2600, 4400}), std::make_pair<int64_t, int64_t>(2000, 5000));
+    EXPECT_EQ(PopulationPlotLimits({1000, 1200}), (std::pair<int64_t, int64_t>(0, 2000)));
+    EXPECT_EQ(PopulationPlotLimits({2600, 4400}), (std::pair<int64_t, int64_t>(2000, 5000)));
     // Both limits round to 2000 for a constant 2000: the axis keeps a span of 1000.
-    EXPECT_EQ(PopulationPlotLimits({2000, 2000}), std::make_pair<int64_t, int64_t>(2000, 3000));
-    EXPECT_EQ(PopulationPlotLimits({1500, 0}), std::make_pair<int64_t, int64_t>(0, 2000));
+    EXPECT_EQ(PopulationPlotLimits({2000, 2000}), (std::pair<int64_t, int64_t>(2000, 3000)));
+    EXPECT_EQ(PopulationPlotLimits({1500, 0}), (std::pair<int64_t, int64_t>(0, 2000)));
 }
 
 TEST(PopulationPlot, TextsAxesAndCurveArePlacedAsDrawn)
