@@ -271,10 +271,11 @@ int simulateCommand(int argc, char** argv)
     bar.Finish();
     handlers.showMessage = showMessage;
 
-    if (!WriteSimulationFile(output, SavedHaplotypes(simulation.SimSet())))
+    const std::vector<SavedHaplotype> saved = SavedHaplotypes(simulation.SimSet());
+    if (!WriteSimulationFile(output, saved))
         return cli::Failed;
     std::printf("%d individuals, %zu haplotypes, %d sites written to %s\n", simulation.PopulationSize(),
-                SavedHaplotypes(simulation.SimSet()).size(), simulation.SimSet().SiteCount(), output.c_str());
+                saved.size(), simulation.SimSet().SiteCount(), output.c_str());
 
     if (!sizePlot.empty() || !treePicture.empty()) {
         EnsureGuiApplication();

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -45,14 +47,17 @@ std::string CellText(const QTableWidget* grid, int row, int column)
     return item ? item->text().toStdString() : std::string();
 }
 
-// Frequency cells are typed through the mask "09999": one to five digits.
+// Frequency cells take what the mask "09999" lets through: one required digit and up to four more.
+// A validator says the same; Qt's own input mask would pad the text with blanks that the view's
+// commit check then refuses.
 class FrequencyDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* edit = new QLineEdit(parent);
-        edit->setInputMask("09999");
+        edit->setMaxLength(5);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{1,5}"), edit));
         return edit;
     }
 };

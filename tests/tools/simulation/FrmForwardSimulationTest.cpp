@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -272,4 +274,26 @@ TEST_F(ForwardSimulationForm, ClosingDuringTheRunEndsItAtTheNextRefreshPoint)
                 recorder.messages.end());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form) << "the form is released once the run has ended";
+}
+
+TEST_F(ForwardSimulationForm, FrequencyCellsAreTypedThroughTheirMask)
+{
+    TFrmForwardSimulation form;
+    form.show();
+    form.distributionAsDescribedButton()->setChecked(true);
+    QTableWidget* grid = form.frequencyGrid();
+    grid->setCurrentCell(3, 0);
+    grid->editItem(grid->item(3, 0));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), 5);
+    editor->selectAll();
+    QTest::keyClicks(editor, "35x0");
+    EXPECT_EQ(editor->text(), "350");
+    QTest::keyClicks(editor, "1234");
+    EXPECT_EQ(editor->text(), "35012") << "five digits at most";
+    editor->setText("350");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits the editor's text through a queued call
+    EXPECT_EQ(grid->item(3, 0)->text(), "350");
 }
