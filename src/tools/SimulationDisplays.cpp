@@ -340,8 +340,9 @@ HaplotypeTree BuildHaplotypeTree(const HaplotypeEntries& input, int width, int h
     // Unit steps along every longer edge, then the ordering and the tree once more.
     bool chained = false;
     for (const auto& [a, b] : edges) {
-        const Row& first = e.rows[static_cast<size_t>(a)];
-        const Row& second = e.rows[static_cast<size_t>(b)];
+        // Copies: the intermediates appended below may move the rows.
+        const Row first = e.rows[static_cast<size_t>(a)];
+        const Row second = e.rows[static_cast<size_t>(b)];
         std::vector<int> differing;
         for (int s = 0; s < e.sites; ++s)
             if (Bit(first, s) != Bit(second, s))
