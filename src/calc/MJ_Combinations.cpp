@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "calc/CalculationStop.h"
 #include "calc/ParallelWork.h"
-#include "platform/RunState.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
                         evaluate(i, j, scratch[worker], out);
                 }
             },
-            [&](size_t) { KeepResponsive(); });
+            [&](size_t) { KeepResponsiveOrStop(); });
 
         for (auto& piece : pieces) {
             for (const TripletRecord& rec : piece) {
@@ -176,7 +176,7 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
             const double examined = allPairs - n * (n - 1) / 2.0;
             progress({std::min(100.0, 100.0 * examined / allPairs), search.Combinations.size()});
         }
-        KeepResponsive();
+        KeepResponsiveOrStop();
         blockStart = blockEnd;
     }
     return search;

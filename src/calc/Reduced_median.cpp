@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "calc/CalculationStop.h"
 #include "calc/MedianNetworkGeneration.h"
 #include "calc/MinimumSpanningLinks.h"
 #include "calc/ResultFile.h"
@@ -85,7 +86,8 @@ bool ReducedMedianCalculation::OpenDataFile(const std::string& fileName)
     MedianVectorCount = 0;
 
     std::string rdfName;
-    if (!TranslateForeignInput(fileName, /*binaryRecoding=*/true, rdfName))
+    TranslationFailed = !TranslateForeignInput(fileName, /*binaryRecoding=*/true, rdfName);
+    if (TranslationFailed)
         return false;
 
     Data = Trdf_DataSet();
@@ -186,14 +188,14 @@ bool ReducedMedianCalculation::RunSplittingStage()
         ++SplitRounds;
         if (Progress.onSplitRound)
             Progress.onSplitRound(SplitRounds);
-        KeepResponsive();
+        KeepResponsiveOrStop();
         SplitRound round(Data, ReductionThreshold);
         round.MarkEquivalentCharacters();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         round.ComputeIncompatibilities();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         SplitChoice = round.SelectSplits();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         if (SplitChoice.empty())
             break;
         BestRatio = round.BestRatio();
@@ -240,7 +242,7 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         Progress.onStage("Median network generation");
     if (Progress.onCount)
         Progress.onCount("Median vectors generated so far: 0");
-    ProcessMessages();
+    ProcessMessagesOrStop();
 
     // Only the active characters shape the network: nodes that differ at inactive characters
     // alone would be the same median vector twice.
@@ -260,7 +262,7 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         sequences, size_t(std::max<int64_t>(room, 0)), nodes, [&](size_t s, size_t) {
             if (Progress.onGauge)
                 Progress.onGauge(int(RoundHalfEven(double(s + 1) * 100.0 / double(characters.size()))));
-            KeepResponsive();
+            KeepResponsiveOrStop();
         });
     if (result == MedianGenerationResult::TooManyNodes) {
         ShowMessage("The median network of these data has more nodes than a data set can hold (" +
@@ -289,10 +291,10 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         MedianVectorCount = k;
         if (Progress.onCount)
             Progress.onCount("Median vectors generated so far: " + IntToStr(k));
-        KeepResponsive();
+        KeepResponsiveOrStop();
     }
     TaxonCount = Data.SequenceCount();
-    ProcessMessages();
+    ProcessMessagesOrStop();
     return true;
 }
 
@@ -302,7 +304,7 @@ void ReducedMedianCalculation::ComputeFinalLinks()
         Progress.onStage("Calculation of final links");
     if (Progress.onCount)
         Progress.onCount("Links generated so far: 0");
-    ProcessMessages();
+    ProcessMessagesOrStop();
     const std::vector<int> characters = ActiveCharacters(Data);
     std::vector<int> weights, activeTaxa;
     for (int c : characters)
@@ -321,7 +323,7 @@ void ReducedMedianCalculation::ComputeFinalLinks()
     LinkCount = int(FeasibleLinks.size());
     if (Progress.onCount)
         Progress.onCount("Links generated so far: " + IntToStr(LinkCount));
-    ProcessMessages();
+    ProcessMessagesOrStop();
 }
 
 void ReducedMedianCalculation::MarkTorsoLinks()
@@ -356,6 +358,19 @@ std::string ReducedMedianCalculation::ResultFileNameFor() const
 bool ReducedMedianCalculation::Calculate(const std::function<std::optional<std::string>()>& splitFileName,
                                          const std::function<std::optional<std::string>()>& resultFileName)
 {
+    StoppableCalculation running;
+    Stopped = false;
+    try {
+        return CalculateSteps(splitFileName, resultFileName);
+    } catch (const CalculationStopped&) {
+        Stopped = true;
+        return false;
+    }
+}
+
+bool ReducedMedianCalculation::CalculateSteps(const std::function<std::optional<std::string>()>& splitFileName,
+                                              const std::function<std::optional<std::string>()>& resultFileName)
+{
     if (Data.SequenceCount() == 0)
         return false;
     if (!Prepare() || !RunSplittingStage())
@@ -380,10 +395,13 @@ namespace {
 const char* const ReducedMedianSaveFilter =
     "Tessara output files (*.out)|*.out|Red. median output files (*.rmf)|*.rmf";
 
-std::optional<std::string> AskSaveName(const std::string& presetName, const std::string& extension)
+// One dialog for both files; it opens with the filter of the file asked for selected
+// (1: ".out", 2: ".rmf").
+std::optional<std::string> AskSaveName(const std::string& presetName, const std::string& extension, int filterIndex)
 {
     FileDialogRequest request;
     request.filter = ReducedMedianSaveFilter;
+    request.filterIndex = filterIndex;
     request.initialName = presetName;
     request.save = true;
     auto name = AskFileName(request);
@@ -393,9 +411,9 @@ std::optional<std::string> AskSaveName(const std::string& presetName, const std:
 }
 }  // namespace
 
-std::optional<std::string> AskSplitFileName(const std::string& presetName) { return AskSaveName(presetName, "rmf"); }
+std::optional<std::string> AskSplitFileName(const std::string& presetName) { return AskSaveName(presetName, "rmf", 2); }
 
 std::optional<std::string> AskReducedMedianResultFileName(const std::string& presetName)
 {
-    return AskSaveName(presetName, "out");
+    return AskSaveName(presetName, "out", 1);
 }

@@ -6,7 +6,13 @@
 // Until then its menu item stays disabled (the data editors: the chooser runs and nothing opens).
 #include "shell/forms/ToolForms.h"
 
+#include "calc/forms/MJ_Menue.h"
+#include "calc/forms/RM_Menue.h"
+#include "calc/forms/Star_Menue.h"
+
 void RegisterToolForms(ToolFormRegistry& registry)
 {
-    (void)registry;
+    registry[ToolFormKind::StarContraction] = [] { return new TStar_Menue; };
+    registry[ToolFormKind::ReducedMedian] = [] { return new TRM_Menue; };
+    registry[ToolFormKind::MedianJoining] = [] { return new TMJ_Menue; };
 }
