@@ -39,18 +39,30 @@ bool MoveGauge(QProgressBar& gauge, double percent)
     return false;
 }
 
-QAction* AddMenuItem(QMenu* menu, const char* caption, const char* name)
+QMenu* AddMenu(QMenuBar* bar, const char* caption, const char* name)
 {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
 }
 
-QAction* AddMenuBarItem(QMenuBar* bar, const char* caption, const char* name)
+namespace {
+QAction* NamedItem(QAction* action, const char* name, const std::function<void()>& handler)
 {
-    QAction* action = bar->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, action, [handler] { handler(); });
     return action;
+}
+}  // namespace
+
+QAction* AddMenuItem(QMenu* menu, const char* caption, const char* name, const std::function<void()>& handler)
+{
+    return NamedItem(menu->addAction(QString::fromLatin1(caption)), name, handler);
+}
+
+QAction* AddMenuBarItem(QMenuBar* bar, const char* caption, const char* name, const std::function<void()>& handler)
+{
+    return NamedItem(bar->addAction(QString::fromLatin1(caption)), name, handler);
 }
 
 void OpenLiteraturePage(const char* address)

@@ -29,9 +29,12 @@ std::string RightAlignedNumber(int64_t value, int width);
 // below the shown one starts a new computation and is shown as it is. True when moved.
 bool MoveGauge(QProgressBar& gauge, double percent);
 
-// A menu item of a calculation form, named after its handler (e.g. "Open1" for Open1Click).
-QAction* AddMenuItem(QMenu* menu, const char* caption, const char* name);
-QAction* AddMenuBarItem(class QMenuBar* bar, const char* caption, const char* name);
+// A menu of a calculation form's menu bar, and its items, named after their handlers (e.g.
+// "Open1" for Open1Click); choosing an item calls `handler`.
+QMenu* AddMenu(class QMenuBar* bar, const char* caption, const char* name);
+QAction* AddMenuItem(QMenu* menu, const char* caption, const char* name, const std::function<void()>& handler);
+QAction* AddMenuBarItem(class QMenuBar* bar, const char* caption, const char* name,
+                        const std::function<void()>& handler);
 
 // Opens a literature page in the default browser.
 void OpenLiteraturePage(const char* address);

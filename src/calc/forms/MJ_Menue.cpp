@@ -79,40 +79,30 @@ void TMJ_Menue::BuildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    file_ = bar->addMenu("&File");
-    file_->setObjectName("File1");
-    open_ = AddMenuItem(file_, "&Open", "Open1");
-    fileExit_ = AddMenuItem(file_, "&Exit", "Exit1");
+    file_ = AddMenu(bar, "&File", "File1");
+    open_ = AddMenuItem(file_, "&Open", "Open1", [this] { Open1Click(); });
+    fileExit_ = AddMenuItem(file_, "&Exit", "Exit1", [this] { Exit2Click(); });
 
-    parameters_ = bar->addMenu("&Parameters");
-    parameters_->setObjectName("Parameters1");
-    changeWeights_ = AddMenuItem(parameters_, "Change &weights ", "Changeweights1");
-    changeEpsilon_ = AddMenuItem(parameters_, "Change E&psilon (currently 0)", "ChangeEpsilon1");
-    frequency_ = AddMenuItem(parameters_, kFrequencyInactive, "Frequency2criterion1");
+    parameters_ = AddMenu(bar, "&Parameters", "Parameters1");
+    changeWeights_ = AddMenuItem(parameters_, "Change &weights ", "Changeweights1",
+                                 [this] { Changeweights1Click(); });
+    changeEpsilon_ = AddMenuItem(parameters_, "Change E&psilon (currently 0)", "ChangeEpsilon1",
+                                 [this] { ChangeEpsilon1Click(); });
+    frequency_ = AddMenuItem(parameters_, kFrequencyInactive, "Frequency2criterion1",
+                             [this] { Frequency2criterion1Click(); });
     transversions_ = AddMenuItem(parameters_, "&Weighting transversions/ transitions",
-                                 "Weightingtransversionstransitions1");
-    criterion_ = AddMenuItem(parameters_, kCriterionConnectionCost, "Criterion");
+                                 "Weightingtransversionstransitions1",
+                                 [this] { Weightingtransversionstransitions1Click(); });
+    criterion_ = AddMenuItem(parameters_, kCriterionConnectionCost, "Criterion", [this] { CriterionClick(); });
 
-    calculate_ = AddMenuBarItem(bar, "&Calculate network", "Calculatenetwork1");
+    calculate_ = AddMenuBarItem(bar, "&Calculate network", "Calculatenetwork1", [this] { Calculatenetwork1Click(); });
 
-    help_ = bar->addMenu("&Help");
-    help_->setObjectName("Help1");
-    about_ = AddMenuItem(help_, "&About", "About1");
-    weblink_ = AddMenuItem(help_, "&Weblink", "Weblink1");
+    help_ = AddMenu(bar, "&Help", "Help1");
+    about_ = AddMenuItem(help_, "&About", "About1", [this] { About1Click(); });
+    weblink_ = AddMenuItem(help_, "&Weblink", "Weblink1", [this] { Weblink1Click(); });
 
-    exit_ = AddMenuBarItem(bar, "E&xit", "Exit2");
+    exit_ = AddMenuBarItem(bar, "E&xit", "Exit2", [this] { Exit2Click(); });
 
-    connect(open_, &QAction::triggered, this, &TMJ_Menue::Open1Click);
-    connect(fileExit_, &QAction::triggered, this, &TMJ_Menue::Exit2Click);
-    connect(exit_, &QAction::triggered, this, &TMJ_Menue::Exit2Click);
-    connect(changeWeights_, &QAction::triggered, this, &TMJ_Menue::Changeweights1Click);
-    connect(changeEpsilon_, &QAction::triggered, this, &TMJ_Menue::ChangeEpsilon1Click);
-    connect(frequency_, &QAction::triggered, this, &TMJ_Menue::Frequency2criterion1Click);
-    connect(transversions_, &QAction::triggered, this, &TMJ_Menue::Weightingtransversionstransitions1Click);
-    connect(criterion_, &QAction::triggered, this, &TMJ_Menue::CriterionClick);
-    connect(calculate_, &QAction::triggered, this, &TMJ_Menue::Calculatenetwork1Click);
-    connect(about_, &QAction::triggered, this, &TMJ_Menue::About1Click);
-    connect(weblink_, &QAction::triggered, this, &TMJ_Menue::Weblink1Click);
 
     parameters_->menuAction()->setEnabled(false);
     calculate_->setEnabled(false);

@@ -83,33 +83,24 @@ void TRM_Menue::BuildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    file_ = bar->addMenu("&File");
-    file_->setObjectName("File1");
-    open_ = AddMenuItem(file_, "&Open", "Open1");
+    file_ = AddMenu(bar, "&File", "File1");
+    open_ = AddMenuItem(file_, "&Open", "Open1", [this] { Open1Click(); });
 
-    parameters_ = bar->addMenu("&Parameters");
-    parameters_->setObjectName("Parameters1");
-    weighting1_ = AddMenuItem(parameters_, "&Weighting", "weighting1");
-    changeThreshold_ = AddMenuItem(parameters_, "Change reduction &threshold (currently 2.00)", "Change_Threshold");
-    frequency_ = AddMenuItem(parameters_, kFrequencyFirstCaption, "Frequency_criterion");
+    parameters_ = AddMenu(bar, "&Parameters", "Parameters1");
+    weighting1_ = AddMenuItem(parameters_, "&Weighting", "weighting1", [this] { weighting1Click(); });
+    changeThreshold_ = AddMenuItem(parameters_, "Change reduction &threshold (currently 2.00)", "Change_Threshold",
+                                   [this] { Change_ThresholdClick(); });
+    frequency_ = AddMenuItem(parameters_, kFrequencyFirstCaption, "Frequency_criterion",
+                             [this] { Frequency_criterionClick(); });
 
-    calculation_ = AddMenuBarItem(bar, "&Calculation", "Calculation1");
+    calculation_ = AddMenuBarItem(bar, "&Calculation", "Calculation1", [this] { Calculation1Click(); });
 
-    help_ = bar->addMenu("&Help");
-    help_->setObjectName("Help1");
-    about_ = AddMenuItem(help_, "&About", "About1");
-    weblink_ = AddMenuItem(help_, "&Weblink", "Weblink1");
+    help_ = AddMenu(bar, "&Help", "Help1");
+    about_ = AddMenuItem(help_, "&About", "About1", [this] { About1Click(); });
+    weblink_ = AddMenuItem(help_, "&Weblink", "Weblink1", [this] { Weblink1Click(); });
 
-    exit_ = AddMenuBarItem(bar, "&Exit", "Exit1");
+    exit_ = AddMenuBarItem(bar, "&Exit", "Exit1", [this] { Exit1Click(); });
 
-    connect(open_, &QAction::triggered, this, &TRM_Menue::Open1Click);
-    connect(weighting1_, &QAction::triggered, this, &TRM_Menue::weighting1Click);
-    connect(changeThreshold_, &QAction::triggered, this, &TRM_Menue::Change_ThresholdClick);
-    connect(frequency_, &QAction::triggered, this, &TRM_Menue::Frequency_criterionClick);
-    connect(calculation_, &QAction::triggered, this, &TRM_Menue::Calculation1Click);
-    connect(about_, &QAction::triggered, this, &TRM_Menue::About1Click);
-    connect(weblink_, &QAction::triggered, this, &TRM_Menue::Weblink1Click);
-    connect(exit_, &QAction::triggered, this, &TRM_Menue::Exit1Click);
 
     parameters_->menuAction()->setEnabled(false);
     calculation_->setEnabled(false);

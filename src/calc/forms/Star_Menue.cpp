@@ -56,21 +56,14 @@ void TStar_Menue::BuildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    file_ = AddMenuBarItem(bar, "&File", "File1");
-    parameters_ = AddMenuBarItem(bar, "&Parameters", "Parameters1");
-    calculation_ = AddMenuBarItem(bar, "&Calculation", "Calculation1");
-    help_ = bar->addMenu("&Help");
-    help_->setObjectName("Help1");
-    about_ = AddMenuItem(help_, "&About", "About1");
-    weblink_ = AddMenuItem(help_, "&Weblink", "Weblink1");
-    exit_ = AddMenuBarItem(bar, "&Exit", "Exit1");
+    file_ = AddMenuBarItem(bar, "&File", "File1", [this] { File1Click(); });
+    parameters_ = AddMenuBarItem(bar, "&Parameters", "Parameters1", [this] { Parameters1Click(); });
+    calculation_ = AddMenuBarItem(bar, "&Calculation", "Calculation1", [this] { Calculation1Click(); });
+    help_ = AddMenu(bar, "&Help", "Help1");
+    about_ = AddMenuItem(help_, "&About", "About1", [this] { About1Click(); });
+    weblink_ = AddMenuItem(help_, "&Weblink", "Weblink1", [this] { Weblink1Click(); });
+    exit_ = AddMenuBarItem(bar, "&Exit", "Exit1", [this] { Exit1Click(); });
 
-    connect(file_, &QAction::triggered, this, &TStar_Menue::File1Click);
-    connect(parameters_, &QAction::triggered, this, &TStar_Menue::Parameters1Click);
-    connect(calculation_, &QAction::triggered, this, &TStar_Menue::Calculation1Click);
-    connect(about_, &QAction::triggered, this, &TStar_Menue::About1Click);
-    connect(weblink_, &QAction::triggered, this, &TStar_Menue::Weblink1Click);
-    connect(exit_, &QAction::triggered, this, &TStar_Menue::Exit1Click);
 
     parameters_->setEnabled(false);
     calculation_->setEnabled(false);

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +90,31 @@ bool ReachedByAccessKeys(QMainWindow& form, QAction* item)
     }
     QCoreApplication::processEvents();
     return spy.count() == 1;
+}
+
+void ExpectEveryItemReachedByAccessKeys(const std::function<QMainWindow*()>& newLoadedForm, size_t expectedItems)
+{
+    for (size_t k = 0;; ++k) {
+        QPointer<QMainWindow> form = newLoadedForm();
+        const std::vector<QAction*> items = MenuItemsOf(*form);
+        if (k == 0) {
+            EXPECT_EQ(items.size(), expectedItems);
+        }
+        if (k < items.size()) {
+            form->activateWindow();
+            if (QTest::qWaitForWindowActive(form)) {
+                EXPECT_TRUE(ReachedByAccessKeys(*form, items[k])) << items[k]->text().toStdString();
+            } else {
+                ADD_FAILURE() << "the form did not become active";
+            }
+        }
+        if (form)
+            form->close();
+        ProcessDeferredDeletes();
+        delete form.data();  // a form that only hid itself
+        if (k + 1 >= items.size())
+            return;
+    }
 }
 
 UrlCatcher::UrlCatcher()

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMainWindow;
@@ -22,6 +23,11 @@ bool ReachedByAccessKeys(QMainWindow& form, QAction* item);
 
 // Every menu item of the form, in menu order (menu-bar entries that open a menu are not items).
 std::vector<QAction*> MenuItemsOf(QMainWindow& form);
+
+// For each of the form's menu items a fresh form from `newLoadedForm` (shown, a file loaded so
+// that the items are enabled) is walked to that item by its access keys; every item must be
+// triggered. The forms are destroyed afterwards.
+void ExpectEveryItemReachedByAccessKeys(const std::function<QMainWindow*()>& newLoadedForm, size_t expectedItems);
 
 // While it lives, web addresses the program opens are recorded here instead of a browser.
 class UrlCatcher : public QObject {

@@ -264,23 +264,14 @@ TEST_F(RMForm, EveryMenuItemIsReachedByItsAccessKeys)
 {
     platform::Recorder recorder;
     UrlCatcher catcher;
-    const size_t items = [&] {
-        TRM_Menue probe(QSize(1024, 768));
-        return MenuItemsOf(probe).size();
-    }();
-    ASSERT_EQ(items, 8u);
-    for (size_t k = 0; k < items; ++k) {
-        recorder.fileNames.push_back(DataPath("real/woodmouse_cytb_binary.rdf"));
-        QPointer<TRM_Menue> form = NewForm();
-        form->Open1Click();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        QAction* item = MenuItemsOf(*form)[k];
-        EXPECT_TRUE(ReachedByAccessKeys(*form, item)) << item->text().toStdString();
-        if (form)
-            form->close();
-        ProcessDeferredDeletes();
-    }
+    ExpectEveryItemReachedByAccessKeys(
+        [&]() -> QMainWindow* {
+            recorder.fileNames.push_back(DataPath("real/woodmouse_cytb_binary.rdf"));
+            QPointer<TRM_Menue> form = NewForm();
+            form->Open1Click();
+            return form;
+        },
+        8);
     EXPECT_EQ(catcher.opened, QStringList{kReducedMedianLiteraturePage});
     EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(), kReducedMedianHelpText),
               recorder.messages.end());

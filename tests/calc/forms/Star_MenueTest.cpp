@@ -180,20 +180,16 @@ TEST_F(StarForm, EveryMenuItemIsReachedByItsAccessKeys)
 {
     platform::Recorder recorder;
     UrlCatcher catcher;
-    const size_t items = [&] {
-        TStar_Menue probe(QSize(1024, 768));
-        return MenuItemsOf(probe).size();
-    }();
-    ASSERT_EQ(items, 6u);
-    for (size_t k = 0; k < items; ++k) {
-        recorder.fileNames.push_back(DataPath("sim/sim_small.rdf"));
-        auto form = NewForm();
-        form->File1Click();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QAction* item = MenuItemsOf(*form)[k];
-        EXPECT_TRUE(ReachedByAccessKeys(*form, item)) << item->text().toStdString();
-    }
+    ExpectEveryItemReachedByAccessKeys(
+        [&]() -> QMainWindow* {
+            recorder.fileNames.push_back(DataPath("sim/sim_small.rdf"));
+            auto* form = new TStar_Menue(QSize(1024, 768));
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->show();
+            form->File1Click();
+            return form;
+        },
+        6);
     EXPECT_EQ(catcher.opened, QStringList{kStarContractionLiteraturePage});
     EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(), kStarContractionHelpText),
               recorder.messages.end());
