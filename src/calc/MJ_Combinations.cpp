@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calc/CalculationStop.h"
 #include "calc/ParallelWork.h"
-#include "platform/RunState.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
                         evaluate(i, j, scratch[worker], out);
                 }
             },
-            [&](size_t) { KeepResponsive(); });
+            [&](size_t) { KeepResponsiveOrStop(); });
 
         for (auto& piece : pieces) {
             for (const TripletRecord& rec : piece) {
@@ -294,7 +294,7 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
             const double examined = allPairs - n * (n - 1) / 2.0;
             progress({std::min(100.0, 100.0 * examined / allPairs), search.Combinations.size()});
         }
-        KeepResponsive();
+        KeepResponsiveOrStop();
         blockStart = blockEnd;
     }
     finishMemory();

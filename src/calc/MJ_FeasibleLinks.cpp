@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "calc/CalculationStop.h"
 #include "calc/ParallelWork.h"
-#include "platform/RunState.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ std::vector<FeasiblePair> FeasibleLinkFinder::Find(const MJDistanceTable& distan
                 }
             },
             [&](size_t done) {
-                KeepResponsive();
+                KeepResponsiveOrStop();
                 if (progress) {
                     const double pairs = static_cast<double>(done) * static_cast<double>(done) / 2.0;
                     progress({std::min(100.0, 100.0 * pairs / static_cast<double>(totalPairs)), 0});

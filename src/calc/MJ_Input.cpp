@@ -30,8 +30,10 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
             TranslateTor(fileName);
         else if (kind == "YCH")
             TranslateYch(fileName);
-        else if (kind == "PHY" ? !TranslatePhylip(fileName, false) : !TranslateNexus(fileName, false))
+        else if (kind == "PHY" ? !TranslatePhylip(fileName, false) : !TranslateNexus(fileName, false)) {
+            input.TranslationFailed = true;
             return false;
+        }
         name = RdfNameFor(fileName);
     }
     if (!FileExists(name)) {

@@ -12,6 +12,9 @@ struct MJInput {
     std::string DataFileName;  // the file that was read: the input, or the translated rdf file
     bool AminoData = false;    // the input's extension is ".ami" (any letter case)
     bool BinaryData = false;   // the first state of the first taxon is "0" or "1"
+    // The opening failed in the translation of a Phylip or Nexus file (nothing was read): the
+    // form stays open, while a reading error closes it.
+    bool TranslationFailed = false;
 };
 
 // Fills `data`; false when the file could not be used (a message has been shown).

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "calc/CalculationStop.h"
 #include "calc/MJ_Combinations.h"
 #include "calc/MJ_DistanceTable.h"
 #include "calc/MJ_FeasibleLinks.h"
 #include "calc/MJ_NodeSpace.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
-#include "platform/RunState.h"
 
 const char* const TooFewSequencesMessage =
     "This file contains less than 3 different sequences. Return to Data Entry and add further sequences.";
@@ -193,7 +193,7 @@ private:
         nodes_.Build(data_, distinct, options);
         for (int t : distinct)
             nodeStates_.push_back(data_.Sequence(t).States);
-        distances_.Rebuild([] { KeepResponsive(); });
+        distances_.Rebuild([] { KeepResponsiveOrStop(); });
         display_.SequenceCount = TaxonCount();
         return true;
     }
@@ -227,7 +227,7 @@ private:
             display_.FeasibleLinkCount = static_cast<int>(p.found);
             Report();
         });
-        ProcessMessages();
+        ProcessMessagesOrStop();
         return links;
     }
 
@@ -260,7 +260,7 @@ private:
         nodeStates_.resize(to);
         display_.SequenceCount = TaxonCount();
         Report();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         return true;
     }
 
@@ -306,7 +306,7 @@ private:
             display_.CombinationCount = static_cast<int>(p.stored);
             Report();
         }, {}, &combinationMemory_);
-        ProcessMessages();
+        ProcessMessagesOrStop();
 
         // 9.4: accept, leaving out states already added in this round.
         const size_t before = nodes_.NodeCount();
@@ -330,7 +330,7 @@ private:
 
         // 9.5
         if (added > 0)
-            distances_.Extend([] { KeepResponsive(); });
+            distances_.Extend([] { KeepResponsiveOrStop(); });
         display_.MediansAdded = added;
         display_.SequenceCount = TaxonCount();
         Report();
@@ -460,8 +460,15 @@ private:
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
                                 const std::function<void(const MJProgress&)>& progress, int taxonLimit)
 {
+    StoppableCalculation running;
     MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit);
-    return calculation.Run();
+    try {
+        return calculation.Run();
+    } catch (const CalculationStopped&) {
+        MJResult stopped;
+        stopped.Outcome = MJOutcome::Stopped;
+        return stopped;
+    }
 }
 
 ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,

@@ -40,6 +40,7 @@ enum class MJOutcome {
     EpsilonToBeChanged,  // the user answered Yes to the epsilon warning: nothing calculated
     TooFewSequences,     // fewer than 3 distinct taxa (message shown)
     InvalidWeights,      // a weight outside 0..99 (message shown)
+    Stopped,             // asked to stop while it ran (RequestCalculationStop): nothing to write
 };
 
 struct MJResult {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "platform/RunState.h"
+#include "calc/CalculationStop.h"
 
 WeightedBitDistance::WeightedBitDistance(const std::vector<int>& weights) : stride_(WordsForBits(weights.size()))
 {
@@ -73,7 +73,7 @@ std::vector<std::pair<int, int>> ComputeMinimumSpanningLinks(const PackedRows& n
     auto d = [&](size_t a, size_t b) { return distance(nodes.row(a), nodes.row(b)); };
     int scans = 2, scansDone = 0;
     auto report = [&](size_t row) {
-        KeepResponsive();
+        KeepResponsiveOrStop();
         if (progress.onProgress)
             progress.onProgress(static_cast<int>(std::min<int64_t>(
                 100, (100 * (int64_t{scansDone} * int64_t(n) + int64_t(row))) / (int64_t{scans} * int64_t(n)))));

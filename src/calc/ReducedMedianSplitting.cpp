@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/RunState.h"
+#include "calc/CalculationStop.h"
 
 namespace {
 char OtherState(char s) { return s == '0' ? '1' : '0'; }
@@ -183,7 +183,7 @@ std::vector<SplitEntry> SplitRound::SelectSplits()
         const auto& partners = incompatible_[size_t(p)];
         if (partners.empty())
             continue;
-        KeepResponsive();
+        KeepResponsiveOrStop();
         const int t = GroupWeight(p);
         const PackedSet classes[2] = {participating_ & Column(p, '0'), participating_ & Column(p, '1')};
         for (size_t qi = 0; qi < partners.size(); ++qi) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "calc/CalculationStop.h"
 #include "calc/MedianNetworkGeneration.h"
 #include "calc/MinimumSpanningLinks.h"
 #include "calc/ResultFile.h"
@@ -81,7 +82,8 @@ bool ReducedMedianCalculation::OpenDataFile(const std::string& fileName)
     MedianVectorCount = 0;
 
     std::string rdfName;
-    if (!TranslateForeignInput(fileName, /*binaryRecoding=*/true, rdfName))
+    TranslationFailed = !TranslateForeignInput(fileName, /*binaryRecoding=*/true, rdfName);
+    if (TranslationFailed)
         return false;
 
     Data = Trdf_DataSet();
@@ -182,14 +184,14 @@ bool ReducedMedianCalculation::RunSplittingStage()
         ++SplitRounds;
         if (Progress.onSplitRound)
             Progress.onSplitRound(SplitRounds);
-        KeepResponsive();
+        KeepResponsiveOrStop();
         SplitRound round(Data, ReductionThreshold);
         round.MarkEquivalentCharacters();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         round.ComputeIncompatibilities();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         SplitChoice = round.SelectSplits();
-        ProcessMessages();
+        ProcessMessagesOrStop();
         if (SplitChoice.empty())
             break;
         BestRatio = round.BestRatio();
@@ -236,7 +238,7 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         Progress.onStage("Median network generation");
     if (Progress.onCount)
         Progress.onCount("Median vectors generated so far: 0");
-    ProcessMessages();
+    ProcessMessagesOrStop();
 
     // The nodes are built over every character in data-set order, inactive ones included, so
     // that the median vectors come out numbered in the order of that construction. Two rules
@@ -282,7 +284,7 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         ones, &zeros, constructionBound, nodes, [&](size_t s, size_t) {
             if (Progress.onGauge)
                 Progress.onGauge(int(RoundHalfEven(double(s + 1) * 100.0 / double(characters.size()))));
-            KeepResponsive();
+            KeepResponsiveOrStop();
         });
     if (result == MedianGenerationResult::TooManyNodes) {
         ShowMessage(tooManyMessage);
@@ -328,10 +330,10 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         MedianVectorCount = k;
         if (Progress.onCount)
             Progress.onCount("Median vectors generated so far: " + IntToStr(k));
-        KeepResponsive();
+        KeepResponsiveOrStop();
     }
     TaxonCount = Data.SequenceCount();
-    ProcessMessages();
+    ProcessMessagesOrStop();
     return true;
 }
 
@@ -341,7 +343,7 @@ void ReducedMedianCalculation::ComputeFinalLinks()
         Progress.onStage("Calculation of final links");
     if (Progress.onCount)
         Progress.onCount("Links generated so far: 0");
-    ProcessMessages();
+    ProcessMessagesOrStop();
     const std::vector<int> characters = ActiveCharacters(Data);
     std::vector<int> weights, activeTaxa;
     for (int c : characters)
@@ -360,7 +362,7 @@ void ReducedMedianCalculation::ComputeFinalLinks()
     LinkCount = int(FeasibleLinks.size());
     if (Progress.onCount)
         Progress.onCount("Links generated so far: " + IntToStr(LinkCount));
-    ProcessMessages();
+    ProcessMessagesOrStop();
 }
 
 void ReducedMedianCalculation::MarkTorsoLinks()
@@ -395,6 +397,19 @@ std::string ReducedMedianCalculation::ResultFileNameFor() const
 bool ReducedMedianCalculation::Calculate(const std::function<std::optional<std::string>()>& splitFileName,
                                          const std::function<std::optional<std::string>()>& resultFileName)
 {
+    StoppableCalculation running;
+    Stopped = false;
+    try {
+        return CalculateSteps(splitFileName, resultFileName);
+    } catch (const CalculationStopped&) {
+        Stopped = true;
+        return false;
+    }
+}
+
+bool ReducedMedianCalculation::CalculateSteps(const std::function<std::optional<std::string>()>& splitFileName,
+                                              const std::function<std::optional<std::string>()>& resultFileName)
+{
     if (Data.SequenceCount() == 0)
         return false;
     if (!Prepare() || !RunSplittingStage())
@@ -419,10 +434,13 @@ namespace {
 const char* const ReducedMedianSaveFilter =
     "Tessara output files (*.out)|*.out|Red. median output files (*.rmf)|*.rmf";
 
-std::optional<std::string> AskSaveName(const std::string& presetName, const std::string& extension)
+// One dialog for both files; it opens with the filter of the file asked for selected
+// (1: ".out", 2: ".rmf").
+std::optional<std::string> AskSaveName(const std::string& presetName, const std::string& extension, int filterIndex)
 {
     FileDialogRequest request;
     request.filter = ReducedMedianSaveFilter;
+    request.filterIndex = filterIndex;
     request.initialName = presetName;
     request.save = true;
     auto name = AskFileName(request);
@@ -432,9 +450,9 @@ std::optional<std::string> AskSaveName(const std::string& presetName, const std:
 }
 }  // namespace
 
-std::optional<std::string> AskSplitFileName(const std::string& presetName) { return AskSaveName(presetName, "rmf"); }
+std::optional<std::string> AskSplitFileName(const std::string& presetName) { return AskSaveName(presetName, "rmf", 2); }
 
 std::optional<std::string> AskReducedMedianResultFileName(const std::string& presetName)
 {
-    return AskSaveName(presetName, "out");
+    return AskSaveName(presetName, "out", 1);
 }

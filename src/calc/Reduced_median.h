@@ -53,6 +53,10 @@ public:
     std::vector<NetworkLink> FeasibleLinks;  // final links with their torso status
     int LinkCount = 0;
     int MedianVectorCount = 0;
+    // The last OpenDataFile failed in the translation of a Phylip or Nexus file (nothing was
+    // read): the form stays open, while a reading error closes it.
+    bool TranslationFailed = false;
+    bool Stopped = false;   // the last Calculate was asked to stop (RequestCalculationStop)
 
     ReducedMedianProgress Progress;
 
@@ -69,7 +73,8 @@ public:
     // file (when `splitFileName` gives a name) and, when GenerateLinks is set, the network and
     // its result file (when `resultFileName` gives a name). The name callbacks are asked at the
     // moment the form shows its save dialogs; returning nothing means "cancelled".
-    // Returns false when the calculation stopped with a message.
+    // Returns false when the calculation stopped with a message, or was asked to stop (Stopped;
+    // files written before that moment are whole, nothing is written after it).
     bool Calculate(const std::function<std::optional<std::string>()>& splitFileName,
                    const std::function<std::optional<std::string>()>& resultFileName);
 
@@ -85,6 +90,10 @@ public:
     // The names the save dialogs are preset with.
     std::string SplitFileNameFor() const;
     std::string ResultFileNameFor() const;
+
+private:
+    bool CalculateSteps(const std::function<std::optional<std::string>()>& splitFileName,
+                        const std::function<std::optional<std::string>()>& resultFileName);
 };
 
 // Save dialogs of the form through the platform layer (names passed through ForceExtension).

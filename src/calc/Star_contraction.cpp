@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "calc/CalculationStop.h"
 #include "calc/DifferenceTable.h"
 #include "calc/TranslatedInput.h"
 #include "data/NumberFormat.h"
@@ -197,7 +198,7 @@ void StarContraction::Round::FindPotentialMedians()
                 const int dik = table_(i, k), djk = table_(j, k);
                 if (dik < 2 || dik > radius_ + 1 || djk < 2 || djk > radius_ + 1)
                     continue;
-                KeepResponsive();
+                KeepResponsiveOrStop();
                 // The median keeps i's state where i agrees with j or with k, else takes j's.
                 const std::string& sk = data_.Sequence(k).States;
                 changed.clear();
@@ -234,7 +235,7 @@ void StarContraction::Round::FindStars()
     for (int p = 1; p <= last; ++p) {
         if (!IsMedian(p) && !Active(p))
             continue;
-        KeepResponsive();
+        KeepResponsiveOrStop();
         const std::vector<int> d = DistancesFrom(p);
         Star star;
         star.Centre = p;
@@ -398,7 +399,7 @@ bool StarContraction::Round::ChainExists(int centre, const std::vector<int>& fro
     for (size_t q = 0; q < list.size(); ++q) {
         const int y = list[q];
         if (list.size() > 200)
-            KeepResponsive();
+            KeepResponsiveOrStop();
         for (int k = 1; k <= n; ++k) {
             if (listed[size_t(k)] || k == y || !Active(k))
                 continue;
@@ -430,7 +431,7 @@ void StarContraction::Round::ProblemTaxa()
         for (int t = 1; t <= n; ++t) {
             if (t == centre || !Active(t))
                 continue;
-            KeepResponsive();
+            KeepResponsiveOrStop();
             const int e = fromCentre[size_t(t)];
             if (e >= 2 && ChainExists(centre, fromCentre, t, e))
                 continue;
@@ -546,19 +547,19 @@ bool StarContraction::Round::Run(AtomicTextFile& protocol)
     if (sc_.Progress.onStep)
         sc_.Progress.onStep(2);
     FindPotentialMedians();
-    ProcessMessages();
+    ProcessMessagesOrStop();
     if (sc_.Progress.onStep)
         sc_.Progress.onStep(3);
     FindStars();
-    ProcessMessages();
+    ProcessMessagesOrStop();
     IndexStars();
     ClosestStarWins();
     StarsAroundMedians();
     EqualDistances();
-    ProcessMessages();
+    ProcessMessagesOrStop();
     TakeMembers();
     ProblemTaxa();
-    ProcessMessages();
+    ProcessMessagesOrStop();
     const bool ok = Contract(protocol);
     sc_.PotentialMedianCount = 0;
     return ok;
@@ -571,7 +572,8 @@ bool StarContraction::OpenDataFile(const std::string& fileName)
 {
     distances_.reset();
     std::string rdfName;
-    if (!TranslateForeignInput(fileName, /*binaryRecoding=*/false, rdfName))
+    TranslationFailed = !TranslateForeignInput(fileName, /*binaryRecoding=*/false, rdfName);
+    if (TranslationFailed)
         return false;
     const std::string ext = UpperCaseExtension(rdfName);
     Data = Trdf_DataSet();
@@ -699,6 +701,7 @@ bool StarContraction::Calculate(const std::string& protocolFileName,
                                 const std::function<std::optional<std::string>()>& resultFileName,
                                 const std::function<bool(int round)>& continueAfterRound)
 {
+    Stopped = false;
     if (!CanCalculate())
         return false;
     AtomicTextFile protocol(protocolFileName);
@@ -706,6 +709,22 @@ bool StarContraction::Calculate(const std::string& protocolFileName,
         ShowMessage("The file " + protocolFileName + " cannot be written: " + protocol.error());
         return false;
     }
+    StoppableCalculation running;
+    try {
+        return CalculateRounds(protocol, protocolFileName, resultFileName, continueAfterRound);
+    } catch (const CalculationStopped&) {
+        Stopped = true;
+        protocol.discard();
+        distances_.reset();
+        Data.Clear();
+        return false;
+    }
+}
+
+bool StarContraction::CalculateRounds(AtomicTextFile& protocol, const std::string& protocolFileName,
+                                      const std::function<std::optional<std::string>()>& resultFileName,
+                                      const std::function<bool(int round)>& continueAfterRound)
+{
     TaxonCount = Data.SequenceCount();
     PotentialMedianCount = ScoCount = TaxaLeft = Rounds = 0;
     ContractionCount.assign(size_t(TaxonCount) + 1, 0);
@@ -716,10 +735,10 @@ bool StarContraction::Calculate(const std::string& protocolFileName,
         Progress.onStep(1);
     distances_ = std::make_unique<DifferenceTable>(Data, TaxonCount, [&](int row) {
         if (row % 64 == 0)
-            KeepResponsive();
+            KeepResponsiveOrStop();
     });
     FindIdenticalTaxa(protocol);
-    ProcessMessages();
+    ProcessMessagesOrStop();
 
     for (int round = 1; round <= 3; ++round) {
         Rounds = round;

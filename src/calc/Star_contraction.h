@@ -46,6 +46,10 @@ public:
     int ScoCount = 0;
     int TaxaLeft = 0;
     int Rounds = 0;
+    // The last OpenDataFile failed in the translation of a Phylip or Nexus file (nothing was
+    // read): the form stays open, while a reading error closes it.
+    bool TranslationFailed = false;
+    bool Stopped = false;   // the last Calculate was asked to stop (RequestCalculationStop)
     std::vector<int> ContractionCount;               // per taxon position (1-based; [0] unused)
     std::vector<std::vector<int>> Groups;            // first member, then the members it represents
     std::vector<std::pair<int, int>> IdenticalPairs;
@@ -61,7 +65,8 @@ public:
     // The whole calculation: writes the protocol to `protocolFileName`, runs up to three rounds
     // (after rounds 1 and 2 `continueAfterRound(round)` decides; by default the Yes/No question
     // of the form), then writes the result to the name `resultFileName` gives (nothing when it
-    // gives none) and releases the data set. False when nothing was calculated.
+    // gives none) and releases the data set. False when nothing was calculated, or when it was
+    // asked to stop (Stopped: no protocol and no result file are written then).
     bool Calculate(const std::string& protocolFileName,
                    const std::function<std::optional<std::string>()>& resultFileName,
                    const std::function<bool(int round)>& continueAfterRound = {});
@@ -79,6 +84,9 @@ private:
     struct Star;
     class Round;
 
+    bool CalculateRounds(AtomicTextFile& protocol, const std::string& protocolFileName,
+                         const std::function<std::optional<std::string>()>& resultFileName,
+                         const std::function<bool(int round)>& continueAfterRound);
     void FindIdenticalTaxa(AtomicTextFile& protocol);
     bool RunRound(AtomicTextFile& protocol);
     void WeightZeroForConstantCharacters();
