@@ -6,7 +6,11 @@
 // Until then its menu item stays disabled (the data editors: the chooser runs and nothing opens).
 #include "shell/forms/ToolForms.h"
 
+#include "editors/forms/RDFEditorForm.h"
+#include "editors/forms/Y_EditorForm.h"
+
 void RegisterToolForms(ToolFormRegistry& registry)
 {
-    (void)registry;
+    registry.rdfEditor = [](const EditorRequest& request) { return new TRDFEditorForm(request); };
+    registry.strEditor = [](const EditorRequest& request) { return new TY_EditorForm(request); };
 }
