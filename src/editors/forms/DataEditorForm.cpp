@@ -397,8 +397,8 @@ void DataEditorForm::selectCell(int taxon, int character)
         const QModelIndex old = view->currentIndex();
         int r = isTaxonRowGrid(g) ? taxon - 1 : 0;
         int c = isCharacterColumnGrid(g) ? character - 1 : 0;
-        if (g == EditorGrid::Information && old.isValid())
-            c = old.column();
+        if (g == EditorGrid::Information)
+            c = infoColumn_;
         const QModelIndex index = view->model()->index(r, c);
         if (index != old)
             view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -419,6 +419,8 @@ void DataEditorForm::GridSelected(EditorGrid g, const QModelIndex& current)
         return;
     const int taxon = isTaxonRowGrid(g) ? current.row() + 1 : row_;
     const int character = isCharacterColumnGrid(g) ? current.column() + 1 : column_;
+    if (g == EditorGrid::Information)
+        infoColumn_ = current.column();
     session_->CellSelected();
     selectCell(taxon, character);
     if (g != EditorGrid::States) {

@@ -148,6 +148,7 @@ private:
     bool activated_ = false;
     bool syncing_ = false;
     int row_ = 1, column_ = 1;
+    int infoColumn_ = 0;  // 0-based column of the information grid
     int insertPosition_ = 1;
     std::vector<GridEdit> pendingEdits_;
 
