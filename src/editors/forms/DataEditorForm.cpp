@@ -24,7 +24,6 @@
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kNamesWidth = 132;      // the sequences grid, and the fixed first cell of the character grids
-constexpr int kColumnWidth = 30;      // one state column
 constexpr int kFrequencyWidth = 72;
 constexpr int kInfoColumnWidth = 112;
 
@@ -142,12 +141,13 @@ void DataEditorForm::BuildEditorBox()
     names->setFixedWidth(kNamesWidth);
     states->verticalHeader()->hide();
     states->horizontalHeader()->hide();
-    states->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    states->horizontalHeader()->setDefaultSectionSize(texts_.columnWidth);
     for (EditorGridView* row : {characters, weights}) {
         row->horizontalHeader()->hide();
-        row->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+        row->horizontalHeader()->setDefaultSectionSize(texts_.columnWidth);
         row->verticalHeader()->setFixedWidth(kNamesWidth);
         row->setFixedHeight(kRowHeight + 2);
+        row->setTextElideMode(Qt::ElideNone);
     }
     frequencies->verticalHeader()->hide();
     frequencies->horizontalHeader()->setDefaultSectionSize(kFrequencyWidth - 2);
@@ -196,11 +196,19 @@ void DataEditorForm::BuildEditorBox()
         QStringLiteral("Switch input window"), QStringLiteral("Binarization"), QStringLiteral("Check data")};
     auto* buttons = new QGridLayout();
     buttons->setSpacing(4);
+    // Buttons this data type does not show leave no gap in the rows.
+    const bool shown[kButtonCount] = {true, true, true, true, true, true, true, true, true, true, true,
+                                      texts_.rdfTools && showReplace_, true,
+                                      texts_.rdfTools && showBinarization_, false};
+    int place = 0;
     for (int i = 0; i < kButtonCount; ++i) {
         auto* b = new QPushButton(captions[i], editorBox_);
         b->setFocusPolicy(Qt::NoFocus);
         buttons_[static_cast<size_t>(i)] = b;
-        buttons->addWidget(b, i / 7, i % 7);
+        if (shown[i]) {
+            buttons->addWidget(b, place / 7, place % 7);
+            ++place;
+        }
     }
     grid->addLayout(buttons, 5, 0, 1, 4);
     auto on = [this](Button b, auto handler) { connect(button(b), &QPushButton::clicked, this, handler); };

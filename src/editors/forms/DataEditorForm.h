@@ -37,6 +37,7 @@ struct EditorFormTexts {
     QStringList characterPopup;       // insert, delete, duplicate, add final, set default
     QStringList taxonPopup;           // insert, delete, duplicate, add final
     int characterNameLength = 8;      // the longest name typed into the characters grid
+    int columnWidth = 36;             // pixels of one character column
     bool rdfTools = true;             // "Replace ambiguous states" and "Binarization" exist
 };
 

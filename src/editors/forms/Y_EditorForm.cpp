@@ -27,6 +27,7 @@ EditorFormTexts StrEditorTexts()
                     QStringLiteral("D&uplicate taxon"), QStringLiteral("&Add final taxon")};
     // Locus names are typed as 1 to 6 letters or digits.
     t.characterNameLength = 6;
+    t.columnWidth = 52;  // six-letter locus names
     t.rdfTools = false;
     return t;
 }
