@@ -23,6 +23,7 @@ void DataEditorSession::SaveUndoInformation()
     TakeUndoCopy();
     undoAvailable_ = true;
     saved_ = false;
+    modified_ = true;
 }
 
 void DataEditorSession::Undo()
@@ -111,6 +112,7 @@ bool DataEditorSession::SaveTo(const std::string& fileName)
     fileName_ = fileName;
     ShowMessage(SavedMessage());
     saved_ = true;
+    modified_ = false;
     return true;
 }
 

@@ -36,6 +36,8 @@ public:
     bool CheckFailed() const { return checkFailed_; }
     const std::string& FileName() const { return fileName_; }
     bool HasData() const { return hasData_; }
+    // True after a change that no save has written yet (opening, creating and saving clear it).
+    bool Modified() const { return modified_; }
 
     // Takes the undo copy of the whole data set, enables undo and clears the saved flag.
     void SaveUndoInformation();
@@ -130,7 +132,11 @@ protected:
 
     void SetStateList(std::vector<std::string> list) { stateList_ = std::move(list); }
     void SetFileName(const std::string& name) { fileName_ = name; }
-    void SetHasData(bool has) { hasData_ = has; }
+    void SetHasData(bool has)
+    {
+        hasData_ = has;
+        modified_ = false;
+    }
     void ClearUndo() { undoAvailable_ = false; }
 
 private:
@@ -141,6 +147,7 @@ private:
     bool undoAvailable_ = false;
     bool checkFailed_ = false;
     bool hasData_ = false;
+    bool modified_ = false;
 };
 
 // Text helpers of the editors.

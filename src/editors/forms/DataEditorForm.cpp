@@ -29,6 +29,9 @@ constexpr int kInfoColumnWidth = 112;
 
 QString latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
+const char* const kNotSavedWarning =
+    "File not saved. Only saved files are available and can be called up in the Calculation menu to produce a network.";
+
 bool isTaxonRowGrid(EditorGrid g)
 {
     return g == EditorGrid::TaxonNames || g == EditorGrid::Frequencies || g == EditorGrid::Information ||
@@ -362,6 +365,11 @@ void DataEditorForm::ShowEditor()
 void DataEditorForm::closeEvent(QCloseEvent* event)
 {
     applyPendingEdits();
+    // "Exit" has asked already; the window's close box asks the same before changes are lost.
+    if (!exitConfirmed_ && session_->HasData() && session_->Modified() && !AskOkCancel(kNotSavedWarning, "Warning")) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -618,13 +626,12 @@ void DataEditorForm::ExitClick()
     applyPendingEdits();
     if (session_->Saved()) {
         ShowMessage("File completed. You may proceed to the Calculation menu.");
-        close();
+    } else if (!AskOkCancel(kNotSavedWarning, "Warning")) {
         return;
     }
-    if (AskOkCancel("File not saved. Only saved files are available and can be called up in the Calculation menu to "
-                    "produce a network.",
-                    "Warning"))
-        close();
+    exitConfirmed_ = true;
+    if (!close())
+        exitConfirmed_ = false;
 }
 
 // ---- taxa ----

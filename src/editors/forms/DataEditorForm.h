@@ -147,6 +147,7 @@ private:
     bool showBinarization_;
     bool createNew_;
     bool activated_ = false;
+    bool exitConfirmed_ = false;
     bool syncing_ = false;
     int row_ = 1, column_ = 1;
     int infoColumn_ = 0;  // 0-based column of the information grid

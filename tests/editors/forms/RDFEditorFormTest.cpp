@@ -236,6 +236,22 @@ TEST_F(RdfEditorForm, ExitAsksUnlessSaved)
     EXPECT_EQ(recorder.questions.size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+
+    // The window's close box asks too once something changed, so no edit is lost unasked.
+    TRDFEditorForm changed(request("binary", true));
+    changed.show();
+    click(changed.createButton());
+    recorder.questions.clear();
+    EXPECT_TRUE(changed.close());  // nothing changed yet
+    EXPECT_TRUE(recorder.questions.empty());
+    changed.show();
+    clickCell(changed.grid(EditorGrid::States), 0, 0);
+    QTest::keyClick(changed.grid(EditorGrid::States), '1');
+    recorder.answers.insert(recorder.answers.end(), {false, true});
+    EXPECT_FALSE(changed.close());
+    EXPECT_TRUE(changed.isVisible());
+    EXPECT_TRUE(changed.close());
+    EXPECT_EQ(recorder.questions.size(), 2u);
 }
 
 TEST_F(RdfEditorForm, OpeningThatFailsCancelsTheEditor)
