@@ -413,3 +413,25 @@ TEST_F(RdfEditorForm, ManualFlowOfTheMainMenuOpensTheEditor)
     editor->close();
     EXPECT_TRUE(main.isEnabled());
 }
+
+TEST_F(RdfEditorForm, SaveAsksBeforeReplacingAFileItsExtensionNames)
+{
+    platform::Recorder recorder;
+    TempDir dir;
+    WriteFileBytes(dir.file("kept.rdf"), "kept");
+    TRDFEditorForm form(request("multistate", true));
+    form.show();
+    click(form.createButton());
+    // The dialog returned "kept.txt"; the forced extension names the existing "kept.rdf".
+    recorder.fileNames = {dir.file("kept.txt"), dir.file("kept.txt")};
+    recorder.answers = {false, true};
+    click(form.button(Button::Save));
+    ASSERT_EQ(recorder.questions.size(), 1u);
+    EXPECT_EQ(recorder.questions[0].text, "The file " + dir.file("kept.rdf") + " already exists. Do you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(dir.file("kept.rdf")), "kept");
+    EXPECT_FALSE(form.rdfSession().Saved());
+    click(form.button(Button::Save));
+    EXPECT_NE(ReadFileBytes(dir.file("kept.rdf")), "kept");
+    EXPECT_TRUE(form.rdfSession().Saved());
+    EXPECT_FALSE(FileExists(dir.file("kept.txt")));
+}
