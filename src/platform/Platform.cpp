@@ -113,6 +113,14 @@ bool AskYesNo(const std::string& text, const std::string& caption)
     return (h.askYesNo ? h.askYesNo : fallback().askYesNo)(text, caption);
 }
 
+bool AskOkCancel(const std::string& text, const std::string& caption)
+{
+    auto& h = platform::CurrentHandlers();
+    if (h.askOkCancel)
+        return h.askOkCancel(text, caption);
+    return AskYesNo(text, caption);
+}
+
 void ProcessMessages()
 {
     auto& h = platform::CurrentHandlers();

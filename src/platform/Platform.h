@@ -12,6 +12,9 @@
 void ShowMessage(const std::string& text);
 // Asks a Yes/No question; true means Yes.
 bool AskYesNo(const std::string& text, const std::string& caption = std::string());
+// Asks with OK and Cancel buttons; true means OK. Without a handler of its own it is asked
+// through the Yes/No handler (so recorders and the command line answer it alike).
+bool AskOkCancel(const std::string& text, const std::string& caption);
 // Lets the window system process pending messages (repaints, clicks).
 void ProcessMessages();
 // Current date-time as days since 1899-12-30 with a fractional part.
@@ -35,6 +38,7 @@ namespace platform {
 struct Handlers {
     std::function<void(const std::string&)> showMessage;
     std::function<bool(const std::string& text, const std::string& caption)> askYesNo;
+    std::function<bool(const std::string& text, const std::string& caption)> askOkCancel;
     std::function<void()> processMessages;
     std::function<double()> now;
     std::function<void(int)> sleepMs;

@@ -70,6 +70,14 @@ bool AskQtYesNo(const std::string& text, const std::string& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool AskQtOkCancel(const std::string& text, const std::string& caption)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(caption.c_str()), MessageTextForDisplay(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, DialogParent());
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
 std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
 {
     QString caption = QString::fromLatin1(request.caption.c_str());
@@ -95,6 +103,7 @@ void InstallQtPlatformHandlers()
     platform::Handlers handlers = platform::CommandLineHandlers(false);
     handlers.showMessage = &ShowQtMessage;
     handlers.askYesNo = &AskQtYesNo;
+    handlers.askOkCancel = &AskQtOkCancel;
     handlers.processMessages = [] { QCoreApplication::processEvents(); };
     handlers.askFileName = &AskQtFileName;
     platform::CurrentHandlers() = handlers;

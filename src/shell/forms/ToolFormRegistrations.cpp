@@ -3,6 +3,8 @@
 #include "calc/forms/MJ_Menue.h"
 #include "calc/forms/RM_Menue.h"
 #include "calc/forms/Star_Menue.h"
+#include "editors/forms/RDFEditorForm.h"
+#include "editors/forms/Y_EditorForm.h"
 #include "tools/forms/FrmForwardSimulation.h"
 
 void RegisterToolForms(ToolFormRegistry& registry)
@@ -11,4 +13,6 @@ void RegisterToolForms(ToolFormRegistry& registry)
     registry[ToolFormKind::ReducedMedian] = [] { return new TRM_Menue; };
     registry[ToolFormKind::MedianJoining] = [] { return new TMJ_Menue; };
     registry[ToolFormKind::ForwardSimulation] = [] { return new TFrmForwardSimulation; };
+    registry.rdfEditor = [](const EditorRequest& request) { return new TRDFEditorForm(request); };
+    registry.strEditor = [](const EditorRequest& request) { return new TY_EditorForm(request); };
 }
