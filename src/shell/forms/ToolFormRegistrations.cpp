@@ -1,12 +1,9 @@
-// The one place where tool forms join the main menu. A form that exists adds one line here,
-// for example
-//     registry[ToolFormKind::MedianJoining] = [] { return new TMJ_Menue; };
-//     registry.rdfEditor = [](const EditorRequest& request) { return new TRDFEditorForm(request); };
-//     registry.mpOptionsBox = [](QWidget* parent) { return new MPGroupBox(parent); };
-// Until then its menu item stays disabled (the data editors: the chooser runs and nothing opens).
 #include "shell/forms/ToolForms.h"
+#include "tools/forms/Mismatch_Menue.h"
+#include "tools/forms/Time_estimate.h"
 
 void RegisterToolForms(ToolFormRegistry& registry)
 {
-    (void)registry;
+    registry[ToolFormKind::TimeEstimates] = [] { return new TTime_estimate; };
+    registry[ToolFormKind::MismatchDistribution] = [] { return new TMismatch_Menue; };
 }
