@@ -27,7 +27,8 @@ const char* const kUsage =
     "  Age in years: ... years\n"
     "  Standard deviation (sigma): ...\n"
     "  Standard deviation in years: ... years\n"
-    "Nodes are named as in the diagram; blanks in names may be left out (\"mv1\" for \"mv   1\").\n"
+    "Nodes are named as in the diagram or as drawn; blanks in names may be left out (\"mv1\"\n"
+    "for \"mv   1\").\n"
     "The descendants are taken in the order given, as if clicked in that order.\n"
     "\n"
     "  --ancestor NAME      the ancestral node\n"
@@ -49,17 +50,24 @@ std::string WithoutBlanks(const std::string& text)
     return out;
 }
 
-// The first shown node of that name: exact, then with blanks left out, then by its display name.
+// The label a node is drawn with: the first six non-blank characters of its display name.
+std::string DrawnLabel(const TaxonType& t)
+{
+    return WithoutBlanks(t.DisplayName.empty() ? t.Name : t.DisplayName).substr(0, 6);
+}
+
+// The first shown node of that name: exact, then with blanks left out, then by its display
+// name, then by the label it is drawn with.
 int FindShownNode(const TNetwork_Diagramm& d, const std::string& name)
 {
     const std::string bare = WithoutBlanks(name);
-    for (int pass = 0; pass < 3; ++pass)
+    for (int pass = 0; pass < 4; ++pass)
         for (int i = 1; i <= d.TaxonCount(); ++i) {
             const TaxonType& t = d.Taxon(i);
             if (!t.Active)
                 continue;
             if ((pass == 0 && t.Name == name) || (pass == 1 && WithoutBlanks(t.Name) == bare) ||
-                (pass == 2 && WithoutBlanks(t.DisplayName) == bare))
+                (pass == 2 && WithoutBlanks(t.DisplayName) == bare) || (pass == 3 && DrawnLabel(t) == bare))
                 return i;
         }
     return 0;

@@ -31,7 +31,8 @@ std::string MismatchLimitMessage(int maxDifference)
 {
     return "Some pairs of individuals differ at more than " + std::to_string(MismatchDesignedLimit) +
            " active characters (at most " + std::to_string(maxDifference) +
-           "). All differences are counted and drawn; the numbers of the horizontal scale may overlap.";
+           "). All differences are counted and drawn; the horizontal scale is numbered in steps of 10 and the bars "
+           "carry no counts.";
 }
 
 namespace {
@@ -139,7 +140,12 @@ MismatchChartGeometry LayoutMismatchChart(const MismatchCounts& counts, int widt
     const int maxDifference = counts.MaxDifference;
     const int64_t q = RoundHalfEven(static_cast<double>(W - 240) / (maxDifference + 1));
     const int64_t offset = RoundHalfEven(static_cast<double>(q) * 0.5 + 70);
+    // Beyond the designed limit the bars stand a few pixels apart: numbers at every tenth bar
+    // only, and no counts over the bars, so that the lettering stays readable.
+    const bool crowded = maxDifference > MismatchDesignedLimit;
     for (int k = 0; k <= maxDifference; ++k) {
+        if (crowded && k % 10 != 0)
+            continue;
         const int x = static_cast<int>(k * q + offset);
         const std::string number = std::to_string(k);
         g.Ticks.push_back({x, H - 55, x, H - 60});
@@ -172,7 +178,8 @@ MismatchChartGeometry LayoutMismatchChart(const MismatchCounts& counts, int widt
         bar.right = static_cast<int>(RoundHalfEven((k + 0.3) * static_cast<double>(q)) + offset);
         bar.bottom = H - 60;
         g.Bars.push_back(bar);
-        g.BarCounts.push_back({bar.left, H - static_cast<int>(RoundHalfEven(bin * scale + 18)) - 60,
+        if (!crowded)
+            g.BarCounts.push_back({bar.left, H - static_cast<int>(RoundHalfEven(bin * scale + 18)) - 60,
                                std::to_string(counts.Bin(k))});
     }
 

@@ -55,7 +55,7 @@ struct MismatchChartGeometry {
     std::vector<ChartLine> Ticks;  // horizontal scale, then vertical scale
     std::vector<ChartText> Texts;  // numbers of both scales and the captions
     std::vector<ChartBar> Bars;    // one per k = 0..MaxDifference
-    std::vector<ChartText> BarCounts;
+    std::vector<ChartText> BarCounts;  // one per bar (none on a crowded chart)
     bool HasMean = false;
     std::string MeanText;
 };
@@ -63,5 +63,7 @@ struct MismatchChartGeometry {
 // Horizontal scale: step q = round((W - 240) / (MaxDifference + 1)), bar k centred at
 // k q + round(q/2 + 70), 0.6 q wide. Vertical scale: eleven ticks of MaxCount/10 each, labelled
 // with the relative frequency; the bars are scaled so that MaxCount + one step fills H - 120.
-// Without any pair the vertical scale is left out and the bars are flat.
+// Without any pair the vertical scale is left out and the bars are flat. Beyond
+// MismatchDesignedLimit the horizontal scale has a tick and a number at every tenth k only and
+// the bars carry no counts.
 MismatchChartGeometry LayoutMismatchChart(const MismatchCounts& counts, int width, int height);

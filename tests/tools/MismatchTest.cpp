@@ -99,6 +99,12 @@ TEST(MismatchCounts, MoreThanAHundredDifferencesAreCounted)
     EXPECT_EQ(counts.Bin(150), 2);
     EXPECT_EQ(counts.Bin(0), 1);
     EXPECT_NE(MismatchLimitMessage(150).find("(at most 150)"), std::string::npos);
+    // The chart numbers every tenth bar only and leaves the counts out.
+    const MismatchChartGeometry g = LayoutMismatchChart(counts, 800, 600);
+    EXPECT_EQ(g.Bars.size(), 151u);
+    EXPECT_TRUE(g.BarCounts.empty());
+    EXPECT_EQ(g.Texts[1].text, "10");
+    EXPECT_EQ(g.Texts[15].text, "150");
 }
 
 TEST(MismatchCounts, EqualToThePlainDoubleLoopOnRandomData)

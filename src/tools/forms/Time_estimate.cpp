@@ -118,6 +118,10 @@ TTime_estimate::TTime_estimate(QSize screen, QWidget* parent) : QMainWindow(pare
 {
     setObjectName("Time_estimate");
     setWindowTitle("Time estimates");
+    // The controls are laid out for an 8-point dialog font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     auto* central = new QWidget(this);
     setCentralWidget(central);
     buildMenu();
