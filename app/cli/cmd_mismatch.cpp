@@ -39,20 +39,27 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 done, 1 input refused, a name not found or a file kept, 2 usage error.\n";
 
-std::vector<std::string> SplitList(const std::string& text)
+// Makes the taxa (characters) named in the option's list inactive. Names are compared without
+// blanks, as the reader leaves them. False after a message when a name is not there.
+template <typename Elements>
+bool Exclude(Elements& elements, const cli::Args& args, const char* option, const char* kind, const std::string& input)
 {
-    std::vector<std::string> items;
-    std::string item;
-    for (char c : text) {
-        if (c == ',') {
-            items.push_back(item);
-            item.clear();
-        } else if (c != ' ') {
-            item += c;
+    if (!args.values.count(option))
+        return true;
+    for (std::string name : cli::SplitList(args.value(option))) {
+        std::erase(name, ' ');
+        bool found = false;
+        for (auto& element : elements)
+            if (element.Name == name) {
+                element.Active = false;
+                found = true;
+            }
+        if (!found) {
+            std::fprintf(stderr, "tessara-cli: no %s named \"%s\" in \"%s\"\n", kind, name.c_str(), input.c_str());
+            return false;
         }
     }
-    items.push_back(item);
-    return items;
+    return true;
 }
 
 int mismatchCommand(int argc, char** argv)
@@ -96,32 +103,9 @@ int mismatchCommand(int argc, char** argv)
         return cli::Failed;
     data.StripBlanksFromNames(true, true);
 
-    if (args.values.count("--exclude-taxa"))
-        for (const auto& name : SplitList(args.value("--exclude-taxa"))) {
-            bool found = false;
-            for (auto& s : data.Sequences)
-                if (s.Name == name) {
-                    s.Active = false;
-                    found = true;
-                }
-            if (!found) {
-                std::fprintf(stderr, "tessara-cli: no taxon named \"%s\" in \"%s\"\n", name.c_str(), input.c_str());
-                return cli::Failed;
-            }
-        }
-    if (args.values.count("--exclude-characters"))
-        for (const auto& name : SplitList(args.value("--exclude-characters"))) {
-            bool found = false;
-            for (auto& c : data.Characters)
-                if (c.Name == name) {
-                    c.Active = false;
-                    found = true;
-                }
-            if (!found) {
-                std::fprintf(stderr, "tessara-cli: no character named \"%s\" in \"%s\"\n", name.c_str(), input.c_str());
-                return cli::Failed;
-            }
-        }
+    if (!Exclude(data.Sequences, args, "--exclude-taxa", "taxon", input) ||
+        !Exclude(data.Characters, args, "--exclude-characters", "character", input))
+        return cli::Failed;
 
     const MismatchCounts counts = ComputeMismatchCounts(data);
     if (counts.MaxDifference > MismatchDesignedLimit)

@@ -73,22 +73,6 @@ int FindShownNode(const TNetwork_Diagramm& d, const std::string& name)
     return 0;
 }
 
-std::vector<std::string> SplitList(const std::string& text)
-{
-    std::vector<std::string> items;
-    std::string item;
-    for (char c : text) {
-        if (c == ',') {
-            items.push_back(item);
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
-    items.push_back(item);
-    return items;
-}
-
 }  // namespace
 
 int cliCommand_time(int argc, char** argv)
@@ -135,7 +119,7 @@ int cliCommand_time(int argc, char** argv)
             return cli::Usage(kUsage, "--tree needs a tree number from 1");
         tree = *value;
     }
-    const std::vector<std::string> descendantNames = SplitList(args.value("--descendants"));
+    const std::vector<std::string> descendantNames = cli::SplitList(args.value("--descendants"));
     std::set<std::string> seen;
     for (const auto& name : descendantNames) {
         if (name.empty())

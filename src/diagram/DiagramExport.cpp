@@ -89,29 +89,11 @@ bool paintSvg(int width, int height, const CanvasPainting& paint, const std::str
 
 }  // namespace
 
-bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
-                        DiagramPictureFormat format, const std::string& description)
+namespace {
+
+// Writes the finished bytes of a picture through a temporary file.
+bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fileName)
 {
-    EnsureGuiApplication();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    bool painted = false;
-    switch (format) {
-    case DiagramPictureFormat::Png:
-    case DiagramPictureFormat::Bmp: {
-        const QImage image = PaintCanvasImage(width, height, paint);
-        painted = image.save(&buffer, format == DiagramPictureFormat::Png ? "PNG" : "BMP");
-        break;
-    }
-    case DiagramPictureFormat::Pdf:
-        painted = paintPdf(width, height, paint, fileName, buffer);
-        break;
-    case DiagramPictureFormat::Svg:
-        painted = paintSvg(width, height, paint, fileName, description, buffer);
-        break;
-    }
-    buffer.close();
     if (!painted || bytes.isEmpty()) {
         ShowMessage("Unknown error: the picture for \"" + fileName + "\" could not be made.");
         return false;
@@ -123,6 +105,34 @@ bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, cons
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteImagePicture(const QImage& image, const std::string& fileName, DiagramPictureFormat format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool painted = image.save(&buffer, format == DiagramPictureFormat::Png ? "PNG" : "BMP");
+    buffer.close();
+    return CommitPicture(bytes, painted, fileName);
+}
+
+bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
+                        DiagramPictureFormat format, const std::string& description)
+{
+    EnsureGuiApplication();
+    if (format == DiagramPictureFormat::Png || format == DiagramPictureFormat::Bmp)
+        return WriteImagePicture(PaintCanvasImage(width, height, paint), fileName, format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool painted = format == DiagramPictureFormat::Pdf
+                             ? paintPdf(width, height, paint, fileName, buffer)
+                             : paintSvg(width, height, paint, fileName, description, buffer);
+    buffer.close();
+    return CommitPicture(bytes, painted, fileName);
 }
 
 bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,

@@ -25,6 +25,10 @@ QImage PaintCanvasImage(int width, int height, const CanvasPainting& paint);
 bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
                         DiagramPictureFormat format, const std::string& description);
 
+// Writes an image as a PNG or BMP bitmap (any other format is written as BMP), through a
+// temporary file; false (after "Unknown error: ...") when it could not be written.
+bool WriteImagePicture(const QImage& image, const std::string& fileName, DiagramPictureFormat format);
+
 // Paints the diagram with `Draw` on a new white width x height image.
 QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "diagram/LayoutSession.h"
 #include "platform/Platform.h"
 #include "tools/Zeitschaetzung.h"
 
@@ -17,15 +18,9 @@ bool IsFormattedDiagramName(const std::string& fileName)
 
 DiagramDisplayOptions TimeEstimateDisplayOptions()
 {
-    DiagramDisplayOptions o;
-    o.minRadius = 4;
+    // The drawing form's finished view, with this form's smaller largest node.
+    DiagramDisplayOptions o = FinishedViewOptions();
     o.maxRadius = 15;
-    o.medianRadius = 3;
-    o.proportional = true;
-    o.showCharacters = true;
-    o.showMedians = true;
-    o.onlyTorso = false;
-    o.showNames = true;
     return o;
 }
 

@@ -4,24 +4,13 @@
 #include <QImage>
 
 #include "common/TestSupport.h"
+#include "tools/ToolsTestData.h"
 #include "data/TextFile.h"
 
 namespace {
 
 CommandResult Cli(const std::string& arguments) { return RunCommand("'" + CliPath() + "' " + arguments); }
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-const char* const kSmallRdf =
-    "  ;1.0\r\n"
-    "1;2;3;4;5;6;\r\n"
-    "10;10;10;10;10;10;\r\n"
-    ">t1;3;;;;;;;\r\n"
-    "ACGTAA\r\n"
-    ">t2;2;;;;;;;\r\n"
-    "TGCAAA\r\n"
-    ">t3;1;;;;;;;\r\n"
-    "ACGTAC\r\n";
-
 }  // namespace
 
 TEST(CliTime, PrintsTheFourResultLines)

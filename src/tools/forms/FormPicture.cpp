@@ -1,7 +1,5 @@
 #include "tools/forms/FormPicture.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPageSetupDialog>
@@ -11,6 +9,7 @@
 #include <exception>
 
 #include "data/TextFile.h"
+#include "diagram/DiagramExport.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
 
@@ -47,20 +46,7 @@ void PrinterSetup(QWidget* parent, QPrinter& printer)
 
 bool WriteBitmapFile(const QImage& image, const std::string& fileName)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP") || bytes.isEmpty()) {
-        ShowMessage("Unknown error: the bitmap for \"" + fileName + "\" could not be made.");
-        return false;
-    }
-    AtomicTextFile out(fileName);
-    out.write(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!out.commit()) {
-        ShowMessage("Unknown error: " + out.error());
-        return false;
-    }
-    return true;
+    return WriteImagePicture(image, fileName, DiagramPictureFormat::Bmp);
 }
 
 bool PrepareBitmapName(std::string& fileName)

@@ -161,7 +161,7 @@ void TTime_estimate::buildControls(QWidget* central)
     Image1->setEnabled(false);
     connect(Image1, &TimeEstimateImage::mouseReleased, this, &TTime_estimate::Image1MouseUp);
 
-    const int right = 808, rightWidth = 210;
+    const int right = 804, rightWidth = 218;
 
     // Display parameters and, in the same place, the results.
     Parameters = new QGroupBox("Display parameters", central);
@@ -174,7 +174,7 @@ void TTime_estimate::buildControls(QWidget* central)
     Medianvectors->setChecked(true);
     int y = 22;
     for (QCheckBox* box : {NodesProportional, OnlyTorso, Medianvectors, MutatedPositions, NodeNames}) {
-        box->setGeometry(8, y, rightWidth - 12, 20);
+        box->setGeometry(4, y, rightWidth - 6, 20);
         y += 22;
         connect(box, &QCheckBox::clicked, this, &TTime_estimate::RefreshButtonClick);
     }
@@ -580,21 +580,15 @@ void TTime_estimate::RefreshButtonClick()
     Image1->update();
 }
 
-void TTime_estimate::ZoomIn()
-{
-    if (!diagram_)
-        return;
-    ZoomStep = 1.1;
-    diagram_->Zoom(Image1->image().width(), Image1->image().height(), ZoomStep);
-    RefreshButtonClick();
-    ZoomStep = 1;
-}
+void TTime_estimate::ZoomIn() { Zoom(1.1); }
 
-void TTime_estimate::ZoomOut()
+void TTime_estimate::ZoomOut() { Zoom(0.9); }
+
+void TTime_estimate::Zoom(double factor)
 {
     if (!diagram_)
         return;
-    ZoomStep = 0.9;
+    ZoomStep = factor;
     diagram_->Zoom(Image1->image().width(), Image1->image().height(), ZoomStep);
     RefreshButtonClick();
     ZoomStep = 1;

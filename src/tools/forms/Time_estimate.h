@@ -61,6 +61,7 @@ public:
     void RefreshButtonClick();
     void ZoomIn();
     void ZoomOut();
+    void Zoom(double factor);
     void Shift(int dx, int dy);
     void SteinerRadioClick();
     void PreviousTreeClick();

@@ -6,23 +6,12 @@
 
 #include "common/GuiTestSupport.h"
 #include "common/TestSupport.h"
+#include "tools/ToolsTestData.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
 #include "tools/forms/Mismatch_Menue.h"
 
 namespace {
-
-// Three haplotypes: t1 (3) and t2 (2) differ at characters 1-4, t3 (1) equals t1 but at 6.
-const char* const kSmallRdf =
-    "  ;1.0\r\n"
-    "1;2;3;4;5;6;\r\n"
-    "10;10;10;10;10;10;\r\n"
-    ">t1;3;;;;;;;\r\n"
-    "ACGTAA\r\n"
-    ">t2;2;;;;;;;\r\n"
-    "TGCAAA\r\n"
-    ">t3;1;;;;;;;\r\n"
-    "ACGTAC\r\n";
 
 QAction* MenuAction(QMainWindow& form, const QString& text)
 {
