@@ -50,6 +50,25 @@ TEST(CliTime, RefusalsAndUnknownNames)
     EXPECT_NE(r.err.find("no MP results"), std::string::npos) << r.err;
 }
 
+TEST(CliTime, ShortestTreesAndTheMpNetwork)
+{
+    const std::string diagram = Quoted(FixturePath("tools/cluster_mp.dia"));
+    CommandResult r = Cli("time " + diagram + " --ancestor A --descendants mv1,C,D");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Age in mutations (rho statistic): 2.3333");  // 14 / 6
+
+    for (const char* view : {"--tree 1", "--network"}) {
+        r = Cli("time " + diagram + " " + view + " --ancestor A --descendants mv1,C");
+        EXPECT_EQ(r.status, 0) << view << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Age in mutations (rho statistic): 2.4") << view;
+        r = Cli("time " + diagram + " " + view + " --ancestor A --descendants D");
+        EXPECT_EQ(r.status, 1) << view;
+        EXPECT_NE(r.err.find("no node named \"D\" is shown"), std::string::npos) << r.err;
+    }
+    r = Cli("time " + diagram + " --tree 2 --ancestor A --descendants C");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(CliMismatch, PrintsTheBinsAndDrawsTheChart)
 {
     TempDir dir;

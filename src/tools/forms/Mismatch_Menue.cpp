@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "data/umwandl.h"
 #include "diagram/Canvas.h"
@@ -262,7 +263,16 @@ void TMismatch_Menue::Mismatch1Click()
     selectionMenu_->menuAction()->setEnabled(false);
     fileMenu_->menuAction()->setEnabled(false);
     mismatch_->setEnabled(false);
+    // The window stays responsive while large data sets are counted; a close waits for the end.
+    computing_ = true;
+    NextButton->setEnabled(false);
     counts_ = ComputeMismatchCounts(*data_, [] { KeepResponsive(); });
+    NextButton->setEnabled(true);
+    computing_ = false;
+    if (closePending_) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     if (counts_->MaxDifference > MismatchDesignedLimit)
         ShowMessage(MismatchLimitMessage(counts_->MaxDifference));
     drawChart();
@@ -318,6 +328,11 @@ void TMismatch_Menue::SaveButtonClick()
 
 void TMismatch_Menue::closeEvent(QCloseEvent* event)
 {
+    if (computing_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
     data_.reset();
     event->accept();
 }

@@ -79,6 +79,8 @@ private:
     std::optional<MismatchCounts> counts_;  // of the selection the chart shows
     SelectionMode selectionMode_ = SelectionMode::Taxa;
     QPrinter printer_;
+    bool computing_ = false;
+    bool closePending_ = false;
 
     QMenu* fileMenu_ = nullptr;
     QMenu* selectionMenu_ = nullptr;

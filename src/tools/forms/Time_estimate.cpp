@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -556,6 +557,24 @@ std::vector<std::string> TTime_estimate::resultTexts() const
 
 void TTime_estimate::RefreshButtonClick()
 {
+    // Draw lets pending messages run; a click handled there that asks for a redraw gets it
+    // once the current one is done, and a close waits for it.
+    if (drawing_) {
+        redrawPending_ = true;
+        return;
+    }
+    drawing_ = true;
+    do {
+        redrawPending_ = false;
+        redraw();
+    } while (redrawPending_);
+    drawing_ = false;
+    if (closePending_)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TTime_estimate::redraw()
+{
     QImage& image = Image1->image();
     if (!diagram_) {
         image.fill(Qt::white);
@@ -692,6 +711,11 @@ void TTime_estimate::WeblinkClick() { QDesktopServices::openUrl(QUrl(QString::fr
 
 void TTime_estimate::closeEvent(QCloseEvent* event)
 {
+    if (drawing_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
     Image1->setEnabled(false);
     ProcessMessages();
     if (diagram_) {

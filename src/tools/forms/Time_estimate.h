@@ -98,6 +98,7 @@ private:
     void setSelectionButtonsEnabled(bool enabled);
     void showYears();
     void restoreSliceColour(int node);
+    void redraw();
 
     std::unique_ptr<TNetwork_Diagramm> diagram_;
     std::string TimeFileName;
@@ -112,6 +113,9 @@ private:
     int ShiftStep = 30;
     double ZoomStep = 1;
     QPrinter printer_;
+    bool drawing_ = false;
+    bool redrawPending_ = false;
+    bool closePending_ = false;
 
     QAction* open_ = nullptr;
     QAction* print_ = nullptr;

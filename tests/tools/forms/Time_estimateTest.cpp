@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include "common/GuiTestSupport.h"
@@ -158,4 +159,34 @@ TEST_F(TimeEstimateForm, SavesTheFormPictureAsBitmapButNoMetafile)
     EXPECT_EQ(saved.size(), expected.size());
     EXPECT_GE(saved.width(), 801);
     EXPECT_GE(saved.height(), 601);
+}
+
+TEST_F(TimeEstimateForm, ShortestTreesChooseTheLinksShown)
+{
+    platform::Recorder recorder;
+    TTime_estimate form(QSize(1024, 768));
+    recorder.fileNames.push_back(FixturePath("tools/cluster_mp.dia"));
+    form.Open1Click();
+    ASSERT_NE(form.diagram(), nullptr);
+    const TNetwork_Diagramm& d = *form.diagram();
+    EXPECT_TRUE(Shown(form, "SteinerGroup"));
+    EXPECT_TRUE(Shown(form, "RadioSteinerTree"));
+    EXPECT_TRUE(Shown(form, "RadioSteinerNetwork"));
+    EXPECT_TRUE(d.Link(3).Active && d.Taxon(4).Active);  // "Complete Network" to begin with
+
+    form.findChild<QRadioButton*>("RadioSteinerTree")->click();
+    EXPECT_FALSE(d.Link(3).Active);
+    EXPECT_FALSE(d.Taxon(4).Active);
+    EXPECT_FALSE(Shown(form, "PreviousTreeButton"));
+    EXPECT_FALSE(Shown(form, "NextTreeButton"));  // the only tree
+
+    // D is no longer shown and cannot be chosen.
+    form.AncestralSpecificationButtonClick();
+    Click(form, 1);
+    form.DescendantSpecificationButtonClick();
+    Click(form, 4);
+    EXPECT_TRUE(form.descendants().empty());
+
+    form.findChild<QRadioButton*>("RadioCompleteNetwork")->click();
+    EXPECT_TRUE(d.Link(3).Active && d.Taxon(4).Active);
 }
