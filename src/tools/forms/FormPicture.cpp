@@ -1,5 +1,6 @@
 #include "tools/forms/FormPicture.h"
 
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPageSetupDialog>
@@ -12,6 +13,32 @@
 #include "diagram/DiagramExport.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
+
+FormImage::FormImage(QWidget* parent, int width, int height)
+    : QWidget(parent), image_(width, height, QImage::Format_RGB32)
+{
+    image_.fill(Qt::white);
+    setGeometry(0, 0, width, height);
+}
+
+void FormImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), image_);
+}
+
+void FormImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseReleased(qRound(event->position().x()), qRound(event->position().y()), event->button());
+}
+
+void FormImage::resizeEvent(QResizeEvent*)
+{
+    if (image_.size() != size()) {
+        image_ = QImage(size(), QImage::Format_RGB32);
+        image_.fill(Qt::white);
+    }
+}
 
 QImage CaptureFormImage(QWidget& widget, int width, int height)
 {

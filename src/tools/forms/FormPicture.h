@@ -2,10 +2,30 @@
 // What the analysis forms do with the picture on their window: capture it, print it stretched
 // onto a landscape page, save it as a Windows bitmap.
 #include <QImage>
+#include <QWidget>
 #include <string>
 
 class QPrinter;
-class QWidget;
+
+// The picture area of a form: shows an image as large as itself (white until painted on) and
+// reports the release of a mouse button over it.
+class FormImage : public QWidget {
+    Q_OBJECT
+public:
+    FormImage(QWidget* parent, int width, int height);
+    QImage& image() { return image_; }
+
+signals:
+    void mouseReleased(int x, int y, Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage image_;
+};
 
 // A 32-bit image of `width` x `height` pixels of `widget`, from its top left corner.
 QImage CaptureFormImage(QWidget& widget, int width, int height);

@@ -26,16 +26,6 @@ const char* const kOpenFilter =
 
 }  // namespace
 
-MismatchPicture::MismatchPicture(QWidget* parent) : QWidget(parent) {}
-
-void MismatchPicture::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (!image_.isNull())
-        painter.drawImage(QPoint(0, 0), image_);
-}
-
 TMismatch_Menue::TMismatch_Menue(QSize screen, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("Mismatch_Menue");
@@ -52,8 +42,7 @@ TMismatch_Menue::TMismatch_Menue(QSize screen, QWidget* parent) : QMainWindow(pa
     setCentralWidget(central);
     buildMenu();
 
-    picture_ = new MismatchPicture(central);
-    picture_->setGeometry(0, 0, kPictureWidth, kPictureHeight);
+    picture_ = new FormImage(central, kPictureWidth, kPictureHeight);
     MeanLabel = new QLabel(central);
     MeanLabel->setGeometry(MismatchMeanLeft, MismatchMeanTop(kPictureHeight - 1), 600, 24);
     MeanLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -166,7 +155,7 @@ void TMismatch_Menue::showSelection(SelectionMode mode)
     selectionMenu_->menuAction()->setEnabled(false);
     mismatch_->setEnabled(false);
     selectionMode_ = mode;
-    picture_->image() = QImage();
+    picture_->image().fill(Qt::white);
     picture_->update();
     MeanLabel->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{heading_, activeLabel_, inactiveLabel_, ActiveList, InactiveList,
@@ -246,7 +235,7 @@ void TMismatch_Menue::NextButtonClick()
     sequences_->setEnabled(hasTaxa);
     fileMenu_->menuAction()->setEnabled(true);
     mismatch_->setEnabled(hasTaxa);
-    picture_->image() = QImage();
+    picture_->image().fill(Qt::white);
     picture_->update();
     MeanLabel->hide();
 }

@@ -14,6 +14,7 @@
 #include "data/RDF_DataSet_Definition.h"
 #include "shell/forms/FormScaling.h"
 #include "tools/Mismatch.h"
+#include "tools/forms/FormPicture.h"
 
 class QAction;
 class QLabel;
@@ -21,20 +22,6 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
-
-// The picture area of the form; shows the chart image.
-class MismatchPicture : public QWidget {
-    Q_OBJECT
-public:
-    explicit MismatchPicture(QWidget* parent);
-    QImage& image() { return image_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage image_;
-};
 
 class TMismatch_Menue : public QMainWindow {
     Q_OBJECT
@@ -90,7 +77,7 @@ private:
     QAction* mismatch_ = nullptr;
     QAction* exit_ = nullptr;
 
-    MismatchPicture* picture_ = nullptr;
+    FormImage* picture_ = nullptr;
     QLabel* MeanLabel = nullptr;
     QLabel* heading_ = nullptr;
     QLabel* activeLabel_ = nullptr;

@@ -87,32 +87,6 @@ const char* const TTime_estimate::AboutText =
 const char* const TTime_estimate::WeblinkAddress =
     "https://pubmed.ncbi.nlm.nih.gov/?term=Saillard+2000+mtDNA+variation+among+Greenland+Eskimos";
 
-// ---------------------------------------------------------------- image
-
-TimeEstimateImage::TimeEstimateImage(QWidget* parent) : QWidget(parent), image_(kImageWidth, kImageHeight, QImage::Format_RGB32)
-{
-    image_.fill(Qt::white);
-}
-
-void TimeEstimateImage::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image_);
-}
-
-void TimeEstimateImage::mouseReleaseEvent(QMouseEvent* event)
-{
-    emit mouseReleased(qRound(event->position().x()), qRound(event->position().y()), event->button());
-}
-
-void TimeEstimateImage::resizeEvent(QResizeEvent*)
-{
-    if (image_.size() != size()) {
-        image_ = QImage(size(), QImage::Format_RGB32);
-        image_.fill(Qt::white);
-    }
-}
-
 // ---------------------------------------------------------------- form
 
 TTime_estimate::TTime_estimate(QSize screen, QWidget* parent) : QMainWindow(parent)
@@ -157,10 +131,9 @@ void TTime_estimate::buildMenu()
 
 void TTime_estimate::buildControls(QWidget* central)
 {
-    Image1 = new TimeEstimateImage(central);
-    Image1->setGeometry(0, 0, kImageWidth, kImageHeight);
+    Image1 = new FormImage(central, kImageWidth, kImageHeight);
     Image1->setEnabled(false);
-    connect(Image1, &TimeEstimateImage::mouseReleased, this, &TTime_estimate::Image1MouseUp);
+    connect(Image1, &FormImage::mouseReleased, this, &TTime_estimate::Image1MouseUp);
 
     const int right = 804, rightWidth = 218;
 

@@ -14,6 +14,7 @@
 #include "diagram/Dia_File.h"
 #include "shell/forms/FormScaling.h"
 #include "tools/Zeitschaetzung.h"
+#include "tools/forms/FormPicture.h"
 
 class QAction;
 class QCheckBox;
@@ -22,25 +23,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-
-// The image the diagram is painted on; reports the release of a mouse button.
-class TimeEstimateImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit TimeEstimateImage(QWidget* parent);
-    QImage& image() { return image_; }
-
-signals:
-    void mouseReleased(int x, int y, Qt::MouseButton button);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QImage image_;
-};
 
 class TTime_estimate : public QMainWindow {
     Q_OBJECT
@@ -125,7 +107,7 @@ private:
     QAction* weblink_ = nullptr;
     QAction* exit_ = nullptr;
 
-    TimeEstimateImage* Image1 = nullptr;
+    FormImage* Image1 = nullptr;
     QGroupBox* Parameters = nullptr;
     QCheckBox* NodesProportional = nullptr;
     QCheckBox* OnlyTorso = nullptr;
