@@ -93,6 +93,19 @@ inline void InstallHandlers(const Args& args)
     platform::InstallCommandLineHandlers(args.flags.count("--yes") > 0);
 }
 
+// "a,b,c" -> {"a", "b", "c"}; an empty text gives one empty item.
+inline std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items(1);
+    for (char c : text) {
+        if (c == ',')
+            items.emplace_back();
+        else
+            items.back() += c;
+    }
+    return items;
+}
+
 inline bool WantsHelp(const Args& args) { return args.flags.count("--help") || args.flags.count("-h"); }
 
 inline int Usage(const char* usage, const std::string& error)

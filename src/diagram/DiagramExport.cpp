@@ -35,7 +35,7 @@ bool DiagramPictureFormatFor(const std::string& fileName, DiagramPictureFormat& 
     return true;
 }
 
-QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options)
+QImage PaintCanvasImage(int width, int height, const CanvasPainting& paint)
 {
     EnsureGuiApplication();
     QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
@@ -45,15 +45,19 @@ QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, cons
     image.setDotsPerMeterY(3780);
     {
         Canvas canvas(image);
-        diagram.Draw(canvas, width, height, options);
+        paint(canvas);
     }
     return image;
 }
 
+QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options)
+{
+    return PaintCanvasImage(width, height, [&](Canvas& canvas) { diagram.Draw(canvas, width, height, options); });
+}
+
 namespace {
 
-bool paintPdf(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
-              const std::string& fileName, QBuffer& buffer)
+bool paintPdf(int width, int height, const CanvasPainting& paint, const std::string& fileName, QBuffer& buffer)
 {
     QPdfWriter pdf(&buffer);
     pdf.setCreator("Tessara");
@@ -64,12 +68,12 @@ bool paintPdf(TNetwork_Diagramm& diagram, int width, int height, const DiagramDi
     // The painter's origin is the top left corner of the area inside the margins.
     const QRect paintArea = pdf.pageLayout().paintRectPixels(pdf.resolution());
     Canvas canvas(pdf, width, height, QRect(0, 0, paintArea.width(), paintArea.height()));
-    diagram.Draw(canvas, width, height, options);
+    paint(canvas);
     return true;
 }
 
-bool paintSvg(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
-              const std::string& fileName, QBuffer& buffer)
+bool paintSvg(int width, int height, const CanvasPainting& paint, const std::string& fileName,
+              const std::string& description, QBuffer& buffer)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
@@ -77,37 +81,19 @@ bool paintSvg(TNetwork_Diagramm& diagram, int width, int height, const DiagramDi
     svg.setViewBox(QRect(0, 0, width, height));
     svg.setResolution(96);
     svg.setTitle(QString::fromLatin1(fileName.c_str()));
-    svg.setDescription("Network diagram drawn by Tessara");
+    svg.setDescription(QString::fromLatin1(description.c_str()));
     Canvas canvas(svg, width, height, QRect(0, 0, width, height));
-    diagram.Draw(canvas, width, height, options);
+    paint(canvas);
     return true;
 }
 
 }  // namespace
 
-bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
-                         const std::string& fileName, DiagramPictureFormat format)
+namespace {
+
+// Writes the finished bytes of a picture through a temporary file.
+bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fileName)
 {
-    EnsureGuiApplication();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    bool painted = false;
-    switch (format) {
-    case DiagramPictureFormat::Png:
-    case DiagramPictureFormat::Bmp: {
-        const QImage image = PaintDiagramImage(diagram, width, height, options);
-        painted = image.save(&buffer, format == DiagramPictureFormat::Png ? "PNG" : "BMP");
-        break;
-    }
-    case DiagramPictureFormat::Pdf:
-        painted = paintPdf(diagram, width, height, options, fileName, buffer);
-        break;
-    case DiagramPictureFormat::Svg:
-        painted = paintSvg(diagram, width, height, options, fileName, buffer);
-        break;
-    }
-    buffer.close();
     if (!painted || bytes.isEmpty()) {
         ShowMessage("Unknown error: the picture for \"" + fileName + "\" could not be made.");
         return false;
@@ -119,4 +105,40 @@ bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, cons
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteImagePicture(const QImage& image, const std::string& fileName, DiagramPictureFormat format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool painted = image.save(&buffer, format == DiagramPictureFormat::Png ? "PNG" : "BMP");
+    buffer.close();
+    return CommitPicture(bytes, painted, fileName);
+}
+
+bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
+                        DiagramPictureFormat format, const std::string& description)
+{
+    EnsureGuiApplication();
+    if (format == DiagramPictureFormat::Png || format == DiagramPictureFormat::Bmp)
+        return WriteImagePicture(PaintCanvasImage(width, height, paint), fileName, format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool painted = format == DiagramPictureFormat::Pdf
+                             ? paintPdf(width, height, paint, fileName, buffer)
+                             : paintSvg(width, height, paint, fileName, description, buffer);
+    buffer.close();
+    return CommitPicture(bytes, painted, fileName);
+}
+
+bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+                         const std::string& fileName, DiagramPictureFormat format)
+{
+    return WriteCanvasPicture(
+        width, height, [&](Canvas& canvas) { diagram.Draw(canvas, width, height, options); }, fileName, format,
+        "Network diagram drawn by Tessara");
 }

@@ -6,13 +6,17 @@
 #include "editors/forms/RDFEditorForm.h"
 #include "editors/forms/Y_EditorForm.h"
 #include "tools/forms/FrmForwardSimulation.h"
+#include "tools/forms/Mismatch_Menue.h"
+#include "tools/forms/Time_estimate.h"
 
 void RegisterToolForms(ToolFormRegistry& registry)
 {
     registry[ToolFormKind::StarContraction] = [] { return new TStar_Menue; };
     registry[ToolFormKind::ReducedMedian] = [] { return new TRM_Menue; };
     registry[ToolFormKind::MedianJoining] = [] { return new TMJ_Menue; };
+    registry[ToolFormKind::TimeEstimates] = [] { return new TTime_estimate; };
     registry[ToolFormKind::ForwardSimulation] = [] { return new TFrmForwardSimulation; };
+    registry[ToolFormKind::MismatchDistribution] = [] { return new TMismatch_Menue; };
     registry.rdfEditor = [](const EditorRequest& request) { return new TRDFEditorForm(request); };
     registry.strEditor = [](const EditorRequest& request) { return new TY_EditorForm(request); };
 }

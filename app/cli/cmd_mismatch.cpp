@@ -1,0 +1,136 @@
+// tessara-cli mismatch: the distribution of pairwise differences of a data set, printed bin by
+// bin and drawn as the mismatch form draws its chart.
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "data/NumberFormat.h"
+#include "data/RDF_DataSet_Definition.h"
+#include "data/TextFile.h"
+#include "data/umwandl.h"
+#include "diagram/Canvas.h"
+#include "diagram/DiagramExport.h"
+#include "diagram/MismatchChart.h"
+#include "platform/RunState.h"
+#include "tools/Mismatch.h"
+
+extern const char* const cliSummary_mismatch = "print and draw the mismatch distribution of a data file";
+
+namespace {
+
+const char* const kUsage =
+    "usage: tessara-cli mismatch INPUT [-o CHART] [--exclude-taxa A,B,...] [--exclude-characters C,D,...]\n"
+    "                            [--yes|--no]\n"
+    "\n"
+    "Reads a data file (.rdf; .tor and .ych are translated into an .rdf file next to them first)\n"
+    "and prints the number of pairs of individuals that differ at k active characters, one line\n"
+    "\"k count\" for k = 0 up to the largest difference, then \"Mean: x\" (the unweighted mean\n"
+    "pairwise difference with 3 decimals; \"-\" without any pair). States are compared as they\n"
+    "are written; weights play no part.\n"
+    "\n"
+    "  -o CHART                  draw the chart as the mismatch form does: .png .bmp (800x641\n"
+    "                            pixels), .pdf (one A4 landscape page) or .svg\n"
+    "  --exclude-taxa LIST       taxa left out, by name (blanks in names are removed on reading)\n"
+    "  --exclude-characters LIST characters left out, by name (the column numbers in most files)\n"
+    "  --yes                     replace existing files (the chart, a translated .rdf)\n"
+    "  --no                      keep existing files (the default)\n"
+    "\n"
+    "Exit status: 0 done, 1 input refused, a name not found or a file kept, 2 usage error.\n";
+
+// Makes the taxa (characters) named in the option's list inactive. Names are compared without
+// blanks, as the reader leaves them. False after a message when a name is not there.
+template <typename Elements>
+bool Exclude(Elements& elements, const cli::Args& args, const char* option, const char* kind, const std::string& input)
+{
+    if (!args.values.count(option))
+        return true;
+    for (std::string name : cli::SplitList(args.value(option))) {
+        std::erase(name, ' ');
+        bool found = false;
+        for (auto& element : elements)
+            if (element.Name == name) {
+                element.Active = false;
+                found = true;
+            }
+        if (!found) {
+            std::fprintf(stderr, "tessara-cli: no %s named \"%s\" in \"%s\"\n", kind, name.c_str(), input.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int mismatchCommand(int argc, char** argv)
+{
+    cli::Args args;
+    std::string error;
+    if (!cli::Parse(argc, argv, {{"-o", true}, {"--exclude-taxa", true}, {"--exclude-characters", true}}, args, error))
+        return cli::Usage(kUsage, error);
+    if (cli::WantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return cli::Success;
+    }
+    if (args.positional.size() != 1)
+        return cli::Usage(kUsage, args.positional.empty() ? "no data file given" : "more than one data file given");
+    const std::string input = args.positional[0];
+    const std::string output = args.value("-o");
+    DiagramPictureFormat format = DiagramPictureFormat::Png;
+    if (args.values.count("-o") && !DiagramPictureFormatFor(output, format))
+        return cli::Usage(kUsage, "cannot write \"" + output + "\": the chart must end in .png, .bmp, .pdf or .svg");
+
+    cli::InstallHandlers(args);
+    if (!FileExists(input)) {
+        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+        return cli::Failed;
+    }
+    if (!output.empty() && AbsolutePath(output) == AbsolutePath(input))
+        return cli::Usage(kUsage, "the chart would replace the data file");
+    if (!output.empty() && FileExists(output) && !args.has("--yes")) {
+        std::fprintf(stderr, "tessara-cli: \"%s\" exists and is kept; give --yes to replace it\n", output.c_str());
+        return cli::Failed;
+    }
+
+    std::string rdfName;
+    if (!TranslateByExtension(input, false, rdfName))
+        return cli::Failed;
+    Trdf_DataSet data;
+    data.UseStateSets(MismatchStateSets());
+    bool failed = false;
+    data.ReadFromFile(rdfName, failed, "Mismatch", false);
+    if (failed)
+        return cli::Failed;
+    data.StripBlanksFromNames(true, true);
+
+    if (!Exclude(data.Sequences, args, "--exclude-taxa", "taxon", input) ||
+        !Exclude(data.Characters, args, "--exclude-characters", "character", input))
+        return cli::Failed;
+
+    const MismatchCounts counts = ComputeMismatchCounts(data);
+    if (counts.MaxDifference > MismatchDesignedLimit)
+        ShowMessage(MismatchLimitMessage(counts.MaxDifference));
+    for (int k = 0; k <= counts.MaxDifference; ++k)
+        std::printf("%d %lld\n", k, static_cast<long long>(counts.Bin(k)));
+    std::printf("Mean: %s\n", counts.Total() > 0 ? FormatFixed(counts.Mean(), 3).c_str() : "-");
+    std::fflush(stdout);
+
+    if (!output.empty()) {
+        const MismatchChartGeometry chart = LayoutMismatchChart(counts, ChartBaseWidth, ChartBaseHeight);
+        if (!WriteCanvasPicture(
+                chart.Width, MismatchPictureHeight(chart.Height),
+                [&](Canvas& canvas) { PaintMismatchPicture(canvas, chart); }, output, format,
+                "Mismatch distribution drawn by Tessara"))
+            return cli::Failed;
+    }
+    return cli::Success;
+}
+
+}  // namespace
+
+int cliCommand_mismatch(int argc, char** argv)
+{
+    const int status = mismatchCommand(argc, argv);
+    ReleaseGuiApplication();
+    return status;
+}

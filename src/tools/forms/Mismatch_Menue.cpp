@@ -1,0 +1,327 @@
+#include "tools/forms/Mismatch_Menue.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "data/umwandl.h"
+#include "diagram/Canvas.h"
+#include "diagram/MismatchChart.h"
+#include "platform/Platform.h"
+#include "platform/RunState.h"
+#include "shell/forms/FormScaling.h"
+#include "tools/forms/FormPicture.h"
+
+namespace {
+
+constexpr int kPictureWidth = 801;
+constexpr int kPictureHeight = 601;
+const char* const kOpenFilter =
+    "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych";
+
+}  // namespace
+
+TMismatch_Menue::TMismatch_Menue(QSize screen, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("Mismatch_Menue");
+    setWindowTitle("Mismatch");
+    QFont font("Arial");
+    font.setBold(true);
+    setFont(font);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    buildMenu();
+
+    picture_ = new FormImage(central, kPictureWidth, kPictureHeight);
+    MeanLabel = new QLabel(central);
+    MeanLabel->setGeometry(MismatchMeanLeft, MismatchMeanTop(kPictureHeight - 1), 600, 24);
+    MeanLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont meanFont("Arial", MismatchChartFontSize);
+    meanFont.setBold(true);
+    MeanLabel->setFont(meanFont);
+    MeanLabel->hide();
+
+    heading_ = new QLabel("Sequence Selection", central);
+    heading_->setGeometry(100, 20, 400, 24);
+    activeLabel_ = new QLabel("Active", central);
+    activeLabel_->setGeometry(100, 60, 250, 20);
+    inactiveLabel_ = new QLabel("Inactive", central);
+    inactiveLabel_->setGeometry(400, 60, 250, 20);
+    ActiveList = new QListWidget(central);
+    ActiveList->setGeometry(100, 82, 250, 480);
+    InactiveList = new QListWidget(central);
+    InactiveList->setGeometry(400, 82, 250, 480);
+    connect(ActiveList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ActiveListClick(ActiveList->row(item)); });
+    connect(InactiveList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { InactiveListClick(InactiveList->row(item)); });
+
+    NextButton = new QPushButton("Next", central);
+    NextButton->setGeometry(880, 40, 100, 30);
+    PrintButton = new QPushButton("Print", central);
+    PrintButton->setGeometry(880, 80, 100, 30);
+    SaveButton = new QPushButton("Save", central);
+    SaveButton->setGeometry(880, 120, 100, 30);
+    RefreshButton = new QPushButton("RefreshButton", central);
+    RefreshButton->setGeometry(880, 160, 100, 30);
+    connect(NextButton, &QPushButton::clicked, this, &TMismatch_Menue::NextButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TMismatch_Menue::PrintButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TMismatch_Menue::SaveButtonClick);
+    connect(RefreshButton, &QPushButton::clicked, this, &TMismatch_Menue::RefreshButtonClick);
+    const std::pair<QWidget*, const char*> names[] = {
+        {picture_, "Picture"},         {MeanLabel, "MeanLabel"},       {ActiveList, "ActiveList"},
+        {InactiveList, "InactiveList"}, {NextButton, "NextButton"},    {PrintButton, "PrintButton"},
+        {SaveButton, "SaveButton"},     {RefreshButton, "RefreshButton"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(name);
+    for (QWidget* w : std::initializer_list<QWidget*>{heading_, activeLabel_, inactiveLabel_, ActiveList, InactiveList,
+                                                      NextButton, PrintButton, SaveButton, RefreshButton})
+        w->hide();
+
+    ApplyScreenScaling(*this, QSize(1024, 768), screen);
+}
+
+TMismatch_Menue::~TMismatch_Menue() = default;
+
+void TMismatch_Menue::buildMenu()
+{
+    fileMenu_ = menuBar()->addMenu("&File");
+    open_ = fileMenu_->addAction("&Open");
+    selectionMenu_ = menuBar()->addMenu("&Selection");
+    sequences_ = selectionMenu_->addAction("S&equences");
+    characters_ = selectionMenu_->addAction("&Characters");
+    mismatch_ = menuBar()->addAction("&Mismatch");
+    exit_ = menuBar()->addAction("E&xit");
+    selectionMenu_->menuAction()->setEnabled(false);
+    sequences_->setEnabled(false);
+    mismatch_->setEnabled(false);
+    connect(open_, &QAction::triggered, this, &TMismatch_Menue::Open1Click);
+    connect(sequences_, &QAction::triggered, this, &TMismatch_Menue::Sequences1Click);
+    connect(characters_, &QAction::triggered, this, &TMismatch_Menue::Characters1Click);
+    connect(mismatch_, &QAction::triggered, this, &TMismatch_Menue::Mismatch1Click);
+    connect(exit_, &QAction::triggered, this, &QWidget::close);
+}
+
+void TMismatch_Menue::Open1Click()
+{
+    FileDialogRequest request;
+    request.filter = kOpenFilter;
+    const auto chosen = AskFileName(request);
+    if (!chosen)
+        return;
+    data_.reset();
+    counts_.reset();
+    std::string rdfName;
+    if (!TranslateByExtension(*chosen, false, rdfName))
+        return;
+    auto data = std::make_unique<Trdf_DataSet>();
+    data->UseStateSets(MismatchStateSets());
+    bool failed = false;
+    data->ReadFromFile(rdfName, failed, "Mismatch", false);
+    if (failed) {
+        close();
+        return;
+    }
+    data->StripBlanksFromNames(true, true);
+    data_ = std::move(data);
+    const bool hasTaxa = data_->SequenceCount() > 0;
+    selectionMenu_->menuAction()->setEnabled(hasTaxa);
+    sequences_->setEnabled(hasTaxa);
+    mismatch_->setEnabled(hasTaxa);
+    if (!ActiveList->isHidden())
+        fillLists();
+}
+
+// ---------------------------------------------------------------- selection
+
+void TMismatch_Menue::Sequences1Click() { showSelection(SelectionMode::Taxa); }
+
+void TMismatch_Menue::Characters1Click() { showSelection(SelectionMode::Characters); }
+
+void TMismatch_Menue::showSelection(SelectionMode mode)
+{
+    if (!data_)
+        return;
+    selectionMenu_->menuAction()->setEnabled(false);
+    mismatch_->setEnabled(false);
+    selectionMode_ = mode;
+    picture_->image().fill(Qt::white);
+    picture_->update();
+    MeanLabel->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{heading_, activeLabel_, inactiveLabel_, ActiveList, InactiveList,
+                                                      NextButton})
+        w->show();
+    fillLists();
+}
+
+void TMismatch_Menue::fillLists()
+{
+    ActiveList->clear();
+    InactiveList->clear();
+    if (!data_)
+        return;
+    if (selectionMode_ == SelectionMode::Taxa) {
+        for (const auto& s : data_->Sequences)
+            (s.Active ? ActiveList : InactiveList)->addItem(QString::fromLatin1(s.Name.c_str()));
+    } else {
+        for (const auto& c : data_->Characters)
+            (c.Active ? ActiveList : InactiveList)->addItem(QString::fromLatin1(c.Name.c_str()));
+    }
+}
+
+void TMismatch_Menue::toggle(bool fromActive, int row)
+{
+    if (!data_ || row < 0)
+        return;
+    // The row-th entry of the list is the row-th taxon (character) of that state.
+    int seen = -1;
+    auto flip = [&](bool& active) {
+        if (active != fromActive || ++seen != row)
+            return false;
+        active = !active;
+        return true;
+    };
+    if (selectionMode_ == SelectionMode::Taxa) {
+        for (auto& s : data_->Sequences)
+            if (flip(s.Active))
+                break;
+    } else {
+        for (auto& c : data_->Characters)
+            if (flip(c.Active))
+                break;
+    }
+    fillLists();
+}
+
+void TMismatch_Menue::ActiveListClick(int row) { toggle(true, row); }
+
+void TMismatch_Menue::InactiveListClick(int row) { toggle(false, row); }
+
+QStringList TMismatch_Menue::activeEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < ActiveList->count(); ++i)
+        entries << ActiveList->item(i)->text();
+    return entries;
+}
+
+QStringList TMismatch_Menue::inactiveEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < InactiveList->count(); ++i)
+        entries << InactiveList->item(i)->text();
+    return entries;
+}
+
+void TMismatch_Menue::NextButtonClick()
+{
+    ActiveList->clear();
+    InactiveList->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{heading_, activeLabel_, inactiveLabel_, ActiveList, InactiveList,
+                                                      NextButton, PrintButton, SaveButton})
+        w->hide();
+    const bool hasTaxa = data_ && data_->SequenceCount() > 0;
+    selectionMenu_->menuAction()->setEnabled(hasTaxa);
+    sequences_->setEnabled(hasTaxa);
+    fileMenu_->menuAction()->setEnabled(true);
+    mismatch_->setEnabled(hasTaxa);
+    picture_->image().fill(Qt::white);
+    picture_->update();
+    MeanLabel->hide();
+}
+
+// ---------------------------------------------------------------- chart
+
+void TMismatch_Menue::Mismatch1Click()
+{
+    if (!data_)
+        return;
+    NextButton->show();
+    PrintButton->show();
+    SaveButton->show();
+    selectionMenu_->menuAction()->setEnabled(false);
+    fileMenu_->menuAction()->setEnabled(false);
+    mismatch_->setEnabled(false);
+    // The window stays responsive while large data sets are counted; a close waits for the end.
+    computing_ = true;
+    NextButton->setEnabled(false);
+    counts_ = ComputeMismatchCounts(*data_, [] { KeepResponsive(); });
+    NextButton->setEnabled(true);
+    computing_ = false;
+    if (closePending_) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (counts_->MaxDifference > MismatchDesignedLimit)
+        ShowMessage(MismatchLimitMessage(counts_->MaxDifference));
+    drawChart();
+}
+
+void TMismatch_Menue::RefreshButtonClick()
+{
+    if (NextButton->isHidden() || !ActiveList->isHidden() || !counts_)
+        return;
+    drawChart();
+}
+
+void TMismatch_Menue::drawChart()
+{
+    const MismatchChartGeometry chart = LayoutMismatchChart(*counts_, ChartBaseWidth, ChartBaseHeight);
+    QImage image(picture_->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        Canvas canvas(image);
+        PaintMismatchChart(canvas, chart);
+    }
+    picture_->image() = image;
+    picture_->update();
+    if (chart.HasMean) {
+        MeanLabel->setText(QString::fromLatin1(chart.MeanText.c_str()));
+        MeanLabel->show();
+    }
+}
+
+QString TMismatch_Menue::meanText() const { return MeanLabel->isHidden() ? QString() : MeanLabel->text(); }
+
+QImage TMismatch_Menue::captureFormImage()
+{
+    return CaptureFormImage(*centralWidget(), picture_->width(), picture_->height() + 40);
+}
+
+void TMismatch_Menue::PrintButtonClick() { PrintFormImage(this, printer_, captureFormImage()); }
+
+void TMismatch_Menue::SaveButtonClick()
+{
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = "Bitmap (*.bmp)|*.bmp";
+    request.initialName = "noname.bmp";
+    auto chosen = AskFileName(request);
+    if (!chosen)
+        return;
+    std::string name = *chosen;
+    if (!PrepareBitmapName(name))
+        return;
+    WriteBitmapFile(captureFormImage(), name);
+}
+
+void TMismatch_Menue::closeEvent(QCloseEvent* event)
+{
+    if (computing_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    data_.reset();
+    event->accept();
+}
