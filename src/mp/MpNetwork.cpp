@@ -155,6 +155,11 @@ bool ParseMpNetwork(std::vector<std::string> lines, MpNetwork& network, std::str
             }
             link.Cost += w->second;
         }
+        if (link.Cost <= 0) {
+            // The calculations never write such a link: it would join two identical nodes.
+            error = "line " + std::to_string(r.line) + " of the input file: the link carries no mutation of positive weight";
+            return false;
+        }
         network.Links.push_back(link);
     }
     network.Lines = std::move(lines);

@@ -23,7 +23,7 @@ struct MpNetwork {
 // Nodes are the ends of the links; a node is a median vector when its key begins with "mv"
 // and the file gives it no positive frequency, otherwise it is an observed taxon. Taxa of the
 // file that end no link (equivalent taxa, taxa left out by the frequency criterion) are not
-// nodes of the network.
+// nodes of the network. A link must carry at least one mutation of positive weight.
 bool ReadMpNetwork(const std::string& fileName, MpNetwork& network, std::string& error);
 
 // The same from lines held in memory.

@@ -629,6 +629,29 @@ bool terminalsConnected(const Instance& I)
     return true;
 }
 
+// Steiner nodes with at most one link left lie on no tree that needs them.
+int pruneSteinerLeaves(Instance& I)
+{
+    int removed = 0;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int v = 0; v < I.n; ++v) {
+            if (!I.nodeAlive[static_cast<size_t>(v)] || I.terminal[static_cast<size_t>(v)])
+                continue;
+            int degree = 0;
+            for (auto [y, e] : I.adjacency[static_cast<size_t>(v)])
+                degree += I.live(e) ? 1 : 0;
+            if (degree <= 1) {
+                I.removeNode(v);
+                ++removed;
+                changed = true;
+            }
+        }
+    }
+    return removed;
+}
+
 struct Search {
     bool findFirst = false;  // stop at the first tree of cost <= target
     long long target = 0;    // trees of cost above this are not wanted
@@ -683,10 +706,21 @@ void branchAndBound(Instance I, Search& S)
         if (dual.bound > S.target)
             return;
     }
-    eliminateByReducedCosts(I, dual, S.target);
-    if (!terminalsConnected(I))
-        return;
-    // A second bound from another root on the smaller network.
+    // Shrink the network with the reduced costs, and bound again on what is left (from other
+    // roots too: each dual ascent gives other reduced costs), while that removes anything.
+    const std::vector<int> roots = I.terminals();
+    for (size_t pass = 0; pass < 6; ++pass) {
+        int removed = eliminateByReducedCosts(I, dual, S.target);
+        removed += pruneSteinerLeaves(I);
+        if (removed == 0 && pass > 0)
+            break;
+        if (!terminalsConnected(I))
+            return;
+        const int next = pass % 2 == 0 ? roots[(pass / 2 + 1) * roots.size() / 4 % roots.size()] : root;
+        dual = dualAscent(I, next);
+        if (!dual.feasible || dual.bound > S.target)
+            return;
+    }
     // Branch on a Steiner node of the heuristic tree with the most tree links.
     std::vector<int> treeDegree(static_cast<size_t>(I.n), 0);
     if (h.valid)

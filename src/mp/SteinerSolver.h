@@ -14,7 +14,8 @@
 //      bound and lies on no shortest tree found so far is forced (cost zero, both ends made
 //      terminals) and the forced problem is searched for a tree within the optimum. A link is
 //      in the union exactly when such a tree exists; every tree found adds its links.
-// Costs are whole numbers, so "within the bound" and "better than" are exact comparisons.
+// Costs are positive whole numbers (a link of cost zero would let trees carry free branches, and
+// the union would depend on whether those count), so "within the bound" and "better than" are exact comparisons.
 #include <functional>
 #include <string>
 #include <vector>
