@@ -6,7 +6,9 @@
 // Until then its menu item stays disabled (the data editors: the chooser runs and nothing opens).
 #include "shell/forms/ToolForms.h"
 
+#include "shell/forms/MPGroupBox.h"
+
 void RegisterToolForms(ToolFormRegistry& registry)
 {
-    (void)registry;
+    registry.mpOptionsBox = [](QWidget* parent) { return new MPGroupBox(parent); };
 }
