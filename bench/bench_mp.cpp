@@ -93,3 +93,5 @@ MP_BENCH(sim_small, "sim/sim_small.rdf", 0);
 MP_BENCH(sim_small, "sim/sim_small.rdf", 10);
 MP_BENCH(sim_medium, "sim/sim_medium.rdf", 0);
 MP_BENCH(sim_medium, "sim/sim_medium.rdf", 10);
+
+BENCHMARK_MAIN();

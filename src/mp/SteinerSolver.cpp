@@ -1,6 +1,7 @@
 #include "mp/SteinerSolver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <map>
 #include <numeric>
@@ -965,7 +966,16 @@ SteinerResult SolveSteiner(const SteinerGraph& graph, SteinerMode mode, const St
     Search search;
     search.best = heuristic;
     search.target = heuristic.cost - 1;
-    search.tick = [&] { say("branch and bound: " + std::to_string(search.nodes) + " nodes searched"); };
+    // A progress line every few seconds, so that a long search keeps its log short.
+    auto lastSaid = std::chrono::steady_clock::now();
+    search.tick = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastSaid < std::chrono::seconds(5))
+            return;
+        lastSaid = now;
+        say("branch and bound: " + std::to_string(search.nodes) + " nodes searched, best tree " +
+            std::to_string(r.fixedCost + search.best.cost));
+    };
     if (root >= 0 && dual.bound < heuristic.cost) {
         Instance work = I;
         branchAndBound(std::move(work), search);
@@ -1015,6 +1025,14 @@ SteinerResult SolveSteiner(const SteinerGraph& graph, SteinerMode mode, const St
         forced.terminal[static_cast<size_t>(forced.eu[static_cast<size_t>(e)])] = 1;
         forced.terminal[static_cast<size_t>(forced.ev[static_cast<size_t>(e)])] = 1;
         Search s;
+        s.tick = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastSaid < std::chrono::seconds(5))
+                return;
+            lastSaid = now;
+            say("network of all shortest trees: link " + std::to_string(tested) + " of " + std::to_string(open.size()) +
+                ", " + std::to_string(s.nodes) + " nodes searched");
+        };
         s.findFirst = true;
         s.target = opt - c;
         if (s.target < 0)
