@@ -798,6 +798,280 @@ struct Expansion {
     }
 };
 
+struct Block {
+    Instance instance;
+    std::vector<int> edgeOf;  // block edge -> instance edge
+};
+
+// Biconnected components of the live links (Tarjan, iteratively). A node of a block is a
+// terminal of the block when it is a terminal or when terminals lie beyond it outside the block.
+// Blocks with fewer than two such nodes carry no link of a shortest tree.
+std::vector<Block> splitIntoBlocks(const Instance& I)
+{
+    std::vector<int> disc(static_cast<size_t>(I.n), -1), low(static_cast<size_t>(I.n), 0);
+    std::vector<std::vector<int>> components;  // edge lists
+    std::vector<int> edgeStack;
+    int time = 0;
+    for (int s = 0; s < I.n; ++s) {
+        if (!I.nodeAlive[static_cast<size_t>(s)] || disc[static_cast<size_t>(s)] >= 0)
+            continue;
+        struct Frame { int v, parentEdge; size_t next; };
+        std::vector<Frame> stack{{s, -1, 0}};
+        disc[static_cast<size_t>(s)] = low[static_cast<size_t>(s)] = time++;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const auto& adj = I.adjacency[static_cast<size_t>(f.v)];
+            if (f.next < adj.size()) {
+                const auto [w, e] = adj[f.next++];
+                if (!I.live(e) || e == f.parentEdge)
+                    continue;
+                if (disc[static_cast<size_t>(w)] < 0) {
+                    edgeStack.push_back(e);
+                    disc[static_cast<size_t>(w)] = low[static_cast<size_t>(w)] = time++;
+                    stack.push_back({w, e, 0});
+                } else if (disc[static_cast<size_t>(w)] < disc[static_cast<size_t>(f.v)]) {
+                    edgeStack.push_back(e);
+                    low[static_cast<size_t>(f.v)] = std::min(low[static_cast<size_t>(f.v)], disc[static_cast<size_t>(w)]);
+                }
+                continue;
+            }
+            const Frame done = f;
+            stack.pop_back();
+            if (stack.empty())
+                break;
+            Frame& parent = stack.back();
+            low[static_cast<size_t>(parent.v)] = std::min(low[static_cast<size_t>(parent.v)], low[static_cast<size_t>(done.v)]);
+            if (low[static_cast<size_t>(done.v)] >= disc[static_cast<size_t>(parent.v)]) {
+                std::vector<int> component;
+                while (true) {
+                    const int e = edgeStack.back();
+                    edgeStack.pop_back();
+                    component.push_back(e);
+                    if (e == done.parentEdge)
+                        break;
+                }
+                components.push_back(std::move(component));
+            }
+        }
+    }
+    std::vector<Block> blocks;
+    std::vector<char> inBlock(static_cast<size_t>(I.n), 0), seen(static_cast<size_t>(I.n), 0);
+    std::vector<int> local(static_cast<size_t>(I.n), -1);
+    for (const auto& component : components) {
+        std::vector<int> nodes;
+        std::vector<char> blockEdge(static_cast<size_t>(I.edgeCount()), 0);
+        for (int e : component) {
+            blockEdge[static_cast<size_t>(e)] = 1;
+            for (int v : {I.eu[static_cast<size_t>(e)], I.ev[static_cast<size_t>(e)]})
+                if (!inBlock[static_cast<size_t>(v)]) {
+                    inBlock[static_cast<size_t>(v)] = 1;
+                    nodes.push_back(v);
+                }
+        }
+        // Terminals reachable from each node without the block's links.
+        Block block;
+        int blockTerminals = 0;
+        for (int v : nodes) {
+            bool reaches = I.terminal[static_cast<size_t>(v)] != 0;
+            if (!reaches) {
+                std::vector<int> work{v}, visited{v};
+                seen[static_cast<size_t>(v)] = 1;
+                while (!work.empty() && !reaches) {
+                    const int x = work.back();
+                    work.pop_back();
+                    for (auto [y, e] : I.adjacency[static_cast<size_t>(x)]) {
+                        if (!I.live(e) || blockEdge[static_cast<size_t>(e)] || seen[static_cast<size_t>(y)])
+                            continue;
+                        seen[static_cast<size_t>(y)] = 1;
+                        visited.push_back(y);
+                        if (I.terminal[static_cast<size_t>(y)]) {
+                            reaches = true;
+                            break;
+                        }
+                        work.push_back(y);
+                    }
+                }
+                for (int x : visited)
+                    seen[static_cast<size_t>(x)] = 0;
+            }
+            local[static_cast<size_t>(v)] = block.instance.n++;
+            block.instance.terminal.push_back(reaches ? 1 : 0);
+            blockTerminals += reaches ? 1 : 0;
+        }
+        for (int v : nodes)
+            inBlock[static_cast<size_t>(v)] = 0;
+        if (blockTerminals < 2)
+            continue;
+        block.instance.nodeAlive.assign(static_cast<size_t>(block.instance.n), 1);
+        for (int e : component) {
+            block.instance.eu.push_back(local[static_cast<size_t>(I.eu[static_cast<size_t>(e)])]);
+            block.instance.ev.push_back(local[static_cast<size_t>(I.ev[static_cast<size_t>(e)])]);
+            block.instance.cost.push_back(I.cost[static_cast<size_t>(e)]);
+            block.edgeOf.push_back(e);
+        }
+        block.instance.edgeAlive.assign(component.size(), 1);
+        block.instance.build();
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+struct Core {
+    bool valid = true;
+    long long cost = 0, lowerBound = 0;
+    bool optimal = false;
+    std::vector<std::vector<int>> trees;  // instance edges
+    std::set<int> union_;
+    long long nodes = 0;
+    int candidates = 0;
+};
+
+// One biconnected part of the reduced network (or all of it).
+Core solveCore(const Instance& I, SteinerMode mode, const std::function<void(const std::string&)>& say,
+               const std::string& where)
+{
+    Core core;
+    const int root = pickRoot(I);
+    Dual dual;
+    if (root >= 0)
+        dual = dualAscent(I, root);
+    Tree heuristic = heuristicTree(I, root >= 0 ? &dual : nullptr, 8);
+    if (!heuristic.valid) {  // cannot happen for connected terminals
+        core.valid = false;
+        return core;
+    }
+    core.lowerBound = root >= 0 ? dual.bound : 0;
+    say(where + "bounds: lower " + std::to_string(core.lowerBound) + ", upper " + std::to_string(heuristic.cost));
+
+    if (mode == SteinerMode::Heuristic) {
+        core.cost = heuristic.cost;
+        core.optimal = core.cost == core.lowerBound;
+        core.trees = {heuristic.edges};
+        core.union_.insert(heuristic.edges.begin(), heuristic.edges.end());
+        return core;
+    }
+
+    Search search;
+    search.best = heuristic;
+    search.target = heuristic.cost - 1;
+    // A progress line every few seconds, so that a long search keeps its log short.
+    auto lastSaid = std::chrono::steady_clock::now();
+    search.tick = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastSaid < std::chrono::seconds(5))
+            return;
+        lastSaid = now;
+        say(where + "branch and bound: " + std::to_string(search.nodes) + " nodes searched, best tree " +
+            std::to_string(search.best.cost));
+    };
+    if (root >= 0 && dual.bound < heuristic.cost) {
+        Instance work = I;
+        branchAndBound(std::move(work), search);
+    }
+    const Tree optimum = search.best;
+    const long long opt = optimum.cost;
+    core.nodes = search.nodes;
+    core.lowerBound = opt;
+    core.cost = opt;
+    core.optimal = true;
+    say(where + "optimum: " + std::to_string(opt) + " (" + std::to_string(search.nodes) + " search nodes)");
+
+    std::vector<std::vector<int>> coreTrees{optimum.edges};
+    std::set<int> coreUnion(optimum.edges.begin(), optimum.edges.end());
+    if (mode == SteinerMode::OneTree || I.terminals().size() <= 1) {
+        core.trees = coreTrees;
+        core.union_ = coreUnion;
+        return core;
+    }
+
+    // Links that no tree of the optimum's cost can contain, by reduced costs from several roots.
+    Instance candidates = I;
+    {
+        const std::vector<int> terminals = candidates.terminals();
+        const size_t roots = std::min<size_t>(4, terminals.size());
+        for (size_t k = 0; k < roots; ++k) {
+            const int rt = terminals[k * terminals.size() / roots];
+            Dual d = dualAscent(candidates, rt);
+            eliminateByReducedCosts(candidates, d, opt);
+        }
+    }
+    std::vector<int> open;
+    for (int e = 0; e < candidates.edgeCount(); ++e)
+        if (candidates.live(e) && !coreUnion.count(e))
+            open.push_back(e);
+    say(where + "network of all shortest trees: " + std::to_string(open.size()) + " links to test");
+    size_t tested = 0;
+    for (int e : open) {
+        ++tested;
+        if (coreUnion.count(e))
+            continue;
+        ++core.candidates;
+        if (core.candidates % 50 == 0)
+            say(where + "network of all shortest trees: link " + std::to_string(tested) + " of " + std::to_string(open.size()));
+        Instance forced = candidates;
+        const long long c = forced.cost[static_cast<size_t>(e)];
+        forced.cost[static_cast<size_t>(e)] = 0;
+        forced.terminal[static_cast<size_t>(forced.eu[static_cast<size_t>(e)])] = 1;
+        forced.terminal[static_cast<size_t>(forced.ev[static_cast<size_t>(e)])] = 1;
+        Search s;
+        s.tick = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastSaid < std::chrono::seconds(5))
+                return;
+            lastSaid = now;
+            say(where + "network of all shortest trees: link " + std::to_string(tested) + " of " + std::to_string(open.size()) +
+                ", " + std::to_string(s.nodes) + " nodes searched");
+        };
+        s.findFirst = true;
+        s.target = opt - c;
+        if (s.target < 0)
+            continue;
+        branchAndBound(std::move(forced), s);
+        core.nodes += s.nodes;
+        if (!s.best.valid)
+            continue;
+        std::vector<int> tree = s.best.edges;
+        if (!std::binary_search(tree.begin(), tree.end(), e)) {
+            // Only possible with a link of cost zero: put it in, take out a link of its cycle.
+            tree.push_back(e);
+            // find the cycle: path between the ends of e in the tree
+            std::vector<std::vector<std::pair<int, int>>> adj(static_cast<size_t>(I.n));
+            for (int f : s.best.edges) {
+                adj[static_cast<size_t>(I.eu[static_cast<size_t>(f)])].push_back({I.ev[static_cast<size_t>(f)], f});
+                adj[static_cast<size_t>(I.ev[static_cast<size_t>(f)])].push_back({I.eu[static_cast<size_t>(f)], f});
+            }
+            std::vector<int> via(static_cast<size_t>(I.n), -2);
+            std::vector<int> stack{I.eu[static_cast<size_t>(e)]};
+            via[static_cast<size_t>(I.eu[static_cast<size_t>(e)])] = -1;
+            while (!stack.empty()) {
+                const int x = stack.back();
+                stack.pop_back();
+                for (auto [y, f] : adj[static_cast<size_t>(x)])
+                    if (via[static_cast<size_t>(y)] == -2) {
+                        via[static_cast<size_t>(y)] = f;
+                        stack.push_back(y);
+                    }
+            }
+            int dearest = -1;
+            for (int x = I.ev[static_cast<size_t>(e)]; via[static_cast<size_t>(x)] >= 0;) {
+                const int f = via[static_cast<size_t>(x)];
+                if (dearest < 0 || I.cost[static_cast<size_t>(f)] > I.cost[static_cast<size_t>(dearest)])
+                    dearest = f;
+                x = I.eu[static_cast<size_t>(f)] == x ? I.ev[static_cast<size_t>(f)] : I.eu[static_cast<size_t>(f)];
+            }
+            tree.erase(std::find(tree.begin(), tree.end(), dearest));
+            std::sort(tree.begin(), tree.end());
+        }
+        coreUnion.insert(tree.begin(), tree.end());
+        coreTrees.push_back(std::move(tree));
+    }
+    say(where + "network of all shortest trees: " + std::to_string(coreUnion.size()) + " reduced links, " +
+        std::to_string(coreTrees.size()) + " trees");
+    core.trees = std::move(coreTrees);
+    core.union_ = std::move(coreUnion);
+    return core;
+}
+
 }  // namespace
 
 long long EdgeSetCost(const SteinerGraph& graph, const std::vector<int>& edges)
@@ -944,140 +1218,61 @@ SteinerResult SolveSteiner(const SteinerGraph& graph, SteinerMode mode, const St
             result.Union.assign(all.begin(), all.end());
     };
 
-    const int root = pickRoot(I);
-    Dual dual;
-    if (root >= 0)
-        dual = dualAscent(I, root);
-    Tree heuristic = heuristicTree(I, root >= 0 ? &dual : nullptr, 8);
-    if (!heuristic.valid) {  // cannot happen for connected terminals
-        result.Connected = false;
-        return result;
-    }
-    stats.LowerBound = r.fixedCost + (root >= 0 ? dual.bound : 0);
-    say("bounds: lower " + std::to_string(stats.LowerBound) + ", upper " + std::to_string(r.fixedCost + heuristic.cost));
-
-    if (mode == SteinerMode::Heuristic) {
-        result.Cost = r.fixedCost + heuristic.cost;
-        result.Optimal = result.Cost == stats.LowerBound;
-        finish({heuristic.edges}, {heuristic.edges.begin(), heuristic.edges.end()});
-        return result;
-    }
-
-    Search search;
-    search.best = heuristic;
-    search.target = heuristic.cost - 1;
-    // A progress line every few seconds, so that a long search keeps its log short.
-    auto lastSaid = std::chrono::steady_clock::now();
-    search.tick = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastSaid < std::chrono::seconds(5))
-            return;
-        lastSaid = now;
-        say("branch and bound: " + std::to_string(search.nodes) + " nodes searched, best tree " +
-            std::to_string(r.fixedCost + search.best.cost));
-    };
-    if (root >= 0 && dual.bound < heuristic.cost) {
-        Instance work = I;
-        branchAndBound(std::move(work), search);
-    }
-    const Tree optimum = search.best;
-    const long long opt = optimum.cost;
-    stats.SearchNodes = search.nodes;
-    stats.LowerBound = r.fixedCost + opt;
-    result.Cost = r.fixedCost + opt;
-    result.Optimal = true;
-    say("optimum: " + std::to_string(result.Cost) + " (" + std::to_string(search.nodes) + " search nodes)");
-
-    std::vector<std::vector<int>> coreTrees{optimum.edges};
-    std::set<int> coreUnion(optimum.edges.begin(), optimum.edges.end());
-    if (mode == SteinerMode::OneTree || I.terminals().size() <= 1) {
-        finish(coreTrees, coreUnion);
-        return result;
-    }
-
-    // Links that no tree of the optimum's cost can contain, by reduced costs from several roots.
-    Instance candidates = I;
-    {
-        const std::vector<int> terminals = candidates.terminals();
-        const size_t roots = std::min<size_t>(4, terminals.size());
-        for (size_t k = 0; k < roots; ++k) {
-            const int rt = terminals[k * terminals.size() / roots];
-            Dual d = dualAscent(candidates, rt);
-            eliminateByReducedCosts(candidates, d, opt);
+    // The shortest trees of the whole are made of shortest trees of its biconnected parts, each
+    // with the terminals in it and the cut nodes through which other terminals are reached.
+    const std::vector<Block> blocks = splitIntoBlocks(I);
+    std::vector<std::vector<std::vector<int>>> blockTrees;
+    std::set<int> coreUnion;
+    long long cost = 0, lowerBound = 0;
+    bool optimal = true;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const Block& block = blocks[b];
+        const std::string where =
+            blocks.size() > 1 ? "part " + std::to_string(b + 1) + " of " + std::to_string(blocks.size()) + ": " : "";
+        if (blocks.size() > 1)
+            say(where + std::to_string(block.instance.n) + " nodes (" + std::to_string(block.instance.terminals().size()) +
+                " terminals), " + std::to_string(block.instance.edgeCount()) + " links");
+        Core core = solveCore(block.instance, mode, say, where);
+        if (!core.valid) {
+            result.Connected = false;
+            return result;
         }
-    }
-    std::vector<int> open;
-    for (int e = 0; e < candidates.edgeCount(); ++e)
-        if (candidates.live(e) && !coreUnion.count(e))
-            open.push_back(e);
-    say("network of all shortest trees: " + std::to_string(open.size()) + " links to test");
-    size_t tested = 0;
-    for (int e : open) {
-        ++tested;
-        if (coreUnion.count(e))
-            continue;
-        ++stats.CandidateEdges;
-        if (stats.CandidateEdges % 50 == 0)
-            say("network of all shortest trees: link " + std::to_string(tested) + " of " + std::to_string(open.size()));
-        Instance forced = candidates;
-        const long long c = forced.cost[static_cast<size_t>(e)];
-        forced.cost[static_cast<size_t>(e)] = 0;
-        forced.terminal[static_cast<size_t>(forced.eu[static_cast<size_t>(e)])] = 1;
-        forced.terminal[static_cast<size_t>(forced.ev[static_cast<size_t>(e)])] = 1;
-        Search s;
-        s.tick = [&] {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastSaid < std::chrono::seconds(5))
-                return;
-            lastSaid = now;
-            say("network of all shortest trees: link " + std::to_string(tested) + " of " + std::to_string(open.size()) +
-                ", " + std::to_string(s.nodes) + " nodes searched");
-        };
-        s.findFirst = true;
-        s.target = opt - c;
-        if (s.target < 0)
-            continue;
-        branchAndBound(std::move(forced), s);
-        stats.SearchNodes += s.nodes;
-        if (!s.best.valid)
-            continue;
-        std::vector<int> tree = s.best.edges;
-        if (!std::binary_search(tree.begin(), tree.end(), e)) {
-            // Only possible with a link of cost zero: put it in, take out a link of its cycle.
-            tree.push_back(e);
-            // find the cycle: path between the ends of e in the tree
-            std::vector<std::vector<std::pair<int, int>>> adj(static_cast<size_t>(I.n));
-            for (int f : s.best.edges) {
-                adj[static_cast<size_t>(I.eu[static_cast<size_t>(f)])].push_back({I.ev[static_cast<size_t>(f)], f});
-                adj[static_cast<size_t>(I.ev[static_cast<size_t>(f)])].push_back({I.eu[static_cast<size_t>(f)], f});
-            }
-            std::vector<int> via(static_cast<size_t>(I.n), -2);
-            std::vector<int> stack{I.eu[static_cast<size_t>(e)]};
-            via[static_cast<size_t>(I.eu[static_cast<size_t>(e)])] = -1;
-            while (!stack.empty()) {
-                const int x = stack.back();
-                stack.pop_back();
-                for (auto [y, f] : adj[static_cast<size_t>(x)])
-                    if (via[static_cast<size_t>(y)] == -2) {
-                        via[static_cast<size_t>(y)] = f;
-                        stack.push_back(y);
-                    }
-            }
-            int dearest = -1;
-            for (int x = I.ev[static_cast<size_t>(e)]; via[static_cast<size_t>(x)] >= 0;) {
-                const int f = via[static_cast<size_t>(x)];
-                if (dearest < 0 || I.cost[static_cast<size_t>(f)] > I.cost[static_cast<size_t>(dearest)])
-                    dearest = f;
-                x = I.eu[static_cast<size_t>(f)] == x ? I.ev[static_cast<size_t>(f)] : I.eu[static_cast<size_t>(f)];
-            }
-            tree.erase(std::find(tree.begin(), tree.end(), dearest));
-            std::sort(tree.begin(), tree.end());
+        cost += core.cost;
+        lowerBound += core.lowerBound;
+        optimal = optimal && core.optimal;
+        stats.SearchNodes += core.nodes;
+        stats.CandidateEdges += core.candidates;
+        for (int e : core.union_)
+            coreUnion.insert(block.edgeOf[static_cast<size_t>(e)]);
+        std::vector<std::vector<int>> trees;
+        for (const auto& t : core.trees) {
+            std::vector<int> mapped;
+            for (int e : t)
+                mapped.push_back(block.edgeOf[static_cast<size_t>(e)]);
+            trees.push_back(std::move(mapped));
         }
-        coreUnion.insert(tree.begin(), tree.end());
+        blockTrees.push_back(std::move(trees));
+    }
+    // Tree k takes tree k of every part (or its last one), so that every listed tree of a part
+    // appears in some tree of the whole.
+    size_t treeCount = 1;
+    for (const auto& t : blockTrees)
+        treeCount = std::max(treeCount, t.size());
+    std::vector<std::vector<int>> coreTrees;
+    for (size_t k = 0; k < treeCount; ++k) {
+        std::vector<int> tree;
+        for (const auto& t : blockTrees)
+            if (!t.empty()) {
+                const auto& part = t[std::min(k, t.size() - 1)];
+                tree.insert(tree.end(), part.begin(), part.end());
+            }
+        std::sort(tree.begin(), tree.end());
         coreTrees.push_back(std::move(tree));
     }
-    say("network of all shortest trees: " + std::to_string(coreUnion.size()) + " reduced links, " +
-        std::to_string(coreTrees.size()) + " trees");
+    result.Cost = r.fixedCost + cost;
+    result.Optimal = optimal;
+    stats.LowerBound = r.fixedCost + lowerBound;
     finish(coreTrees, coreUnion);
     return result;
 }
+
