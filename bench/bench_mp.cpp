@@ -4,8 +4,6 @@
 // before and after the reductions (nodes, links, terminals), the links of the MP network, the
 // trees listed and the branch-and-bound nodes.
 //
-// Not registered, because option 4 does not finish on them in minutes (the dual-ascent bound
-// leaves a gap that branch and bound does not close): usflu_H3N2_HA, rsv2 and yfv at epsilon 10.
 // fn3_domains at epsilon 10 is left out because its median-joining network does not finish.
 #include <benchmark/benchmark.h>
 
@@ -84,8 +82,11 @@ void allShortestTrees(benchmark::State& state, const char* relative, int epsilon
 MP_BENCH(woodmouse_cytb, "real/woodmouse_cytb.rdf", 0);
 MP_BENCH(woodmouse_cytb, "real/woodmouse_cytb.rdf", 10);
 MP_BENCH(usflu_H3N2_HA, "real/usflu_H3N2_HA.rdf", 0);
+MP_BENCH(usflu_H3N2_HA, "real/usflu_H3N2_HA.rdf", 10);
 MP_BENCH(rsv2, "real/rsv2.rdf", 0);
+MP_BENCH(rsv2, "real/rsv2.rdf", 10);
 MP_BENCH(yfv, "real/yfv.rdf", 0);
+MP_BENCH(yfv, "real/yfv.rdf", 10);
 MP_BENCH(pdH1N1_HA, "real/pdH1N1_HA.rdf", 0);
 MP_BENCH(pdH1N1_HA, "real/pdH1N1_HA.rdf", 10);
 MP_BENCH(fn3_domains, "real/fn3_domains.ami", 0);
