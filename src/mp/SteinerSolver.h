@@ -6,7 +6,9 @@
 //   1. reductions that keep every shortest tree: cheaper parallel links, Steiner nodes of
 //      degree one and two, terminal leaves (their link is in every tree), links longer than a
 //      path between their ends;
-//   2. branch and bound on the reduced network, bounded below by dual ascent on the directed
+//   2. the reduced network split into its biconnected parts (a part's terminals: its own and the
+//      cut nodes beyond which terminals lie), each part solved on its own by
+//      branch and bound, bounded below by dual ascent on the directed
 //      cut formulation (rooted at a terminal) and above by a shortest-path heuristic with
 //      minimum-spanning-tree improvement; reduced costs of the dual remove links and nodes
 //      that cannot lie on a tree within the bound;
