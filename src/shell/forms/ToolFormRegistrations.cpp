@@ -5,6 +5,7 @@
 #include "calc/forms/Star_Menue.h"
 #include "editors/forms/RDFEditorForm.h"
 #include "editors/forms/Y_EditorForm.h"
+#include "shell/forms/MPGroupBox.h"
 #include "tools/forms/FrmForwardSimulation.h"
 #include "tools/forms/Mismatch_Menue.h"
 #include "tools/forms/Time_estimate.h"
@@ -19,4 +20,5 @@ void RegisterToolForms(ToolFormRegistry& registry)
     registry[ToolFormKind::MismatchDistribution] = [] { return new TMismatch_Menue; };
     registry.rdfEditor = [](const EditorRequest& request) { return new TRDFEditorForm(request); };
     registry.strEditor = [](const EditorRequest& request) { return new TY_EditorForm(request); };
+    registry.mpOptionsBox = [](QWidget* parent) { return new MPGroupBox(parent); };
 }

@@ -1,0 +1,58 @@
+// tessara-cli mp: the MP calculation (shortest trees) of a network result file, as kestrum does it.
+#include <cstdio>
+#include <string>
+
+#include "cli/CliSupport.h"
+#include "mp/Kestrum.h"
+#include "platform/RunState.h"
+
+extern const char* const cliSummary_mp = "find the shortest trees of a network result file (.out) and write an MP file (.sto)";
+
+namespace {
+const char* const kUsage =
+    "usage: tessara-cli mp INPUT.out [--option 1|2|3|4] [-o OUT.sto] [--log OUT.log]\n"
+    "\n"
+    "Finds the shortest (Steiner) trees of the network in the result file INPUT.out: the\n"
+    "observed taxa must be connected, median vectors may be used, a link costs the weighted\n"
+    "number of its mutations. Writes the MP result file and a log; without -o and --log they\n"
+    "are named like the input with the extensions .sto and .log.\n"
+    "\n"
+    "  --option 4   the network of all shortest trees and shortest trees that generate it (default)\n"
+    "  --option 3   the network of all shortest trees\n"
+    "  --option 2   one shortest tree\n"
+    "  --option 1   one near-optimal tree (fast heuristic; the log says how near)\n"
+    "  -o OUT.sto   write the MP result file here (made to end in .sto)\n"
+    "  --log FILE   write the log here\n"
+    "\n"
+    "The log lines are also written to stderr; the name of the result file goes to stdout.\n"
+    "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
+}  // namespace
+
+int cliCommand_mp(int argc, char** argv)
+{
+    cli::Args args;
+    std::string error;
+    if (!cli::Parse(argc, argv, {{"-o", true}, {"--option", true}, {"--log", true}}, args, error))
+        return cli::Usage(kUsage, error);
+    if (cli::WantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return cli::Success;
+    }
+    if (args.positional.size() != 1)
+        return cli::Usage(kUsage, args.positional.empty() ? "no input file given" : "more than one input file given");
+    const std::string option = args.value("--option", "4");
+    if (KestrumOption(option) == 0)
+        return cli::Usage(kUsage, "--option must be 1, 2, 3 or 4");
+    KestrumRequest request;
+    request.InputFile = args.positional[0];
+    request.OptionText = option;
+    request.ResultFile = args.value("-o", KestrumResultName(request.InputFile));
+    ForceExtension("sto", request.ResultFile);
+    request.LogFile = args.value("--log", KestrumLogName(request.InputFile));
+    const int status =
+        RunKestrum(request, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (status != 0)
+        return cli::Failed;
+    std::printf("%s\n", request.ResultFile.c_str());
+    return cli::Success;
+}
