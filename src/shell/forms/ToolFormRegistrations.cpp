@@ -6,7 +6,9 @@
 // Until then its menu item stays disabled (the data editors: the chooser runs and nothing opens).
 #include "shell/forms/ToolForms.h"
 
+#include "diagram/forms/Graphik_Menue.h"
+
 void RegisterToolForms(ToolFormRegistry& registry)
 {
-    (void)registry;
+    registry[ToolFormKind::DrawNetwork] = [] { return new TGraphik_Menue; };
 }

@@ -1,0 +1,120 @@
+// The drawing form's redraw after a drag, on a network of about 2000 nodes (1600 taxa and 400
+// median vectors, a random tree with extra links closing cycles), shown in the finished view:
+// node names, mutated positions and proportional nodes, every node inside the image.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "diagram/Dia_File.h"
+#include "diagram/LayoutSession.h"
+#include "diagram/forms/Graphik_Menue.h"
+#include "platform/Platform.h"
+
+namespace {
+
+std::string right(const std::string& s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
+std::string left(const std::string& s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
+std::string key(int i, int taxa) { return i <= taxa ? std::to_string(i) : "mv" + right(std::to_string(i - taxa), 4); }
+
+// A result file of `taxa` taxa and taxa/4 median vectors.
+std::string writeResultFile(int taxa)
+{
+    std::mt19937 rng(11);
+    const int nodes = taxa + taxa / 4, characters = 800;
+    std::string s = "Results of file /bench/x.rdf with Epsilon=0\r\n\r\nEquivalent taxa : \r\n\r\n\r\nFinal links : \r\n\r\n";
+    auto link = [&](int k, int a, int b, bool torso) {
+        std::string line = "Link" + right(std::to_string(k), 5) + " " + (torso ? "1" : "0") + " Seq. " +
+                           right(key(a, taxa), 6) + " with Seq. " + right(key(b, taxa), 6) + ", mutations at ";
+        const int n = 1 + static_cast<int>(rng() % 3);
+        for (int m = 0; m < n; ++m)
+            line += left(std::to_string(1 + rng() % characters), 6) + " a ";
+        s += line + "\r\n";
+    };
+    int k = 0;
+    for (int i = 2; i <= nodes; ++i)
+        link(++k, 1 + static_cast<int>(rng() % (i - 1)), i, false);
+    for (int c = 0; c < nodes / 10; ++c)
+        link(++k, 1 + static_cast<int>(rng() % nodes), 1 + static_cast<int>(rng() % nodes), true);
+    s += std::string(50, '*') + "\r\n";
+    for (int i = 1; i <= nodes; ++i)
+        s += "Frequ. of taxon   " + right(key(i, taxa), 6) + " : " + right(i <= taxa ? std::to_string(1 + i % 5) : "0", 4) + "\r\n";
+    s += std::string(50, '*') + "\r\n";
+    for (int i = 1; i <= taxa; ++i)
+        s += "Mapping of taxon;" + right(std::to_string(i), 6) + ";Sample" + std::to_string(i) + "\r\n";
+    const std::string name = (std::filesystem::temp_directory_path() / "bench_drawing_form.out").string();
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+    return name;
+}
+
+// A formatted diagram of the network with every node placed on a grid inside the form's image.
+std::string writeDiagram(int taxa)
+{
+    TNetwork_Diagramm d;
+    d.LoadResultFile(writeResultFile(taxa));
+    const int width = TGraphik_Menue::kImageWidth, height = TGraphik_Menue::kImageHeight;
+    const int columns = static_cast<int>(std::sqrt(d.TaxonCount() * 1.4)) + 1;
+    const int rows = d.TaxonCount() / columns + 1;
+    for (int i = 1; i <= d.TaxonCount(); ++i) {
+        d.Taxon(i).X = 20 + ((i - 1) % columns) * (width - 40.0) / columns;
+        d.Taxon(i).Y = 15 + ((i - 1) / columns) * (height - 30.0) / rows;
+        d.Taxon(i).Active = true;
+    }
+    for (auto& l : d.Links)
+        l.Active = true;
+    d.ImageCenterX = d.DiagramCenterX = width / 2;
+    d.ImageCenterY = d.DiagramCenterY = height / 2;
+    d.ApplyDefaultStyles();
+    const std::string name = (std::filesystem::temp_directory_path() / "bench_drawing_form.fdi").string();
+    d.SaveFormatted(name, FinishedViewOptions());
+    return name;
+}
+
+void BM_RedrawAfterDrag(benchmark::State& state)
+{
+    static int argc = 1;
+    static char program[] = "bench_drawing_form";
+    static char* argv[] = {program, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    platform::Handlers& h = platform::CurrentHandlers();
+    const std::string fdi = writeDiagram(static_cast<int>(state.range(0)));
+    h.showMessage = [](const std::string&) {};
+    h.processMessages = [] { QCoreApplication::processEvents(); };
+    h.askFileName = [&](const FileDialogRequest& request) {
+        if (request.chosenFilter)
+            *request.chosenFilter = 4;
+        return std::optional<std::string>(fdi);
+    };
+    TGraphik_Menue form;
+    form.show();
+    form.Open1Click();
+    TDrawNetwork_Diagramm& d = *form.diagram();
+    const int node = d.TaxonCount() / 2;
+    const int x = static_cast<int>(std::lround(d.Taxon(node).X)), y = static_cast<int>(std::lround(d.Taxon(node).Y));
+    form.Image1MouseDown(Qt::LeftButton, x, y);
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth by 10 pixels: each move puts the node under the mouse and redraws.
+        step ^= 1;
+        form.Image1MouseMove(x + 10 * step, y + 10 * step);
+    }
+    form.Image1MouseUp();
+    form.DiagramSaved = true;
+    state.counters["nodes"] = d.TaxonCount();
+    state.counters["links"] = d.LinkCount();
+}
+BENCHMARK(BM_RedrawAfterDrag)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
