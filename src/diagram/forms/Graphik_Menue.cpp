@@ -70,7 +70,7 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* text, int x, int
 {
     auto* box = new QCheckBox(QString::fromLatin1(text), parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(x, y, 215, 22);
+    box->setGeometry(x, y, 228, 22);
     return box;
 }
 
@@ -147,8 +147,8 @@ void TGraphik_Menue::BuildControls(QWidget* central)
 
     Parameters = new QGroupBox("Display parameters", central);
     Parameters->setObjectName("Parameters");
-    Parameters->setGeometry(785, 0, 228, 400);
-    NodesProportional = Check(Parameters, "NodesProportional", "Nodes proportional to frequencies", 8, 20);
+    Parameters->setGeometry(781, 0, 234, 400);
+    NodesProportional = Check(Parameters, "NodesProportional", "Nodes proportional to frequencies", 4, 20);
     OnlyTorso = Check(Parameters, "OnlyTorso", "Display only torso", 8, 42);
     MutatedPositions = Check(Parameters, "MutatedPositions", "Display mutated positions", 8, 64);
     NodeNames = Check(Parameters, "NodeNames", "Display node names", 8, 86);
@@ -187,7 +187,7 @@ void TGraphik_Menue::BuildControls(QWidget* central)
 
     SteinerGroup = new QGroupBox("Shortest Trees", central);
     SteinerGroup->setObjectName("SteinerGroup");
-    SteinerGroup->setGeometry(785, 408, 228, 124);
+    SteinerGroup->setGeometry(781, 408, 234, 124);
     RadioSteinerTree = new QRadioButton("Tree(s)", SteinerGroup);
     RadioSteinerTree->setObjectName("RadioSteinerTree");
     RadioSteinerTree->setGeometry(8, 20, 140, 22);
@@ -527,10 +527,10 @@ void TGraphik_Menue::ShowFinishedView()
     EndCorrectionButton->hide();
     UndoButton->show();
     UndoButton->setEnabled(false);
-    QPalette white = centralWidget()->palette();
+    QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
-    centralWidget()->setPalette(white);
-    centralWidget()->setAutoFillBackground(true);
+    setPalette(white);
+    setAutoFillBackground(true);
     SetUpShortestTrees();
     Image1->setEnabled(true);
     refreshButtonClick();

@@ -119,6 +119,7 @@ TEST(DrawingForm, ResultFileRunsThroughTheLayoutStatesToTheFinishedView)
     EXPECT_FALSE(Hidden(g.StatisticButton));
     EXPECT_FALSE(Hidden(g.HelpButton));
     EXPECT_TRUE(Hidden(g.SteinerGroup));  // no shortest trees in a result file
+    EXPECT_EQ(g.grab().toImage().pixel(g.width() - 5, g.height() - 5) & 0xFFFFFF, 0xFFFFFFu);  // white form
     EXPECT_TRUE(g.NodeNames->isChecked());
     EXPECT_TRUE(g.NodesProportional->isChecked());
     EXPECT_TRUE(g.MutatedPositions->isChecked());
