@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "diagram/Canvas.h"
 #include "diagram/Dia_File.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/forms/Graphik_Menue.h"
@@ -114,6 +115,21 @@ void BM_RedrawAfterDrag(benchmark::State& state)
     state.counters["links"] = d.LinkCount();
 }
 BENCHMARK(BM_RedrawAfterDrag)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// The painting alone (no widget), for comparison: what the form adds is the rest.
+void BM_PaintFinishedView(benchmark::State& state)
+{
+    const std::string fdi = writeDiagram(static_cast<int>(state.range(0)));
+    TNetwork_Diagramm d;
+    DiagramDisplayOptions o;
+    d.LoadFormatted(fdi, o);
+    QImage image(TGraphik_Menue::kImageWidth, TGraphik_Menue::kImageHeight, QImage::Format_RGB32);
+    Canvas canvas(image);
+    for (auto _ : state)
+        d.Draw(canvas, image.width(), image.height(), o);
+    state.counters["nodes"] = d.TaxonCount();
+}
+BENCHMARK(BM_PaintFinishedView)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
