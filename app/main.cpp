@@ -1,4 +1,6 @@
 // The GUI program: application title, platform handlers, the main form, the message loop.
+#include "diagram/forms/Graph_Stat.h"
+#include "diagram/forms/Tax_info.h"
 #include "shell/forms/QtPlatformHandlers.h"
 #include "shell/forms/User_Menue.h"
 
@@ -14,9 +16,18 @@ int main(int argc, char** argv)
     TUser_Menue mainForm;
     mainForm.show();
 
-    // TODO(statistics forms): create the statistics form TGraph_Stat here (Top 40, Left 0, minimise
-    // button removed, minimised) and then the taxon-information form TTax_info (minimised). Both
-    // live for the whole run and are shown by the drawing form.
+    // The statistics and taxon-information windows live for the whole run, minimised and out
+    // of sight until the drawing form shows them.
+    TGraph_Stat statistics;
+    statistics.move(0, 40);
+    statistics.setWindowState(Qt::WindowMinimized);
+    Graph_Stat = &statistics;
+    TTax_info taxonInformation;
+    taxonInformation.setWindowState(Qt::WindowMinimized);
+    Tax_info = &taxonInformation;
 
-    return app.exec();
+    const int result = app.exec();
+    Graph_Stat = nullptr;
+    Tax_info = nullptr;
+    return result;
 }

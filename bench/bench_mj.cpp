@@ -13,7 +13,15 @@
 #include "../tests/calc/MJ_Reference.cpp"
 
 namespace {
-std::string dataPath(const char* relative) { return std::string(TESSARA_DATA_DIR) + "/" + relative; }
+// "extra/..." names a data set made at configure time from a public example outside the shared
+// data (see CMakeLists.txt); the rest are under the shared data directory.
+std::string dataPath(const char* relative)
+{
+    const std::string name = relative;
+    if (name.rfind("extra/", 0) == 0)
+        return std::string(TESSARA_BENCH_EXTRA_DIR) + "/" + name.substr(6);
+    return std::string(TESSARA_DATA_DIR) + "/" + name;
+}
 
 void silence()
 {
@@ -83,6 +91,11 @@ BENCHMARK_CAPTURE(medianJoining, rsv2, "real/rsv2.rdf")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(medianJoining, yfv, "real/yfv.rdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(medianJoining, pdH1N1_HA, "real/pdH1N1_HA.rdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(medianJoining, fn3_domains, "real/fn3_domains.ami")->Unit(benchmark::kMillisecond);
+// 89 avian ovomucoid third domains x 88 positions, 180 unresolved positions written as X: a
+// dense network that grows a few median vectors per round over many rounds.
+BENCHMARK_CAPTURE(medianJoining, avian_ovomucoids, "extra/avian_ovomucoids.ami")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_CAPTURE(transcription, sim_small, "sim/sim_small.rdf")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(transcription, woodmouse_cytb, "real/woodmouse_cytb.rdf")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,6 +4,8 @@
 set -e
 PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation"
+# `--bench`: also the packages whose public examples the benchmarks use as data.
+[ "$1" = "--bench" ] && PACKAGES="mrbayes"
 
 missing=""
 for p in $PACKAGES; do

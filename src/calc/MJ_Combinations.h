@@ -59,8 +59,61 @@ struct CombinationWorkSplit {
     size_t grain = 64;
 };
 
-// `links` in list order (node indices); every node of the node space takes part.
+// What one search leaves for the next, on the same node space: the links it went through and
+// the triplets with a candidate that no node had. While no node is removed, nodes are only
+// appended, so a triplet all of whose candidates were found stays so; a pair of links that
+// were both there last time is then worth evaluating only when its triplet was live. On data
+// whose rounds add a few median vectors to a dense network (unresolved amino-acid positions)
+// this skips nearly all pairs. Empty (or after a removal) it changes nothing.
+// A set of nonzero 64-bit keys in one flat table: a lookup is one or two reads of memory
+// that stays in the cache for the few thousand keys a search remembers.
+class FlatKeySet {
+public:
+    void Clear() { slots_.clear(); size_ = 0; }
+    void Insert(uint64_t key);
+    bool Contains(uint64_t key) const
+    {
+        if (slots_.empty())
+            return false;
+        for (size_t i = Spread(key) & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i] == key)
+                return true;
+            if (slots_[i] == 0)
+                return false;
+        }
+    }
+    size_t Size() const { return size_; }
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        for (uint64_t key : slots_)
+            if (key)
+                visit(key);
+    }
+
+private:
+    static uint64_t Spread(uint64_t key)
+    {
+        key ^= key >> 31;
+        key *= 0x9e3779b97f4a7c15ULL;
+        return key ^ (key >> 29);
+    }
+    std::vector<uint64_t> slots_;
+    size_t mask_ = 0;
+    size_t size_ = 0;
+};
+
+struct CombinationMemory {
+    bool filled = false;
+    uint64_t removals = 0;   // MJNodeSpace::Removals() when filled
+    FlatKeySet links;        // node pairs of the last search's links
+    FlatKeySet live;         // triplets (sorted nodes) with a candidate not found
+};
+
+// `links` in list order (node indices); every node of the node space takes part. With
+// `memory`, pairs known from the last search to give nothing are passed over; the result is
+// the same as without it.
 CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTable& distances,
                                    const std::vector<FeasiblePair>& links, const CombinationCriterion& criterion,
                                    const std::function<void(const CombinationProgress&)>& progress = {},
-                                   const CombinationWorkSplit& split = {});
+                                   const CombinationWorkSplit& split = {}, CombinationMemory* memory = nullptr);

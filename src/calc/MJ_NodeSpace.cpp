@@ -72,6 +72,7 @@ int ChangeFactor(char a, char b, const NodeSpaceOptions& options)
 
 void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options)
 {
+    ++removals_;  // a new node space: nothing of an earlier one holds
     groups_.clear();
     complex_.clear();
     planes_.clear();
@@ -400,6 +401,8 @@ void MJNodeSpace::KeepNodes(const std::vector<char>& keep)
         }
         ++to;
     }
+    if (to != hashes_.size())
+        ++removals_;
     hashes_.resize(to);
     planes_.resize(to * planeWords_);
     codes_.resize(to * cc);

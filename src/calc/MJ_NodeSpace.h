@@ -68,6 +68,9 @@ public:
     void AppendNode(const NodeImage& image);
     // Keeps the nodes whose flag is set, in order.
     void KeepNodes(const std::vector<char>& keep);
+    // How many times nodes were removed: while it stays the same, node indices are stable and
+    // a state found among the nodes stays found.
+    uint64_t Removals() const { return removals_; }
 
     // The connection cost of a triplet: per character the sum of the three pairwise literal
     // costs less the largest of them (with equal costs: weight x (number of states - 1)).
@@ -106,6 +109,7 @@ private:
     std::vector<ComplexColumn> complex_;
     size_t planeWords_ = 0;
     uint64_t maxDistance_ = 0;
+    uint64_t removals_ = 0;
 
     std::vector<uint64_t> planes_;
     std::vector<uint8_t> codes_;

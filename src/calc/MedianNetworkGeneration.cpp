@@ -22,6 +22,13 @@ void LowMask(size_t s, size_t stride, std::vector<uint64_t>& mask)
 MedianGenerationResult GenerateMedianNetworkNodes(const PackedRows& sequences, size_t maxNodes, PackedRows& nodes,
                                                   const std::function<void(size_t, size_t)>& onCharacter)
 {
+    return GenerateMedianNetworkNodes(sequences, nullptr, maxNodes, nodes, onCharacter);
+}
+
+MedianGenerationResult GenerateMedianNetworkNodes(const PackedRows& sequences, const PackedRows* zeros,
+                                                  size_t maxNodes, PackedRows& nodes,
+                                                  const std::function<void(size_t, size_t)>& onCharacter)
+{
     const size_t m = sequences.bitCount;
     const size_t stride = sequences.stride;
     const size_t taxa = sequences.rowCount();
@@ -30,9 +37,14 @@ MedianGenerationResult GenerateMedianNetworkNodes(const PackedRows& sequences, s
         return MedianGenerationResult::Done;
 
     // Start with the states the first character takes.
+    // A taxon holds "0" at i when its zero row says so; without zero rows every state that is
+    // not "1" is "0".
+    auto isZero = [&](size_t t, size_t i) { return zeros ? zeros->bit(t, i) : !sequences.bit(t, i); };
     bool has0 = false, has1 = false;
-    for (size_t t = 0; t < taxa; ++t)
-        (sequences.bit(t, 0) ? has1 : has0) = true;
+    for (size_t t = 0; t < taxa; ++t) {
+        has1 = has1 || sequences.bit(t, 0);
+        has0 = has0 || isZero(t, 0);
+    }
     if (has0)
         nodes.addRow();
     if (has1)
@@ -52,12 +64,19 @@ MedianGenerationResult GenerateMedianNetworkNodes(const PackedRows& sequences, s
                 p.assign(stride, 0);
         bool occurs[2] = {false, false};
         for (size_t t = 0; t < taxa; ++t) {
-            const int x = sequences.bit(t, s) ? 1 : 0;
+            int x;
+            if (sequences.bit(t, s))
+                x = 1;
+            else if (isZero(t, s))
+                x = 0;
+            else
+                continue;  // neither state: pairs with nothing
             occurs[x] = true;
             const uint64_t* r = sequences.row(t);
+            const uint64_t* z = zeros ? zeros->row(t) : nullptr;
             for (size_t k = 0; k < stride; ++k) {
                 pairs[x][1][k] |= r[k];
-                pairs[x][0][k] |= ~r[k];
+                pairs[x][0][k] |= z ? z[k] : ~r[k];
             }
         }
         // A node may take x when none of its earlier states lacks a partner: no bit i where

@@ -19,3 +19,10 @@ enum class MedianGenerationResult { Done, TooManyNodes };
 // outnumber `maxNodes` (the count never shrinks, so the full network would too).
 MedianGenerationResult GenerateMedianNetworkNodes(const PackedRows& sequences, size_t maxNodes, PackedRows& nodes,
                                                   const std::function<void(size_t, size_t)>& onCharacter = {});
+
+// The same where the sequences may hold states other than "0" and "1" (a gap, an unresolved
+// position): `sequences` marks the "1" states and `zeros` (same shape) the "0" states; a state
+// marked in neither pairs with nothing. Without `zeros` every state not marked "1" is "0".
+MedianGenerationResult GenerateMedianNetworkNodes(const PackedRows& sequences, const PackedRows* zeros,
+                                                  size_t maxNodes, PackedRows& nodes,
+                                                  const std::function<void(size_t, size_t)>& onCharacter = {});

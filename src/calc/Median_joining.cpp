@@ -305,7 +305,7 @@ private:
             display_.CombinationPercent = p.percent;
             display_.CombinationCount = static_cast<int>(p.stored);
             Report();
-        });
+        }, {}, &combinationMemory_);
         ProcessMessages();
 
         // 9.4: accept, leaving out states already added in this round.
@@ -452,6 +452,7 @@ private:
 
     std::unordered_map<std::string, uint32_t> medianIds_;
     std::vector<std::vector<uint32_t>> roundStates_;
+    CombinationMemory combinationMemory_;
 };
 
 }  // namespace

@@ -38,23 +38,19 @@ std::vector<int> ActiveCharacters(const Trdf_DataSet& data)
     return result;
 }
 
-// Bit rows of the given taxa over the given characters (bit set = state "1").
-PackedRows BinaryRows(const Trdf_DataSet& data, const std::vector<int>& taxa, const std::vector<int>& characters)
+// Bit rows of the given taxa over the given characters (bit set = the state `marked`).
+PackedRows BinaryRows(const Trdf_DataSet& data, const std::vector<int>& taxa, const std::vector<int>& characters,
+                      char marked = '1')
 {
     PackedRows rows(characters.size());
     for (int t : taxa) {
         const size_t r = rows.addRow();
         const std::string& states = data.Sequence(t).States;
         for (size_t k = 0; k < characters.size(); ++k)
-            if (states[size_t(characters[k] - 1)] == '1')
+            if (states[size_t(characters[k] - 1)] == marked)
                 rows.setBit(r, k);
     }
     return rows;
-}
-
-std::string RowKey(const PackedRows& rows, size_t r)
-{
-    return std::string(reinterpret_cast<const char*>(rows.row(r)), rows.stride * sizeof(uint64_t));
 }
 
 }  // namespace
@@ -242,45 +238,88 @@ bool ReducedMedianCalculation::GenerateMedianNetwork()
         Progress.onCount("Median vectors generated so far: 0");
     ProcessMessages();
 
-    // Only the active characters shape the network: nodes that differ at inactive characters
-    // alone would be the same median vector twice.
-    const std::vector<int> characters = ActiveCharacters(Data);
+    // The nodes are built over every character in data-set order, inactive ones included, so
+    // that the median vectors come out numbered in the order of that construction. Two rules
+    // keep the inactive characters from changing the network itself: a character at which no
+    // taxon holds a "0" or a "1" (a column of N, say) takes no part, since no node could be
+    // extended there and the network would be empty; and of the nodes that agree over the
+    // active characters only the first becomes a median vector, so no link has length zero.
+    std::vector<int> characters;
+    std::vector<bool> characterActive;
+    for (int c = 1; c <= Data.CharacterCount(); ++c) {
+        bool holdsBinaryState = false;
+        for (int t = 1; t <= Data.SequenceCount() && !holdsBinaryState; ++t) {
+            const char state = Data.State(t, c);
+            holdsBinaryState = state == '0' || state == '1';
+        }
+        if (!holdsBinaryState)
+            continue;
+        characters.push_back(c);
+        characterActive.push_back(Data.Character(c).Active);
+    }
     std::vector<int> allTaxa, activeTaxa;
     for (int t = 1; t <= Data.SequenceCount(); ++t) {
         allTaxa.push_back(t);
         if (Data.Sequence(t).Active)
             activeTaxa.push_back(t);
     }
-    const PackedRows sequences = BinaryRows(Data, allTaxa, characters);
+    const PackedRows ones = BinaryRows(Data, allTaxa, characters, '1');
+    const PackedRows zeros = BinaryRows(Data, allTaxa, characters, '0');
     // Every active taxon is a node of its own network, so the nodes beyond the active taxa are
-    // the median vectors; they must fit into the data set.
+    // the median vectors; they must fit into the data set. Nodes that differ at inactive
+    // characters alone are dropped afterwards, so the construction may hold a few times more.
     const int64_t room = int64_t(MaxTaxaWithMedianVectors) - Data.SequenceCount() + int64_t(activeTaxa.size());
+    const size_t roomForMedians = size_t(std::max<int64_t>(room, 0));
+    const bool anyInactive = std::find(characterActive.begin(), characterActive.end(), false) != characterActive.end();
+    const size_t constructionBound = anyInactive ? roomForMedians * 4 : roomForMedians;
+    const std::string tooManyMessage =
+        "The median network of these data has more nodes than a data set can hold (" +
+        IntToStr(MaxTaxaWithMedianVectors) +
+        " taxa and median vectors). No network is generated. Please raise the reduction threshold "
+        "or reduce the data set, and try again.";
     PackedRows nodes;
     const auto result = GenerateMedianNetworkNodes(
-        sequences, size_t(std::max<int64_t>(room, 0)), nodes, [&](size_t s, size_t) {
+        ones, &zeros, constructionBound, nodes, [&](size_t s, size_t) {
             if (Progress.onGauge)
                 Progress.onGauge(int(RoundHalfEven(double(s + 1) * 100.0 / double(characters.size()))));
             KeepResponsive();
         });
     if (result == MedianGenerationResult::TooManyNodes) {
-        ShowMessage("The median network of these data has more nodes than a data set can hold (" +
-                    IntToStr(MaxTaxaWithMedianVectors) +
-                    " taxa and median vectors). No network is generated. Please raise the reduction threshold "
-                    "or reduce the data set, and try again.");
+        ShowMessage(tooManyMessage);
         return false;
     }
 
-    std::unordered_set<std::string> observed;
-    {
-        const PackedRows activeRows = BinaryRows(Data, activeTaxa, characters);
-        for (size_t r = 0; r < activeRows.rowCount(); ++r)
-            observed.insert(RowKey(activeRows, r));
+    // A node's key is its states over the active characters.
+    std::vector<size_t> activePositions;
+    for (size_t k = 0; k < characters.size(); ++k)
+        if (characterActive[k])
+            activePositions.push_back(k);
+    auto activeKey = [&](const PackedRows& rows, size_t r) {
+        std::string key(activePositions.size(), '0');
+        for (size_t k = 0; k < activePositions.size(); ++k)
+            if (rows.bit(r, activePositions[k]))
+                key[k] = '1';
+        return key;
+    };
+    std::unordered_set<std::string> seen;
+    for (int t : activeTaxa) {
+        std::string key;
+        for (size_t k : activePositions)
+            key += Data.State(t, characters[k]) == '1' ? '1' : '0';
+        seen.insert(key);
     }
+    std::vector<size_t> medianNodes;
+    for (size_t n = 0; n < nodes.rowCount(); ++n)
+        if (seen.insert(activeKey(nodes, n)).second)
+            medianNodes.push_back(n);
+    if (medianNodes.size() > roomForMedians) {
+        ShowMessage(tooManyMessage);
+        return false;
+    }
+
     MedianVectorCount = 0;
     std::string states(size_t(Data.CharacterCount()), '0');
-    for (size_t n = 0; n < nodes.rowCount(); ++n) {
-        if (observed.count(RowKey(nodes, n)))
-            continue;
+    for (size_t n : medianNodes) {
         for (size_t k = 0; k < characters.size(); ++k)
             states[size_t(characters[k] - 1)] = nodes.bit(n, k) ? '1' : '0';
         const int k = MedianVectorCount + 1;

@@ -29,13 +29,15 @@ char Pick(std::mt19937& rng, const std::string& from)
     return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
 }
 
-Case RandomCase(std::mt19937& rng)
+// Unresolved amino acids ("X", compatible with every state) make dense networks that grow a
+// few median vectors per round over many rounds; `unresolvedAmino` draws only such data.
+Case RandomCase(std::mt19937& rng, bool unresolvedAmino = false)
 {
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Case c;
     const int kind = number(0, 9);
-    c.kind = kind < 5 ? Kind::Nucleotide : kind < 8 ? Kind::Binary : Kind::Amino;
+    c.kind = unresolvedAmino ? Kind::Amino : kind < 5 ? Kind::Nucleotide : kind < 8 ? Kind::Binary : Kind::Amino;
     std::string clear, rare;
     switch (c.kind) {
     case Kind::Nucleotide:
@@ -56,9 +58,11 @@ Case RandomCase(std::mt19937& rng)
     }
     if (c.kind == Kind::Amino)
         clear = clear.substr(0, static_cast<size_t>(number(3, 6)));
-    const double rareRate = chance(0.5) ? 0.0 : 0.06;
+    if (unresolvedAmino)
+        rare = "X";
+    const double rareRate = unresolvedAmino ? 0.15 : chance(0.5) ? 0.0 : 0.06;
 
-    const int taxa = number(3, 11);
+    const int taxa = unresolvedAmino ? number(6, 13) : number(3, 11);
     const int characters = number(2, 18);
     const bool uniformWeights = chance(0.6);
     for (int k = 0; k < characters; ++k) {
@@ -141,14 +145,19 @@ std::vector<std::string> FileOf(const Trdf_DataSet& data, const std::vector<Netw
     return ResultFileLines(content);
 }
 
-}  // namespace
+struct Tally {
+    int calculated = 0, withMedians = 0, repeated = 0, limited = 0, manyRounds = 0;
+};
 
-TEST(MedianJoiningDifferential, EngineMatchesTranscription)
+void CompareOnRandomCases(uint32_t seed, int cases, bool unresolvedAmino, Tally& tally)
 {
-    std::mt19937 rng(20240517);
-    int calculated = 0, withMedians = 0, repeated = 0, limited = 0;
-    for (int iteration = 0; iteration < 1500; ++iteration) {
-        Case c = RandomCase(rng);
+    std::mt19937 rng(seed);
+    int& calculated = tally.calculated;
+    int& withMedians = tally.withMedians;
+    int& repeated = tally.repeated;
+    int& limited = tally.limited;
+    for (int iteration = 0; iteration < cases; ++iteration) {
+        Case c = RandomCase(rng, unresolvedAmino);
         if (c.replaceAmbiguous) {
             platform::Recorder quiet;
             c.data.ReplaceAmbiguousStates(true, true);
@@ -191,13 +200,35 @@ TEST(MedianJoiningDifferential, EngineMatchesTranscription)
         withMedians += engineData.SequenceCount() > fast.ObservedCount ? 1 : 0;
         repeated += fast.RoundsRepeated ? 1 : 0;
         limited += fast.TaxonLimitReached ? 1 : 0;
+        tally.manyRounds += fast.Rounds >= 4 ? 1 : 0;
     }
+}
+
+}  // namespace
+
+TEST(MedianJoiningDifferential, EngineMatchesTranscription)
+{
+    Tally tally;
+    CompareOnRandomCases(20240517, 1500, false, tally);
+    const auto& [calculated, withMedians, repeated, limited, manyRounds] = tally;
     // The random cases must reach the interesting paths, or the comparison proves little.
     EXPECT_GT(calculated, 1000);
     EXPECT_GT(withMedians, 300);
     EXPECT_GT(limited, 5);
     std::printf("calculated %d, with median vectors %d, repeated rounds %d, taxon limit %d\n", calculated, withMedians,
                 repeated, limited);
+}
+
+// Dense networks of unresolved amino acids, where each search of combinations recalls what
+// the search of the round before found.
+TEST(MedianJoiningDifferential, UnresolvedAminoAcidsMatchTranscription)
+{
+    Tally tally;
+    CompareOnRandomCases(77031, 300, true, tally);
+    EXPECT_GT(tally.calculated, 200);
+    EXPECT_GT(tally.manyRounds, 30);
+    std::printf("calculated %d, with median vectors %d, four rounds or more %d\n", tally.calculated,
+                tally.withMedians, tally.manyRounds);
 }
 
 // The torso marking against its transcription on random graphs with cycles, bridges and

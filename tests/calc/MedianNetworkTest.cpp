@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "calc/CalcTestData.h"
 #include "calc/MedianNetworkGeneration.h"
+#include "calc/Reduced_median.h"
+#include "platform/Platform.h"
 #include "calc/MinimumSpanningLinks.h"
 
 namespace {
@@ -146,6 +150,41 @@ TEST(MedianNetworkGeneration, MatchesTranscriptionOnRandomData)
     }
 }
 
+// Taxa with unresolved states ("N", pairing with nothing), as inactive characters may hold.
+TEST(MedianNetworkGeneration, UnresolvedStatesPairWithNothing)
+{
+    std::mt19937 rng(19);
+    std::discrete_distribution<int> state({45, 40, 15});
+    for (int trial = 0; trial < 300; ++trial) {
+        const int length = 2 + int(rng() % 8);
+        const int count = 3 + int(rng() % 6);
+        std::vector<std::string> taxa;
+        for (int t = 0; t < count; ++t) {
+            std::string s;
+            for (int i = 0; i < length; ++i)
+                s += "01N"[state(rng)];
+            taxa.push_back(s);
+        }
+        PackedRows ones{size_t(length)}, zeros{size_t(length)};
+        for (const auto& s : taxa) {
+            const size_t r = ones.addRow();
+            zeros.addRow();
+            for (size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '1')
+                    ones.setBit(r, i);
+                if (s[i] == '0')
+                    zeros.setBit(r, i);
+            }
+        }
+        PackedRows nodes;
+        ASSERT_EQ(GenerateMedianNetworkNodes(ones, &zeros, 100000, nodes), MedianGenerationResult::Done);
+        auto expected = TranscribedGeneration(taxa);
+        // The transcription starts from "0" and "1" whether or not a taxon holds them; such a
+        // start node finds no partner at the next character and is dropped there.
+        EXPECT_EQ(Unpack(nodes), expected) << "trial " << trial;
+    }
+}
+
 TEST(MedianNetworkGeneration, SquareOfFourTaxaAndTreeBranchPoint)
 {
     PackedRows nodes;
@@ -209,4 +248,61 @@ TEST(MinimumSpanningLinks, SquareKeepsAllFourSides)
 {
     const auto links = ComputeMinimumSpanningLinks(Pack({"00", "01", "10", "11"}), {1, 1});
     EXPECT_EQ(links, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 3}, {2, 3}}));
+}
+
+// The median vectors of a whole reduced-median run (no split: the threshold is out of reach)
+// against the transcription over every character, on data with weight-0 characters and with
+// the frequency criterion: the first node of each distinct pattern over the active characters
+// that no active taxon has, in construction order.
+TEST(MedianNetworkGeneration, ReducedMedianVectorsMatchTheTranscriptionWithInactiveCharacters)
+{
+    std::mt19937 rng(23);
+    int compared = 0, withMedians = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const int length = 3 + int(rng() % 6);
+        const int count = 4 + int(rng() % 5);
+        const auto states = RandomTaxa(rng, count, length);
+        std::vector<TestTaxon> taxa;
+        for (int t = 0; t < count; ++t)
+            taxa.push_back({"T" + std::to_string(t + 1), states[size_t(t)], 1 + int(rng() % 3)});
+        std::vector<int> weights;
+        for (int i = 0; i < length; ++i)
+            weights.push_back(rng() % 4 == 0 ? 0 : 1);
+        platform::Recorder recorder;
+        TempDir dir;
+        ReducedMedianCalculation rm;
+        ASSERT_TRUE(rm.OpenDataFile(WriteTestRdf(dir, "t.rdf", taxa, weights)));
+        rm.FrequencyCriterion = trial % 2 == 1;
+        rm.ReductionThreshold = 1e9;
+        const bool calculated = rm.Calculate([] { return std::optional<std::string>(); },
+                                             [] { return std::optional<std::string>(); });
+        if (!calculated)
+            continue;  // fewer than three active taxa
+        const int originals = rm.TaxonCount - rm.MedianVectorCount;
+        ASSERT_EQ(rm.Data.CharacterCount(), length) << "trial " << trial;
+        auto activeKey = [&](const std::string& s) {
+            std::string key;
+            for (int c = 1; c <= length; ++c)
+                if (rm.Data.Character(c).Active)
+                    key += s[size_t(c - 1)];
+            return key;
+        };
+        std::set<std::string> seen;
+        for (int t = 1; t <= originals; ++t)
+            if (rm.Data.Sequence(t).Active)
+                seen.insert(activeKey(states[size_t(t - 1)]));
+        std::vector<std::string> expected;
+        for (const auto& node : TranscribedGeneration(states))
+            if (seen.insert(activeKey(node)).second)
+                expected.push_back(node);
+        std::vector<std::string> found;
+        for (int k = 1; k <= rm.MedianVectorCount; ++k)
+            found.push_back(rm.Data.Sequence(originals + k).States);
+        EXPECT_EQ(found, expected) << "trial " << trial;
+        ++compared;
+        withMedians += found.empty() ? 0 : 1;
+    }
+    // Most draws leave three active taxa or more, and many have median vectors.
+    EXPECT_GT(compared, 40);
+    EXPECT_GT(withMedians, 20);
 }

@@ -249,3 +249,63 @@ TEST(ReducedMedian, ThresholdTextMustBeANumber)
     EXPECT_DOUBLE_EQ(threshold, 1.5);
     EXPECT_EQ(recorder.lastMessage(), "\"two\" is not a number. The reduction threshold stays at 1.50.");
 }
+
+// Median vectors are numbered in the order of their construction over every character, the
+// inactive ones included; nodes that agree over the active characters count once.
+TEST(ReducedMedian, MedianVectorsFollowTheConstructionOverEveryCharacter)
+{
+    struct Case {
+        const char* name;
+        std::vector<TestTaxon> taxa;
+        std::vector<int> weights;
+        bool frequencyCriterion;
+        std::vector<std::string> medianVectors;  // states over the active characters, in order
+    };
+    const std::vector<Case> cases = {
+        // c1 has weight 0: the nodes are built over c1..c4 and numbered in that order.
+        {"weight zero",
+         {{"T1", "0001"}, {"T2", "1111"}, {"T3", "0100"}, {"T4", "1010"}},
+         {0, 1, 1, 1},
+         false,
+         {"000", "110", "011", "101"}},
+        // T1 is a singleton; c3 is constant among the other taxa but not over all of them.
+        {"frequency criterion",
+         {{"T1", "1101", 1}, {"T2", "1010", 2}, {"T3", "0011", 2}, {"T4", "1110", 2}},
+         {1, 1, 1, 1},
+         true,
+         {"111", "101"}},
+    };
+    for (const auto& c : cases) {
+        platform::Recorder recorder;
+        TempDir dir;
+        ReducedMedianCalculation rm;
+        ASSERT_TRUE(rm.OpenDataFile(WriteTestRdf(dir, "mv.rdf", c.taxa, c.weights))) << c.name;
+        rm.FrequencyCriterion = c.frequencyCriterion;
+        const RmRun run = Calculate(rm, dir);
+        ASSERT_TRUE(run.calculated) << c.name;
+        std::vector<std::string> found;
+        for (int k = 1; k <= rm.MedianVectorCount; ++k) {
+            const auto& mv = rm.Data.Sequence(rm.TaxonCount - rm.MedianVectorCount + k);
+            std::string active;
+            for (int ch = 1; ch <= rm.Data.CharacterCount(); ++ch)
+                if (rm.Data.Character(ch).Active)
+                    active += mv.States[size_t(ch - 1)];
+            found.push_back(active);
+        }
+        EXPECT_EQ(found, c.medianVectors) << c.name;
+    }
+}
+
+// A column that no taxon resolves takes no part in the construction instead of emptying it.
+TEST(ReducedMedian, UnresolvedColumnDoesNotEmptyTheNetwork)
+{
+    platform::Recorder recorder;
+    TempDir dir;
+    ReducedMedianCalculation rm;
+    ASSERT_TRUE(rm.OpenDataFile(WriteTestRdf(
+        dir, "n.rdf", {{"A", "N110"}, {"B", "N101"}, {"C", "N011"}}, {0, 1, 1, 1})));
+    const RmRun run = Calculate(rm, dir);
+    ASSERT_TRUE(run.calculated);
+    EXPECT_EQ(rm.MedianVectorCount, 1);
+    EXPECT_EQ(rm.LinkCount, 3);
+}
