@@ -175,6 +175,8 @@ public:
     QAction* Printersetup1 = nullptr;
     QAction* Exit1 = nullptr;
 
+    // The taxon-information window is not shown: left clicks on nodes start moves.
+    bool TaxonInformationMinimised() const;
     // A layout pass (measuring, torso or branches) is running inside a command.
     bool layoutRunning() const { return layoutDepth_ > 0; }
 
@@ -207,7 +209,6 @@ private:
     void MutationRightClick(int link, int mutation);
     void NodeRightClick(int node);
     void NameRightClick(int node);
-    bool TaxonInformationMinimised() const;
     void ApplyDisplayOptions(const DiagramDisplayOptions& options);
 
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;

@@ -16,6 +16,13 @@
 #include "data/TextFile.h"
 #include "diagram/LayoutSession.h"
 #include "shell/forms/ToolForms.h"
+#include "diagram/forms/Graph_Stat.h"
+#include "diagram/forms/LinkStyleDlg.h"
+#include "diagram/forms/MutationPropertiesDlg.h"
+#include "diagram/forms/Tax_info.h"
+#include "diagram/forms/TaxonNamePropertiesDlg.h"
+#include "diagram/forms/TaxonStyleDlg_new.h"
+#include <QListWidget>
 #include "diagram/forms/DrawingFormSupport.h"
 
 namespace {
@@ -603,4 +610,136 @@ TEST(DrawingForm, RegisteredForTheMainMenu)
     ASSERT_TRUE(static_cast<bool>(registry[ToolFormKind::DrawNetwork]));
     std::unique_ptr<QWidget> form(registry[ToolFormKind::DrawNetwork]());
     EXPECT_NE(dynamic_cast<TGraphik_Menue*>(form.get()), nullptr);
+}
+
+namespace {
+
+// The middle of a rectangle that Draw recorded, on the image.
+QPoint RectCentre(const TNetwork_Diagramm& d, const DiagramRect& r)
+{
+    return QPoint(static_cast<int>(std::lround((r.x1 + r.x2) / 2 + d.ImageCenterX - d.DiagramCenterX)),
+                  static_cast<int>(std::lround((r.y1 + r.y2) / 2 + d.ImageCenterY - d.DiagramCenterY)));
+}
+
+template <class Dialog>
+ModalDriver::Action On(std::function<void(Dialog&)> act)
+{
+    return [act](QWidget* modal) {
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        act(*dialog);
+        dialog->accept();
+    };
+}
+
+}  // namespace
+
+TEST(DrawingForm, RightClicksStyleLinksNodesNamesAndLabels)
+{
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    f.OpenFinished(Net(), 1);
+    TDrawNetwork_Diagramm& d = f.d();
+    const int mv2 = d.FindTaxon("mv   2"), seven = d.FindTaxon("     7");
+    int link = 0;
+    for (int l = 1; l <= d.LinkCount(); ++l)
+        if (d.Link(l).Taxon2 == "     7")
+            link = l;
+    const QPoint a = NodePixel(d, mv2), b = NodePixel(d, seven);
+
+    {   // The link alone, then every link outside the torso.
+        ModalDriver driver({On<TLinkStyleDlg>([](TLinkStyleDlg& dlg) {
+                                EXPECT_FALSE(dlg.ApplyAllLinks());
+                                dlg.SetLinkWidth(4);
+                                dlg.SetLinkColor(ColorBlue);
+                            }),
+                            On<TLinkStyleDlg>([](TLinkStyleDlg& dlg) {
+                                EXPECT_EQ(dlg.LinkWidth(), 4);  // preset from the link
+                                dlg.SetLinkStyle(1);
+                                dlg.SetApplyAllLinks(true);
+                            })});
+        f.Click(a + (b - a) / 3, Qt::RightButton);
+        EXPECT_EQ(d.Link(link).Width, 4);
+        EXPECT_EQ(d.Link(link).Color, ColorBlue);
+        EXPECT_EQ(d.Link(1).Width, 1);
+        EXPECT_EQ(ImagePixel(f.image(), a + (b - a) / 3), ColorBlue);
+        f.Click(a + (b - a) / 3, Qt::RightButton);
+        EXPECT_EQ(driver.actionsRun(), 2u);
+        for (const auto& l : d.Links)
+            EXPECT_EQ(l.Style, l.InTorso ? 0 : 1);
+    }
+    {   // A node of one colour and frequency 5 is offered as two slices, 4 and 1.
+        const int big = d.FindTaxon("     1");
+        ASSERT_EQ(d.Taxon(big).Pies.size(), 1u);
+        ASSERT_EQ(d.Taxon(big).Pies[0].Frequency, 5);
+        const TColor fill = d.Taxon(big).Pies[0].Color;
+        ModalDriver driver({On<TTaxonStyleDlg_new>([](TTaxonStyleDlg_new& dlg) {
+            EXPECT_EQ(dlg.PieFrequencies(), (std::vector<int32_t>{4, 1}));
+            EXPECT_EQ(dlg.PieColours()[1], ColorBlack);
+            dlg.SetPieColours({ColorYellow, ColorRed});
+        })});
+        d.Schemes[1].Active = true;
+        f.Click(NodePixel(d, big), Qt::RightButton);
+        ASSERT_EQ(d.Taxon(big).Pies.size(), 2u);
+        EXPECT_EQ(d.Taxon(big).Pies[0].Color, fill);
+        EXPECT_EQ(d.Taxon(big).Pies[1].Color, ColorRed);
+        EXPECT_EQ(d.Taxon(big).Pies[0].Frequency + d.Taxon(big).Pies[1].Frequency, 5);
+        EXPECT_FALSE(d.Schemes[1].Active);
+    }
+    {   // A name gets its own size: "Font size" shows that sizes differ.
+        ModalDriver driver({On<TTaxonNamePropertiesDlg>([](TTaxonNamePropertiesDlg& dlg) {
+            dlg.SetTextSize(11);
+            dlg.SetTextStyle(FontBold);
+        })});
+        f.Click(RectCentre(d, d.Taxon(seven).NameRect), Qt::RightButton);
+        EXPECT_EQ(d.Taxon(seven).NameHeight, 11);
+        EXPECT_EQ(d.Taxon(seven).NameStyle, FontBold);
+        EXPECT_NE(d.Taxon(mv2).NameHeight, 11);
+        EXPECT_EQ(g.FontSizeSpin->value(), 0);
+    }
+    {   // A mutation label, and with it its whole link.
+        const LinkType& l = d.Link(5);  // two mutations
+        ASSERT_EQ(l.MutationCount(), 2);
+        ModalDriver driver({On<TMutationPropertiesDlg>([](TMutationPropertiesDlg& dlg) {
+            dlg.SetTextColor(ColorBlue);
+            dlg.SetApplyToLink(true);
+        })});
+        f.Click(RectCentre(d, l.Mutation(1).LabelRect), Qt::RightButton);
+        EXPECT_EQ(driver.actionsRun(), 1u);
+        EXPECT_EQ(d.Link(5).Mutation(1).Color, ColorBlue);
+        EXPECT_EQ(d.Link(5).Mutation(2).Color, ColorBlue);
+        EXPECT_NE(d.Link(1).Mutation(1).Color, ColorBlue);
+    }
+}
+
+TEST(DrawingForm, DoubleClickShowsTaxonInformationAndStatisticsDisableTheForm)
+{
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    f.OpenFinished(Net(), 1);
+    TDrawNetwork_Diagramm& d = f.d();
+    const QPoint node = NodePixel(d, d.FindTaxon("     1"));
+    // A double click arrives after the press and release of its first click.
+    f.Click(node);
+    QTest::mouseDClick(g.Image1, Qt::LeftButton, Qt::NoModifier, node);
+    EXPECT_TRUE(g.HitIsNode);
+    ASSERT_NE(Tax_info, nullptr);
+    EXPECT_TRUE(Tax_info->isVisible());
+    EXPECT_FALSE(g.isEnabled());
+    ASSERT_GT(Tax_info->TaxInfoBox()->count(), 3);
+    EXPECT_EQ(Tax_info->TaxInfoBox()->item(0)->text(), "Information about taxon Oslo_1:");
+    // While it is open a left click moves nothing.
+    EXPECT_FALSE(g.TaxonInformationMinimised());
+    Tax_info->close();
+    EXPECT_TRUE(g.isEnabled());
+    EXPECT_TRUE(g.TaxonInformationMinimised());
+
+    g.StatisticButton->click();
+    ASSERT_NE(Graph_Stat, nullptr);
+    EXPECT_TRUE(Graph_Stat->isVisible());
+    EXPECT_FALSE(g.isEnabled());
+    ASSERT_TRUE(Graph_Stat->Figures().has_value());
+    EXPECT_EQ(Graph_Stat->Figures()->totalHaplotypes, d.TotalHaplotypes);
+    Graph_Stat->close();
+    EXPECT_TRUE(g.isEnabled());
 }
