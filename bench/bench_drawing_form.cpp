@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QImage>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,47 +18,46 @@
 
 namespace {
 
-std::string right(const std::string& s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
-std::string left(const std::string& s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
-std::string key(int i, int taxa) { return i <= taxa ? std::to_string(i) : "mv" + right(std::to_string(i - taxa), 4); }
-
-// A result file of `taxa` taxa and taxa/4 median vectors.
-std::string writeResultFile(int taxa)
+// A network of `taxa` taxa and taxa/4 median vectors: a random tree with extra links closing
+// cycles, 1 to 3 mutations a link.
+TNetwork_Diagramm makeNetwork(int taxa)
 {
     std::mt19937 rng(11);
-    const int nodes = taxa + taxa / 4, characters = 800;
-    std::string s = "Results of file /bench/x.rdf with Epsilon=0\r\n\r\nEquivalent taxa : \r\n\r\n\r\nFinal links : \r\n\r\n";
-    auto link = [&](int k, int a, int b, bool torso) {
-        std::string line = "Link" + right(std::to_string(k), 5) + " " + (torso ? "1" : "0") + " Seq. " +
-                           right(key(a, taxa), 6) + " with Seq. " + right(key(b, taxa), 6) + ", mutations at ";
+    TNetwork_Diagramm d;
+    const int nodes = taxa + taxa / 4;
+    for (int i = 1; i <= nodes; ++i) {
+        TaxonType t;
+        t.Name = i <= taxa ? std::to_string(i) : "mv" + std::to_string(i - taxa);
+        t.DisplayName = i <= taxa ? "Sample" + std::to_string(i) : t.Name;
+        t.Frequency = t.OrigFrequency = i <= taxa ? 1 + i % 5 : 0;
+        t.Pies.push_back({"", ColorYellow, t.Frequency, BrushSolid});
+        d.Taxa.push_back(t);
+    }
+    auto link = [&](int a, int b, bool torso) {
+        LinkType l;
+        l.Taxon1 = d.Taxon(a).Name;
+        l.Taxon2 = d.Taxon(b).Name;
+        l.InTorso = torso;
+        l.TorsoPart = torso ? 1 : 0;
         const int n = 1 + static_cast<int>(rng() % 3);
-        for (int m = 0; m < n; ++m)
-            line += left(std::to_string(1 + rng() % characters), 6) + " a ";
-        s += line + "\r\n";
+        for (int m = 0; m < n; ++m) {
+            MutationType mutation;
+            mutation.Position = mutation.Label = std::to_string(1 + rng() % 800);
+            l.Mutations.push_back(mutation);
+        }
+        d.Links.push_back(l);
     };
-    int k = 0;
     for (int i = 2; i <= nodes; ++i)
-        link(++k, 1 + static_cast<int>(rng() % (i - 1)), i, false);
+        link(1 + static_cast<int>(rng() % (i - 1)), i, false);
     for (int c = 0; c < nodes / 10; ++c)
-        link(++k, 1 + static_cast<int>(rng() % nodes), 1 + static_cast<int>(rng() % nodes), true);
-    s += std::string(50, '*') + "\r\n";
-    for (int i = 1; i <= nodes; ++i)
-        s += "Frequ. of taxon   " + right(key(i, taxa), 6) + " : " + right(i <= taxa ? std::to_string(1 + i % 5) : "0", 4) + "\r\n";
-    s += std::string(50, '*') + "\r\n";
-    for (int i = 1; i <= taxa; ++i)
-        s += "Mapping of taxon;" + right(std::to_string(i), 6) + ";Sample" + std::to_string(i) + "\r\n";
-    const std::string name = (std::filesystem::temp_directory_path() / "bench_drawing_form.out").string();
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-    return name;
+        link(1 + static_cast<int>(rng() % nodes), 1 + static_cast<int>(rng() % nodes), true);
+    return d;
 }
 
 // A formatted diagram of the network with every node placed on a grid inside the form's image.
 std::string writeDiagram(int taxa)
 {
-    TNetwork_Diagramm d;
-    d.LoadResultFile(writeResultFile(taxa));
+    TNetwork_Diagramm d = makeNetwork(taxa);
     const int width = TGraphik_Menue::kImageWidth, height = TGraphik_Menue::kImageHeight;
     const int columns = static_cast<int>(std::sqrt(d.TaxonCount() * 1.4)) + 1;
     const int rows = d.TaxonCount() / columns + 1;

@@ -66,6 +66,25 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, int x, 
     return button;
 }
 
+// A labelled spin edit of the display parameters, its arrows at the right of the group.
+QSpinBox* LabelledSpin(QWidget* parent, const char* name, const char* label, int y, int minimum, int maximum,
+                       int value)
+{
+    Label(parent, label, 8, y + 2, 140);
+    QSpinBox* spin = new ArrowSpinBox(parent, minimum, maximum, value);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setGeometry(160, y, 56, 24);
+    return spin;
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const char* text, int y)
+{
+    auto* radio = new QRadioButton(QString::fromLatin1(text), parent);
+    radio->setObjectName(QString::fromLatin1(name));
+    radio->setGeometry(8, y, 160, 22);
+    return radio;
+}
+
 QCheckBox* Check(QWidget* parent, const char* name, const char* text, int x, int y)
 {
     auto* box = new QCheckBox(QString::fromLatin1(text), parent);
@@ -152,24 +171,12 @@ void TGraphik_Menue::BuildControls(QWidget* central)
     OnlyTorso = Check(Parameters, "OnlyTorso", "Display only torso", 8, 42);
     MutatedPositions = Check(Parameters, "MutatedPositions", "Display mutated positions", 8, 64);
     NodeNames = Check(Parameters, "NodeNames", "Display node names", 8, 86);
-    Label(Parameters, "Font size ", 8, 114, 140);
-    FontSizeSpin = new ArrowSpinBox(Parameters, 0, 20, 6);
-    FontSizeSpin->setObjectName("FontSizeSpin");
-    FontSizeSpin->setGeometry(160, 112, 56, 24);
-    Label(Parameters, "Minimum node size", 8, 142, 140);
-    TaxCircMinSizeSpin = new ArrowSpinBox(Parameters, 3, 10, 8);
-    TaxCircMinSizeSpin->setObjectName("TaxCircMinSizeSpin");
-    TaxCircMinSizeSpin->setGeometry(160, 140, 56, 24);
-    Label(Parameters, "Maximum node size", 8, 170, 140);
-    TaxCircMaxSizeSpin = new ArrowSpinBox(Parameters, 10, 100, 50);
-    TaxCircMaxSizeSpin->setObjectName("TaxCircMaxSizeSpin");
-    TaxCircMaxSizeSpin->setGeometry(160, 168, 56, 24);
+    FontSizeSpin = LabelledSpin(Parameters, "FontSizeSpin", "Font size ", 112, 0, 20, 6);
+    TaxCircMinSizeSpin = LabelledSpin(Parameters, "TaxCircMinSizeSpin", "Minimum node size", 140, 3, 10, 8);
+    TaxCircMaxSizeSpin = LabelledSpin(Parameters, "TaxCircMaxSizeSpin", "Maximum node size", 168, 10, 100, 50);
     Medianvectors = Check(Parameters, "Medianvectors", "Show median vectors", 8, 200);
     Medianvectors->setChecked(true);
-    Label(Parameters, "Node size (pixels)", 8, 228, 140);
-    MedCircRadSpin = new ArrowSpinBox(Parameters, 3, 7, 6);
-    MedCircRadSpin->setObjectName("MedCircRadSpin");
-    MedCircRadSpin->setGeometry(160, 226, 56, 24);
+    MedCircRadSpin = LabelledSpin(Parameters, "MedCircRadSpin", "Node size (pixels)", 226, 3, 7, 6);
     BtnHelpMoveLink = Button(Parameters, "BtnHelpMoveLink", "Move Link", 8, 262, 104);
     BtnHelpMoveNode = Button(Parameters, "BtnHelpMoveNode", "Move Node", 116, 262, 104);
     BtnHelpNodeInfo = Button(Parameters, "BtnHelpNodeInfo", "Node Info", 8, 292, 104);
@@ -188,15 +195,9 @@ void TGraphik_Menue::BuildControls(QWidget* central)
     SteinerGroup = new QGroupBox("Shortest Trees", central);
     SteinerGroup->setObjectName("SteinerGroup");
     SteinerGroup->setGeometry(781, 408, 234, 124);
-    RadioSteinerTree = new QRadioButton("Tree(s)", SteinerGroup);
-    RadioSteinerTree->setObjectName("RadioSteinerTree");
-    RadioSteinerTree->setGeometry(8, 20, 140, 22);
-    RadioSteinerNetwork = new QRadioButton("Network", SteinerGroup);
-    RadioSteinerNetwork->setObjectName("RadioSteinerNetwork");
-    RadioSteinerNetwork->setGeometry(8, 44, 140, 22);
-    RadioCompleteNetwork = new QRadioButton("Original Network", SteinerGroup);
-    RadioCompleteNetwork->setObjectName("RadioCompleteNetwork");
-    RadioCompleteNetwork->setGeometry(8, 68, 160, 22);
+    RadioSteinerTree = Radio(SteinerGroup, "RadioSteinerTree", "Tree(s)", 20);
+    RadioSteinerNetwork = Radio(SteinerGroup, "RadioSteinerNetwork", "Network", 44);
+    RadioCompleteNetwork = Radio(SteinerGroup, "RadioCompleteNetwork", "Original Network", 68);
     RadioCompleteNetwork->setChecked(true);
     PreviousTreeButton = Button(SteinerGroup, "PreviousTreeButton", "<", 8, 94, 50, 24);
     PreviousTreeButton->setToolTip("Previous tree");

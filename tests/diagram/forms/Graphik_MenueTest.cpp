@@ -23,6 +23,7 @@
 #include "diagram/forms/TaxonNamePropertiesDlg.h"
 #include "diagram/forms/TaxonStyleDlg_new.h"
 #include <QListWidget>
+#include <QPrinter>
 #include "diagram/forms/DrawingFormSupport.h"
 
 namespace {
@@ -742,4 +743,37 @@ TEST(DrawingForm, DoubleClickShowsTaxonInformationAndStatisticsDisableTheForm)
     EXPECT_EQ(Graph_Stat->Figures()->totalHaplotypes, d.TotalHaplotypes);
     Graph_Stat->close();
     EXPECT_TRUE(g.isEnabled());
+}
+
+TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
+{
+    TempDir dir;
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    f.OpenFinished(Net(), 1);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("print.pdf")));
+    PrintImage(printer, g.GetScreenShot());
+    const CommandResult info = RunCommand("pdfinfo " + dir.file("print.pdf"));
+    ASSERT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;
+
+    // The printer set-up dialog confirmed says so; cancelled it says nothing.
+    {
+        ModalDriver driver({[](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); },
+                            [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }});
+        g.Printersetup1Click();
+        EXPECT_EQ(f.recorder.lastMessage(), "The printer setup has been changed.");
+        f.recorder.messages.clear();
+        g.Printersetup1Click();
+        EXPECT_TRUE(f.recorder.messages.empty());
+    }
+    // A cancelled print dialog prints nothing.
+    {
+        ModalDriver driver({[](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }});
+        g.Print1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
 }
