@@ -85,6 +85,7 @@ void Canvas::SetAntialiasing(bool on)
     if (on != antialias_) {
         font_.reset();
         metrics_.reset();
+        widths_.clear();
     }
     antialias_ = on;
     painter_->setRenderHint(QPainter::Antialiasing, on);
@@ -161,6 +162,7 @@ void Canvas::SetFont(const std::string& name, int size, uint8_t style, TColor co
     if (name != fontName_ || size != fontSize_ || style != fontStyle_) {
         font_.reset();
         metrics_.reset();
+        widths_.clear();
     }
     fontName_ = name;
     fontSize_ = size;
@@ -259,7 +261,7 @@ void Canvas::TextOut(int x, int y, const std::string& text)
     const QFontMetrics& metrics = currentMetrics();
     const QString s = latin1(text);
     if (brushStyle_ != BrushClear)
-        painter_->fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()),
+        painter_->fillRect(QRect(x, y, TextWidth(text), metrics.height()),
                            QColor::fromRgb(ToRgb(brushColor_)));
     painter_->save();
     painter_->setFont(font);
@@ -270,7 +272,16 @@ void Canvas::TextOut(int x, int y, const std::string& text)
 
 int Canvas::TextWidth(const std::string& text) const
 {
-    return currentMetrics().horizontalAdvance(latin1(text));
+    // Labels repeat (mutated positions, node names on every redraw): measuring a text means
+    // shaping it, which is most of what a redraw costs.
+    auto it = widths_.find(text);
+    if (it != widths_.end())
+        return it->second;
+    const int width = currentMetrics().horizontalAdvance(latin1(text));
+    if (widths_.size() > 100000)
+        widths_.clear();
+    widths_.emplace(text, width);
+    return width;
 }
 
 int Canvas::TextHeight(const std::string&) const

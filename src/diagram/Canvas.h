@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "diagram/Dia_File.h"
 
@@ -109,6 +110,7 @@ private:
     TColor fontColor_ = ColorBlack;
     bool antialias_ = false;
     int penX_ = 0, penY_ = 0;
+    mutable std::unordered_map<std::string, int> widths_;  // text widths in the current font
     mutable std::unique_ptr<QFont> font_;
     mutable std::unique_ptr<QFontMetrics> metrics_;
 };

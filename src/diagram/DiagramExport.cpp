@@ -1,5 +1,10 @@
 #include "diagram/DiagramExport.h"
 
+#include <cmath>
+
+#include "data/NumberFormat.h"
+#include "diagram/Layout.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -141,4 +146,103 @@ bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, cons
     return WriteCanvasPicture(
         width, height, [&](Canvas& canvas) { diagram.Draw(canvas, width, height, options); }, fileName, format,
         "Network diagram drawn by Tessara");
+}
+
+const char* const PdfAuthor = "Calbrook technologies ltd.";
+
+TNetwork_Diagramm PdfPageDiagram(const TNetwork_Diagramm& diagram, int pageWidth, int pageHeight,
+                                 DiagramDisplayOptions& options)
+{
+    TNetwork_Diagramm page = diagram;
+    auto nint = [](double v) { return static_cast<int32_t>(RoundHalfEven(v)); };
+    double rMin = options.minRadius, rMax = options.maxRadius, rMed = options.medianRadius;
+    const DiagramBox first = DiagramExtent(page, pageWidth, pageHeight);
+    double left = first.left, top = first.top, right = first.right, bottom = first.bottom;
+    double f = 1;
+    // A drawing whose box does not grow with the zoom (a single node) would never settle: the
+    // rounds are bounded.
+    for (int round = 0; round < 20; ++round) {
+        f = pageWidth / (right - left);
+        if (pageHeight / (bottom - top) < f)
+            f = pageHeight / (bottom - top);
+        page.Zoom(pageWidth, pageHeight, f);
+        bool any = false;
+        for (auto& t : page.Taxa) {
+            if (!t.Active)
+                continue;
+            if (!any) {
+                left = right = t.X;
+                top = bottom = t.Y;
+                any = true;
+            }
+            left = std::min(left, t.X);
+            right = std::max(right, t.X);
+            top = std::min(top, t.Y);
+            bottom = std::max(bottom, t.Y);
+            t.NameHeight = nint(t.NameHeight * f);
+            t.LineWidth = nint(t.LineWidth * f);
+        }
+        left -= 200;
+        top -= 50;
+        right += 50;
+        bottom += 50;
+        for (int l = 1; l <= page.LinkCount(); ++l) {
+            LinkType& link = page.Link(l);
+            if (!link.Active)
+                continue;
+            link.Width = nint(link.Width * f);
+            for (int j = 1; j <= link.MutationCount(); ++j)
+                page.SetMutationHeight(l, j, false, false, nint(link.Mutation(j).Height * f));
+        }
+        rMin *= f;
+        rMax *= f;
+        rMed *= f;
+        if (std::fabs(f - 1) < 0.1)
+            break;
+    }
+    page.ImageCenterX = nint(page.DiagramCenterX - left);
+    page.ImageCenterY = nint(page.DiagramCenterY - top);
+    options.minRadius = nint(rMin);
+    options.maxRadius = nint(rMax);
+    options.medianRadius = nint(rMed);
+    return page;
+}
+
+bool WritePdfPage(TNetwork_Diagramm& page, const DiagramDisplayOptions& options, const std::string& fileName,
+                  const std::string& author)
+{
+    EnsureGuiApplication();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator("Tessara");
+        pdf.setTitle(QString::fromLatin1(fileName.c_str()));
+        const QString who = QString::fromLatin1(author.c_str()).toHtmlEscaped();
+        pdf.setDocumentXmpMetadata(QStringLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+            "<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>"
+            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>").arg(who).toUtf8());
+        pdf.setResolution(1200);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Millimeter));
+        const QRect paintArea = pdf.pageLayout().paintRectPixels(pdf.resolution());
+        Canvas canvas(pdf, PdfPageWidth, PdfPageHeight, QRect(0, 0, paintArea.width(), paintArea.height()));
+        page.Draw(canvas, PdfPageWidth, PdfPageHeight, options);
+    }
+    buffer.close();
+    return CommitPicture(bytes, true, fileName);
+}
+
+bool WriteBitmapFile(const QImage& image, const std::string& fileName)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool painted = !image.isNull() && image.save(&buffer, "BMP");
+    buffer.close();
+    return CommitPicture(bytes, painted, fileName);
 }

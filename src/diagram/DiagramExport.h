@@ -38,3 +38,25 @@ QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, cons
 // "Unknown error: ..." was shown) when it could not be written.
 bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
                          const std::string& fileName, DiagramPictureFormat format);
+
+// The PDF page of the drawing form: a copy of the diagram scaled step by step until its active
+// nodes fill a pageWidth x pageHeight page (in tenths of a millimetre), names, outlines, links,
+// mutation labels and node sizes growing with it, and placed so that the box around its nodes
+// (20 mm on the left for the names, 5 mm elsewhere) starts at the page's top left corner.
+// `options` holds the form's display options and comes back with the scaled node sizes.
+TNetwork_Diagramm PdfPageDiagram(const TNetwork_Diagramm& diagram, int pageWidth, int pageHeight,
+                                 DiagramDisplayOptions& options);
+
+constexpr int PdfPageWidth = 2970;   // A4 landscape, tenths of a millimetre
+constexpr int PdfPageHeight = 2100;
+extern const char* const PdfAuthor;
+
+// Writes PdfPageDiagram's copy as a one-page A4 landscape PDF: the pageWidth x pageHeight
+// drawing fills the page, painted as vectors with its texts as text; `author` goes into the
+// document's metadata. Replaced only once complete; false after "Unknown error: ..." otherwise.
+bool WritePdfPage(TNetwork_Diagramm& page, const DiagramDisplayOptions& options, const std::string& fileName,
+                  const std::string& author);
+
+// Writes an image as a bitmap file (".bmp"). Replaced only once complete; false after
+// "Unknown error: ..." otherwise.
+bool WriteBitmapFile(const QImage& image, const std::string& fileName);

@@ -98,14 +98,14 @@ void TDrawEdges::DrawBranches()
 
         if (EveryPlacedNodeHandled(d)) {
             if (layout_.PlaceUnreachedComponent(false)) {
-                if (layout_.PauseRequested)
+                if (layout_.PauseRequested || layout_.StopRequested)
                     return;
                 continue;
             }
             finished = true;
             break;
         }
-        if (layout_.PauseRequested)
+        if (layout_.PauseRequested || layout_.StopRequested)
             return;
     }
     if (finished) {

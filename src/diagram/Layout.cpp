@@ -171,6 +171,8 @@ void TNetworkLayout::zeichnung_New()
     torso_New();
     aeste_zeichnen_NEW();
     FitDiagramToImage();
+    if (StopRequested)
+        return;
     ShowMessage(RedrawMessage);
 
     torso_New();
@@ -187,6 +189,8 @@ void TNetworkLayout::zeichnung_New()
         hooks.setImageEnabled(true);
     if (hooks.setImageHint)
         hooks.setImageHint("Click on any link to rotate");
+    if (StopRequested)
+        return;
     const bool modify = AskYesNo(TorsoQuestion);
     if (hooks.resetZoomStep)
         hooks.resetZoomStep();
@@ -201,7 +205,7 @@ void TNetworkLayout::zeichnung_New()
 
 void TNetworkLayout::Continue()
 {
-    if (diagram_.Links.empty() || !DrawEdges || LayoutComplete)
+    if (diagram_.Links.empty() || !DrawEdges || LayoutComplete || StopRequested)
         return;
     if (hooks.showPlacingBranches)
         hooks.showPlacingBranches();

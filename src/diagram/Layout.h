@@ -105,6 +105,9 @@ public:
     int NodesProcessed = 0;
     bool LayoutComplete = false;
     bool PauseRequested = false;
+    // The window is closing: the layout stops at the next point where it may stop (after the
+    // measuring pass, between two walks of the branch placement) and asks nothing more.
+    bool StopRequested = false;
     std::unique_ptr<TDrawEdges> DrawEdges;
 
     // --- the whole layout and its interaction points ---

@@ -64,8 +64,10 @@ void ShowOriginalNetwork(TNetwork_Diagramm& diagram)
 }
 
 bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram, int width, int height,
-                     std::optional<bool> mpNetwork)
+                     std::optional<bool> mpNetwork, bool* freeStanding)
 {
+    if (freeStanding)
+        *freeStanding = false;
     const bool steiner = EndsWithIgnoringCase(fileName, ".sto");
     diagram.Clear();
     if (steiner)
@@ -80,9 +82,11 @@ bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram
     diagram.ImageCenterY = diagram.DiagramCenterY = static_cast<int32_t>(RoundHalfEven(height / 2.0));
     diagram.ApplyDefaultStyles();
     if (steiner && !diagram.SteinerNetwork.empty()) {
-        const bool freeStanding = mpNetwork ? *mpNetwork : AskYesNo(ShortestTreesQuestion);
-        if (freeStanding)
+        const bool cutOut = mpNetwork ? *mpNetwork : AskYesNo(ShortestTreesQuestion);
+        if (cutOut)
             ExtractSteinerNetwork(diagram);
+        if (freeStanding)
+            *freeStanding = cutOut;
     }
     SplitTorsoParts(diagram);
     return true;

@@ -28,8 +28,9 @@ void ShowOriginalNetwork(TNetwork_Diagramm& diagram);
 // width x height and applies the default styles. For an MP network the shortest trees are cut
 // out as a network of their own when `mpNetwork` says so (when it is empty the question is
 // asked through AskYesNo). Ends with the torso parts numbered.
+// `freeStanding` (when given) learns whether the shortest trees were cut out.
 bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram, int width, int height,
-                     std::optional<bool> mpNetwork);
+                     std::optional<bool> mpNetwork, bool* freeStanding = nullptr);
 
 // OpenNetworkFile, then the whole layout on `image` (the drawing form's image, 777 x 553 by
 // default), then the finished view's refresh. False when the file was refused or the layout

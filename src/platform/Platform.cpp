@@ -79,9 +79,14 @@ Recorder::Recorder() : saved_(CurrentHandlers())
     };
     h.askFileName = [this](const FileDialogRequest& request) {
         dialogs.push_back(request);
-        if (nextFileName_ < fileNames.size())
-            return fileNames[nextFileName_++];
-        return std::optional<std::string>();
+        if (nextFileName_ >= fileNames.size())
+            return std::optional<std::string>();
+        const std::optional<std::string> name = fileNames[nextFileName_++];
+        if (name && request.chosenFilter)
+            *request.chosenFilter = nextFilterIndex_ < filterIndexes.size()
+                                        ? filterIndexes[nextFilterIndex_++]
+                                        : FilterIndexForName(request.filter, *name, request.filterIndex);
+        return name;
     };
     CurrentHandlers() = h;
 }
@@ -92,6 +97,46 @@ Recorder::~Recorder()
 }
 
 }  // namespace platform
+
+int FilterIndexForName(const std::string& filter, const std::string& fileName, int fallback)
+{
+    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = fileName.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return fallback;
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const std::string wanted = "*" + lower(fileName.substr(dot));
+    int index = 0;
+    size_t start = 0;
+    bool pattern = false;  // the parts alternate: description, patterns
+    for (;;) {
+        const size_t bar = filter.find('|', start);
+        const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if (pattern) {
+            ++index;
+            size_t from = 0;
+            for (;;) {
+                const size_t semicolon = part.find(';', from);
+                if (lower(part.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from)) ==
+                    wanted)
+                    return index;
+                if (semicolon == std::string::npos)
+                    break;
+                from = semicolon + 1;
+            }
+        }
+        pattern = !pattern;
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return fallback;
+}
 
 namespace {
 const platform::Handlers& fallback()

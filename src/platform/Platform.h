@@ -30,7 +30,12 @@ struct FileDialogRequest {
     std::string initialName;   // preset file name (may include a directory)
     bool save = false;         // save dialog: the chosen name may not exist yet
     int filterIndex = 1;       // the filter selected when the dialog opens (1-based)
+    int* chosenFilter = nullptr;  // when given: receives the filter (1-based) the dialog was left at
 };
+
+// The filter (1-based) of a "Description|*.ext|..." filter whose pattern the name's extension
+// matches (case-insensitive), else `fallback`.
+int FilterIndexForName(const std::string& filter, const std::string& fileName, int fallback);
 std::optional<std::string> AskFileName(const FileDialogRequest& request);
 
 namespace platform {
@@ -80,6 +85,9 @@ public:
     bool defaultAnswer = false;
     // Answers to the next file dialogs, in order (std::nullopt = cancelled); then cancelled.
     std::vector<std::optional<std::string>> fileNames;
+    // The filters the answered dialogs were left at, in order; when they run out, the filter
+    // that matches the answered name's extension, else the one the dialog opened with.
+    std::vector<int> filterIndexes;
     // A fake clock: Now() returns this value (days); SleepMs advances it.
     double clock = 45000.0;
 
@@ -90,6 +98,7 @@ private:
     Handlers saved_;
     size_t nextAnswer_ = 0;
     size_t nextFileName_ = 0;
+    size_t nextFilterIndex_ = 0;
 };
 
 }  // namespace platform

@@ -37,3 +37,29 @@ TEST(Platform, ConsoleTextTurnsLoneCarriageReturnsIntoLineFeeds)
     EXPECT_EQ(platform::ConsoleText("a\r\rb\r\nc"), "a\n\nb\nc");
     EXPECT_EQ(platform::ConsoleText("plain"), "plain");
 }
+
+TEST(Platform, FileDialogReportsTheFilterItWasLeftAt)
+{
+    const std::string filter = "Formatted (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Pictures|*.png;*.JPG";
+    EXPECT_EQ(FilterIndexForName(filter, "/a/b/x.BMP", 1), 2);
+    EXPECT_EQ(FilterIndexForName(filter, "x.jpg", 1), 3);
+    EXPECT_EQ(FilterIndexForName(filter, "x.fdi", 3), 1);
+    EXPECT_EQ(FilterIndexForName(filter, "x", 3), 3);          // no extension: where the dialog was
+    EXPECT_EQ(FilterIndexForName(filter, "a.b/x", 2), 2);      // a dot in a directory is no extension
+    EXPECT_EQ(FilterIndexForName(filter, "x.txt", 2), 2);
+
+    platform::Recorder rec;
+    rec.fileNames = {"pic", "net.bmp", std::nullopt};
+    rec.filterIndexes = {3};
+    FileDialogRequest request;
+    request.filter = filter;
+    int chosen = 0;
+    request.chosenFilter = &chosen;
+    EXPECT_EQ(AskFileName(request), std::optional<std::string>("pic"));
+    EXPECT_EQ(chosen, 3);  // scripted
+    EXPECT_EQ(AskFileName(request), std::optional<std::string>("net.bmp"));
+    EXPECT_EQ(chosen, 2);  // from the extension
+    chosen = 0;
+    EXPECT_FALSE(AskFileName(request).has_value());
+    EXPECT_EQ(chosen, 0);  // a cancelled dialog reports nothing
+}

@@ -93,6 +93,10 @@ std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (request.chosenFilter) {
+        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+        *request.chosenFilter = chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
+    }
     return std::string(QFile::encodeName(dialog.selectedFiles().first()).constData());
 }
 

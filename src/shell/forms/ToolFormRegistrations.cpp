@@ -3,6 +3,7 @@
 #include "calc/forms/MJ_Menue.h"
 #include "calc/forms/RM_Menue.h"
 #include "calc/forms/Star_Menue.h"
+#include "diagram/forms/Graphik_Menue.h"
 #include "editors/forms/RDFEditorForm.h"
 #include "editors/forms/Y_EditorForm.h"
 #include "shell/forms/MPGroupBox.h"
@@ -15,6 +16,7 @@ void RegisterToolForms(ToolFormRegistry& registry)
     registry[ToolFormKind::StarContraction] = [] { return new TStar_Menue; };
     registry[ToolFormKind::ReducedMedian] = [] { return new TRM_Menue; };
     registry[ToolFormKind::MedianJoining] = [] { return new TMJ_Menue; };
+    registry[ToolFormKind::DrawNetwork] = [] { return new TGraphik_Menue; };
     registry[ToolFormKind::TimeEstimates] = [] { return new TTime_estimate; };
     registry[ToolFormKind::ForwardSimulation] = [] { return new TFrmForwardSimulation; };
     registry[ToolFormKind::MismatchDistribution] = [] { return new TMismatch_Menue; };

@@ -1,0 +1,127 @@
+// The drawing form's output: the formatted diagram, the bitmap of the image, the PDF page,
+// printing and the printer set-up.
+#include "diagram/forms/Graphik_Menue.h"
+
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <exception>
+
+#include "data/TextFile.h"
+#include "diagram/DiagramExport.h"
+#include "platform/Platform.h"
+#include "platform/RunState.h"
+
+const char* const kSaveFilter =
+    "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf";
+
+namespace {
+
+const char* const kNotSavedWarning =
+    "Warning: To save your modifications it is required to save as *.dia or *.fdi format additionally.";
+const char* const kPrinterSetupMessage = "The printer setup has been changed.";
+
+// The extension rule may turn the name the save dialog confirmed into the name of another
+// existing file; that one is not replaced without asking.
+bool MayWrite(const std::string& chosen, const std::string& fileName)
+{
+    if (fileName == chosen || !FileExists(fileName))
+        return true;
+    return AskYesNo(fileName + " already exists. Do you want to replace it?");
+}
+
+}  // namespace
+
+QImage TGraphik_Menue::GetScreenShot()
+{
+    return Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TGraphik_Menue::SaveCommand()
+{
+    if (!diagram_)
+        return;
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = kSaveFilter;
+    request.filterIndex = 1;
+    request.initialName =
+        (DiagramFileName.size() >= 3 ? DiagramFileName.substr(0, DiagramFileName.size() - 3) : std::string()) + "fdi";
+    int filter = 1;
+    request.chosenFilter = &filter;
+    const std::optional<std::string> chosen = AskFileName(request);
+    if (!chosen)
+        return;
+    ClearRotationSelection();
+    refreshButtonClick();
+    std::string fileName = *chosen;
+    switch (filter) {
+    case 2:
+        ShowMessage(kNotSavedWarning);
+        ForceExtension("bmp", fileName);
+        repaint();
+        if (MayWrite(*chosen, fileName))
+            WriteBitmapFile(GetScreenShot(), fileName);
+        break;
+    case 3:
+        ShowMessage(kNotSavedWarning);
+        ForceExtension("pdf", fileName);
+        if (MayWrite(*chosen, fileName))
+            SaveToPDF(fileName);
+        break;
+    default:
+        ForceExtension("fdi", fileName);
+        // Only a diagram that was really written counts as saved for the closing question.
+        if (MayWrite(*chosen, fileName))
+            DiagramSaved = diagram_->SaveFormatted(fileName, displayOptions()) || DiagramSaved;
+        break;
+    }
+}
+
+void TGraphik_Menue::SaveToPDF(const std::string& fileName)
+{
+    if (!diagram_)
+        return;
+    DiagramDisplayOptions options = displayOptions();
+    TNetwork_Diagramm page = PdfPageDiagram(*diagram_, PdfPageWidth, PdfPageHeight, options);
+    WritePdfPage(page, options, fileName, PdfAuthor);
+}
+
+void PrintImage(QPrinter& printer, const QImage& image)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowMessage("Unknown error: the printer could not be started.");
+        return;
+    }
+    try {
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        painter.drawImage(QRect(QPoint(50, 50), QPoint(page.width() - 50, page.height() - 50)), image);
+    } catch (const std::exception& e) {
+        ShowMessage(std::string("Unknown error: ") + e.what());
+    }
+    painter.end();
+}
+
+void TGraphik_Menue::Print1Click()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QImage shot = GetScreenShot();
+    QPrintDialog dialog(printer_.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintImage(*printer_, shot);
+}
+
+void TGraphik_Menue::Printersetup1Click()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPageSetupDialog dialog(printer_.get(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        ShowMessage(kPrinterSetupMessage);
+}

@@ -1,0 +1,180 @@
+// The drawing form's commands that open the style dialogs (right clicks on the image and the
+// colour-scheme combo box), the statistics window and the taxon-information window.
+#include "diagram/forms/Graphik_Menue.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <memory>
+
+#include "diagram/InformationSchemes.h"
+#include "diagram/TaxonInformation.h"
+#include "diagram/forms/Graph_Stat.h"
+#include "diagram/forms/LinkStyleDlg.h"
+#include "diagram/forms/MutationPropertiesDlg.h"
+#include "diagram/forms/SchemeColorsDlg.h"
+#include "diagram/forms/Tax_info.h"
+#include "diagram/forms/TaxonNamePropertiesDlg.h"
+#include "diagram/forms/TaxonStyleDlg_new.h"
+
+bool TGraphik_Menue::TaxonInformationMinimised() const
+{
+    return !Tax_info || Tax_info->isHidden() || Tax_info->isMinimized();
+}
+
+void TGraphik_Menue::LinkStyleRightClick(int link)
+{
+    const LinkType& l = diagram_->Link(link);
+    auto dialog = std::make_unique<TLinkStyleDlg>(this);
+    dialog->SetLinkWidth(l.Width);
+    dialog->SetLinkStyle(l.Style);
+    dialog->SetLinkColor(l.Color);
+    dialog->SetApplyAllLinks(false);
+    dialog->SetApplyAllTorsoLinks(false);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const bool outside = dialog->ApplyAllLinks(), torso = dialog->ApplyAllTorsoLinks();
+    diagram_->SetLinkWidth(link, outside, torso, dialog->LinkWidth());
+    diagram_->SetLinkStyle(link, outside, torso, dialog->LinkStyle());
+    diagram_->SetLinkColor(link, outside, torso, dialog->LinkColor());
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::MutationRightClick(int link, int mutation)
+{
+    const MutationType& m = diagram_->Link(link).Mutation(mutation);
+    auto dialog = std::make_unique<TMutationPropertiesDlg>(this);
+    dialog->SetTextSize(m.Height);
+    dialog->SetTextStyle(m.Style);
+    dialog->SetTextColor(m.Color);
+    dialog->SetApplyToLink(false);
+    dialog->SetApplyToAllLinks(false);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const bool wholeLink = dialog->ApplyToLink(), allLinks = dialog->ApplyToAllLinks();
+    diagram_->SetMutationColor(link, mutation, wholeLink, allLinks, dialog->TextColor());
+    diagram_->SetMutationStyle(link, mutation, wholeLink, allLinks, dialog->TextStyle());
+    diagram_->SetMutationHeight(link, mutation, wholeLink, allLinks, dialog->TextSize());
+    // Sizes now differ: "Font size" shows 0.
+    if (dialog->TextSize() != FontSizeSpin->value())
+        FontSizeSpin->setValue(0);
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::NodeRightClick(int node)
+{
+    const TaxonType& t = diagram_->Taxon(node);
+    std::vector<TColor> colours;
+    std::vector<uint8_t> patterns;
+    std::vector<int32_t> frequencies;
+    for (const Pie& slice : t.Pies) {
+        colours.push_back(slice.Color);
+        patterns.push_back(slice.Pattern);
+        frequencies.push_back(slice.Frequency);
+    }
+    // A node of one colour is offered split off one individual, ready to be coloured.
+    if (t.Pies.size() == 1 && t.Pies[0].Frequency > 1) {
+        frequencies = {t.Pies[0].Frequency - 1, 1};
+        colours.push_back(ColorBlack);
+        patterns.push_back(BrushSolid);
+    }
+    auto dialog = std::make_unique<TTaxonStyleDlg_new>(this);
+    dialog->SetNodeFrequency(t.Frequency);
+    dialog->SetLineWidth(t.LineWidth);
+    dialog->SetLineStyle(t.LineStyle);
+    dialog->SetLineColor(t.LineColor);
+    dialog->SetPieColours(colours);
+    dialog->SetPiePatterns(patterns);
+    dialog->SetPieFrequencies(frequencies);
+    dialog->SetApplyAllTaxa(false);
+    dialog->SetApplyAllMedians(false);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    DeactivateSchemes(*diagram_);
+    const bool medians = dialog->ApplyAllMedians(), taxa = dialog->ApplyAllTaxa();
+    diagram_->SetNodeLineWidth(node, medians, taxa, dialog->LineWidth());
+    diagram_->SetNodeLineColor(node, medians, taxa, dialog->LineColor());
+    diagram_->SetNodeLineStyle(node, medians, taxa, dialog->LineStyle());
+    const std::vector<TColor> newColours = dialog->PieColours();
+    const std::vector<uint8_t> newPatterns = dialog->PiePatterns();
+    diagram_->Taxon(node).Pies.resize(newColours.size());
+    for (size_t k = 0; k < newColours.size(); ++k) {
+        const int slice = static_cast<int>(k) + 1;
+        diagram_->SetPieColor(node, slice, medians, taxa, newColours[k]);
+        if (k < newPatterns.size())
+            diagram_->SetPiePattern(node, slice, medians, taxa, newPatterns[k]);
+    }
+    diagram_->SetPieFrequencies(node, medians, taxa, dialog->PieFrequencies());
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::NameRightClick(int node)
+{
+    const TaxonType& t = diagram_->Taxon(node);
+    auto dialog = std::make_unique<TTaxonNamePropertiesDlg>(this);
+    dialog->SetTextSize(t.NameHeight);
+    dialog->SetTextStyle(t.NameStyle);
+    dialog->SetTextColor(t.NameColor);
+    dialog->SetApplyToTaxa(false);
+    dialog->SetApplyToMedians(false);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const bool medians = dialog->ApplyToMedians(), taxa = dialog->ApplyToTaxa();
+    diagram_->SetNameColor(node, medians, taxa, dialog->TextColor());
+    diagram_->SetNameHeight(node, medians, taxa, dialog->TextSize());
+    diagram_->SetNameStyle(node, medians, taxa, dialog->TextStyle());
+    if (dialog->TextSize() != FontSizeSpin->value())
+        FontSizeSpin->setValue(0);
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::CmbColorSchemeChange()
+{
+    if (!diagram_)
+        return;
+    const int index = CmbColorScheme->currentIndex();
+    if (index <= 0) {
+        DeactivateSchemes(*diagram_);
+        SaveUndoInformation();
+        refreshButtonClick();
+        return;
+    }
+    if (index > static_cast<int>(diagram_->Schemes.size()))
+        return;
+    SchemeType& scheme = diagram_->Schemes[static_cast<size_t>(index - 1)];
+    if (scheme.Labels.empty())
+        return;
+    auto dialog = std::make_unique<TSchemeColorsDlg>(this);
+    dialog->SetSchemeColours(scheme.Colors);
+    dialog->SetSchemeLabels(scheme.Labels);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    scheme.Colors = dialog->SchemeColours();
+    SaveUndoInformation();
+    DeactivateSchemes(*diagram_);
+    scheme.Active = true;
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::StatisticButtonClick()
+{
+    if (!diagram_ || layoutRunning())
+        return;
+    ShowStatistics(this, diagram_.get());
+}
+
+void TGraphik_Menue::Image1DblClick()
+{
+    if (!diagram_ || !HitIsNode || HitItem < 1 || HitItem > diagram_->TaxonCount() || layoutRunning())
+        return;
+    if (RotationLink != 0) {
+        ClearRotationSelection();
+        refreshButtonClick();
+    }
+    int left = 0, top = 0;
+    TaxonInformationPosition(*diagram_, HitItem, left, top);
+    // The position is on the image; the window is placed on the screen.
+    const QPoint onScreen = Image1->mapToGlobal(QPoint(left, top));
+    ShowTaxonInformation(this, TaxonInformationLines(*diagram_, HitItem), onScreen.x(), onScreen.y());
+}

@@ -1,0 +1,297 @@
+// The drawing form's view commands: mouse (hit test, node moves, link rotation), undo, zoom,
+// navigation, font size, shortest trees, colour schemes and the help texts.
+#include "diagram/forms/Graphik_Menue.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <cstdlib>
+
+#include "diagram/InformationSchemes.h"
+#include "diagram/Layout.h"
+#include "diagram/LinkRotation.h"
+#include "platform/Platform.h"
+
+const char* const kMoveLinkHelp =
+    "To rotate a link, click on the link with LEFT mouse button, then drag and drop an attached node. If mouse "
+    "click fails, apply ZOOM and click again.";
+const char* const kMoveNodeHelp =
+    "To move a node, click on the node with the LEFT mouse button and drag and drop it. If mouse click fails, apply "
+    "ZOOM and click again.";
+const char* const kNodeInfoHelp =
+    "To obtain taxon information, DOUBLE CLICK on node. If mouse click fails, apply ZOOM and click again.";
+const char* const kFormatHelp =
+    "To format objects (e.g. to colour branches, change branch thicknesses, font style or create piechart nodes), "
+    "click on the object with RIGHT mouse button. If mouse click fails, apply ZOOM and click again.\r\r"
+    "Automatic colouring of nodes and pie charts by previously entered taxon information (e.g. geography or "
+    "phenotype) is available by importing the result file or the MP result file into a separately sold add-on "
+    "program.";
+const char* const kNetworkHelp =
+    "If the network is clean (treelike, and without large cubes), rerun the RM- or MJ-calculation with higher "
+    "settings for r (3, 4,...) or for epsilon (10, 20, ...) to explore the extent of homoplasy. \r\rOn the other "
+    "hand if even at low settings of r (<=2) or epsilon (=0) the network contains high-dimensional cubes (in RM or "
+    "MJ networks), or cycles larger than a square (only in MJ networks), then something is amiss (recurrent "
+    "mutations, sequence errors, or recombination). \rRemedies: \r1. Activate the Shortest Trees Network by "
+    "ticking the box below. If you have not used the MP Algorithm in the network calculation, then apply the MP "
+    "algorithm to your out-file and redraw the simplified network.\r2. If the MP network is still problematic, "
+    "press the Statistics button to identify potentially rapidly mutating characters, and then downweight them in "
+    "a new network calculation. Weights often are most effective when chosen conservatively, e.g. a known tenfold "
+    "higher mutation rate for a nucleotide position could be translated into a twofold or threefold lower weight "
+    "setting in the network calculation.\r3. If the network is still problematic, activate the frequency>1 option "
+    "in the Calculation menu; this option will eliminate data errors by selecting all sequences confirmed at least "
+    "twice.";
+
+void TGraphik_Menue::ShowHelp(const char* text) { ShowMessage(text); }
+
+// ---------------------------------------------------------------------------------------------
+// Zoom and navigation
+
+void TGraphik_Menue::ZoomBy(double factor)
+{
+    if (!diagram_ || layoutRunning())
+        return;
+    ZoomStep = factor;
+    diagram_->Zoom(Image1->image().width(), Image1->image().height(), factor);
+    if (layout_)
+        layout_->MutationLength *= factor;
+    refreshButtonClick();
+    ZoomStep = 1;
+}
+
+void TGraphik_Menue::Zoom_groesserClick() { ZoomBy(1.1); }
+void TGraphik_Menue::Zoom_kleinerClick() { ZoomBy(0.9); }
+
+void TGraphik_Menue::Shift(int dx, int dy)
+{
+    if (!diagram_ || layoutRunning())
+        return;
+    diagram_->ImageCenterX += dx;
+    diagram_->ImageCenterY += dy;
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::LeftButtonClick() { Shift(-ShiftStep, 0); }
+void TGraphik_Menue::RightButtonClick() { Shift(ShiftStep, 0); }
+void TGraphik_Menue::UpButtonClick() { Shift(0, -ShiftStep); }
+void TGraphik_Menue::DownButtonClick() { Shift(0, ShiftStep); }
+void TGraphik_Menue::ShiftIntervalChange() { ShiftStep = ShiftInterval->value(); }
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void TGraphik_Menue::ClearRotationSelection()
+{
+    if (diagram_ && RotationLink >= 1 && RotationLink <= diagram_->LinkCount())
+        diagram_->SetLinkWidth(RotationLink, false, false, RotationLinkWidth);
+    RotationLink = 0;
+}
+
+void TGraphik_Menue::Image1MouseDown(Qt::MouseButton button, int x, int y)
+{
+    // While a layout pass paints, the picture is the layout's.
+    if (!diagram_ || layoutRunning())
+        return;
+    const HitTestResult hit = diagram_->HitTest(x, y, MutatedPositions->isChecked(), NodeNames->isChecked(),
+                                                Medianvectors->isChecked(), OnlyTorso->isChecked());
+    HitIsLink = hit.linkHit;
+    HitIsNode = hit.nodeHit;
+    HitIsName = hit.nameHit;
+    HitIsMutation = hit.mutationHit;
+    HitItem = hit.element;
+    HitMutation = hit.mutation;
+    const bool right = button == Qt::RightButton, left = button == Qt::LeftButton;
+    if (right && HitIsLink) {
+        ClearRotationSelection();
+        LinkStyleRightClick(HitItem);
+    }
+    if (left && HitIsLink)
+        LeftClickOnLink(HitItem);
+    if (right && HitIsMutation) {
+        ClearRotationSelection();
+        MutationRightClick(HitItem, HitMutation);
+    }
+    if (right && HitIsNode) {
+        ClearRotationSelection();
+        NodeRightClick(HitItem);
+    }
+    if (left && HitIsNode && TaxonInformationMinimised()) {
+        LastMouseX = x;
+        LastMouseY = y;
+        LeftClickOnNode(HitItem);
+    }
+    if (right && HitIsName) {
+        ClearRotationSelection();
+        NameRightClick(HitItem);
+    }
+}
+
+void TGraphik_Menue::LeftClickOnLink(int link)
+{
+    ClearRotationSelection();
+    RotationLink = link;
+    UndoPending = true;
+    if (LengthPerMutation(*diagram_, link, true) < 0.5) {
+        RotationLink = 0;
+        return;
+    }
+    SplitAtLink(*diagram_, link);
+    RotationLinkWidth = diagram_->Link(link).Width;
+    diagram_->SetLinkWidth(link, false, false, 3);
+    refreshButtonClick();
+    if (imageHintsShown_)
+        Image1->setToolTip("Now click on attached node and drag");
+}
+
+void TGraphik_Menue::LeftClickOnNode(int node)
+{
+    if (RotationLink == 0) {
+        MovedNode = node;
+        return;
+    }
+    const LinkType& link = diagram_->Link(RotationLink);
+    const std::string& name = diagram_->Taxon(node).Name;
+    if (name != link.Taxon1 && name != link.Taxon2) {
+        ClearRotationSelection();
+        refreshButtonClick();
+        MovedNode = node;
+        return;
+    }
+    DraggedNode = node;
+    FixedNode = diagram_->FindTaxon(name == link.Taxon1 ? link.Taxon2 : link.Taxon1);
+}
+
+void TGraphik_Menue::Image1MouseMove(int x, int y)
+{
+    // The redraw lets pending messages run, which may bring the next move inside this one.
+    if (!diagram_ || layoutRunning() || inMouseMove_)
+        return;
+    inMouseMove_ = true;
+    const double ox = diagram_->ImageCenterX - diagram_->DiagramCenterX;
+    const double oy = diagram_->ImageCenterY - diagram_->DiagramCenterY;
+    if (FixedNode != 0 && DraggedNode != 0 && RotationLink != 0 &&
+        (std::abs(x - LastMouseX) > 5 || std::abs(y - LastMouseY) > 5)) {
+        Image1->setToolTip(QString());
+        imageHintsShown_ = false;
+        if (UndoPending) {
+            SaveUndoInformation();
+            UndoPending = false;
+        }
+        LastMouseX = x;
+        LastMouseY = y;
+        const double dx = x - diagram_->Taxon(FixedNode).X - ox;
+        const double dy = y - diagram_->Taxon(FixedNode).Y - oy;
+        if (std::abs(dx) > 8 || std::abs(dy) > 8) {
+            RotationAngle = RotationDirection(dy, dx);
+            if (RotateLink(*diagram_, RotationLink, DraggedNode, FixedNode, RotationAngle))
+                refreshButtonClick();
+        }
+    }
+    if (MovedNode != 0) {
+        TaxonType& node = diagram_->Taxon(MovedNode);
+        if (std::abs(node.X + ox - x) > 2 || std::abs(node.Y + oy - y) > 2) {
+            if (UndoPending) {
+                SaveUndoInformation();
+                UndoPending = false;
+            }
+            node.X = x - ox;
+            node.Y = y - oy;
+            refreshButtonClick();
+        }
+    }
+    inMouseMove_ = false;
+}
+
+void TGraphik_Menue::Image1MouseUp()
+{
+    DraggedNode = 0;
+    FixedNode = 0;
+    MovedNode = 0;
+    UndoPending = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo
+
+void TGraphik_Menue::SaveUndoInformation()
+{
+    if (!diagram_)
+        return;
+    UndoCopy = diagram_->Taxa;
+    UndoButton->show();
+    UndoButton->setEnabled(true);
+}
+
+void TGraphik_Menue::UndoButtonClick()
+{
+    if (!diagram_ || layoutRunning() || UndoCopy.size() != diagram_->Taxa.size())
+        return;
+    diagram_->Taxa = UndoCopy;
+    DeactivateSchemes(*diagram_);
+    UndoButton->setEnabled(false);
+    refreshButtonClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Font size
+
+void TGraphik_Menue::FontSizeSpinChange()
+{
+    const int size = FontSizeSpin->value();
+    if (size <= 0 || !diagram_ || layoutRunning())
+        return;
+    diagram_->SetNameHeight(0, true, true, size);
+    diagram_->SetAllMutationHeights(size);
+    refreshButtonClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shortest trees
+
+void TGraphik_Menue::RadioSteinerTreeClick()
+{
+    if (!diagram_)
+        return;
+    PreviousTreeButton->setVisible(CurrentSteinerTree > 1);
+    NextTreeButton->setVisible(CurrentSteinerTree < static_cast<int>(diagram_->SteinerTrees.size()));
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::RadioSteinerNetworkClick()
+{
+    PreviousTreeButton->hide();
+    NextTreeButton->hide();
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::RadioCompleteNetworkClick()
+{
+    PreviousTreeButton->hide();
+    NextTreeButton->hide();
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::PreviousTreeButtonClick()
+{
+    if (CurrentSteinerTree <= 1)
+        return;
+    --CurrentSteinerTree;
+    if (CurrentSteinerTree == 1)
+        PreviousTreeButton->hide();
+    NextTreeButton->show();
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::NextTreeButtonClick()
+{
+    if (!diagram_ || CurrentSteinerTree >= static_cast<int>(diagram_->SteinerTrees.size()))
+        return;
+    ++CurrentSteinerTree;
+    if (CurrentSteinerTree == static_cast<int>(diagram_->SteinerTrees.size()))
+        NextTreeButton->hide();
+    PreviousTreeButton->show();
+    refreshButtonClick();
+}
