@@ -71,11 +71,6 @@ void PrinterSetup(QWidget* parent, QPrinter& printer)
         ShowMessage("The printer setup has been changed.");
 }
 
-bool WriteBitmapFile(const QImage& image, const std::string& fileName)
-{
-    return WriteImagePicture(image, fileName, DiagramPictureFormat::Bmp);
-}
-
 bool PrepareBitmapName(std::string& fileName)
 {
     const std::string chosen = fileName;

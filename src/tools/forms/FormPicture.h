@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <string>
 
+#include "diagram/DiagramExport.h"
+
 class QPrinter;
 
 // The picture area of a form: shows an image as large as itself (white until painted on) and
@@ -38,9 +40,7 @@ void PrintFormImage(QWidget* parent, QPrinter& printer, const QImage& image);
 // The printer-setup dialog; "The printer setup has been changed." after it was confirmed.
 void PrinterSetup(QWidget* parent, QPrinter& printer);
 
-// Writes `image` as a Windows bitmap through a temporary file. False after
-// "Unknown error: ..." when it could not be written.
-bool WriteBitmapFile(const QImage& image, const std::string& fileName);
+// Bitmaps are written by WriteBitmapFile of the diagram export (through a temporary file).
 
 // The save steps shared by the forms: the name made to end in ".bmp"; when that changed the
 // name chosen in the dialog and the new name exists, the user is asked before it is replaced.
