@@ -6,6 +6,8 @@ PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation"
 # `--bench`: also the packages whose public examples the benchmarks use as data.
 [ "$1" = "--bench" ] && PACKAGES="mrbayes"
+# `--fuzz`: the compiler and runtime of the reader fuzzers (libFuzzer and sanitizers).
+[ "$1" = "--fuzz" ] && PACKAGES="clang libclang-rt-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,6 +1,7 @@
 // Reading a network result file (.out) into the diagram, and the MP result file (.sto) whose
 // network section has the same form.
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 #include "data/NumberFormat.h"
@@ -172,6 +173,14 @@ void TNetwork_Diagramm::finishResultLines(const ResultReadState& state)
         for (auto& m : l.Mutations)
             if (m.Label.empty())
                 m.Label = m.Position;
+    // The frequencies add up in 32 bits, as the diagram keeps them; a damaged file whose sum
+    // does not fit is refused rather than shown with wrapped totals.
+    const auto checkedSum = [](int64_t sum) {
+        if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min())
+            throw std::runtime_error("the frequencies of the taxa add up to more than " +
+                                     std::to_string(std::numeric_limits<int32_t>::max()) + ".");
+        return static_cast<int32_t>(sum);
+    };
     TotalTaxa = 0;
     TotalHaplotypes = 0;
     for (auto& t : Taxa) {
@@ -179,13 +188,13 @@ void TNetwork_Diagramm::finishResultLines(const ResultReadState& state)
             t.DisplayName = t.Name;
         if (IsMedianVectorName(t.Name) && t.Frequency < 1)
             continue;
-        TotalTaxa += t.Frequency;
+        TotalTaxa = checkedSum(int64_t{TotalTaxa} + t.Frequency);
         ++TotalHaplotypes;
     }
     for (const auto& pair : EquivalentTaxa) {
         const int taxon = state.names.find(pair.Taxon), equivalent = state.names.find(pair.Equivalent);
         if (taxon && equivalent)
-            Taxon(taxon).Frequency += Taxon(equivalent).Frequency;
+            Taxon(taxon).Frequency = checkedSum(int64_t{Taxon(taxon).Frequency} + Taxon(equivalent).Frequency);
     }
     for (auto& t : Taxa)
         t.Pies.assign(1, Pie{std::string(), ColorYellow, t.Frequency, BrushSolid});

@@ -200,6 +200,26 @@ TEST(ResultFileReader, FrequenciesTotalsAndEquivalents)
     EXPECT_EQ(d.EquivalentTaxonCount(), 3);
 }
 
+// Found by fuzzing: frequencies whose sum does not fit 32 bits overflowed the totals
+// (undefined behaviour) in both the result and the MP result file.
+TEST(ResultFileReader, FrequencySumBeyond32BitsIsRefusedNotWrapped)
+{
+    for (const std::string fixture : {"fuzz/out/frequency-sum-overflow.out", "fuzz/sto/frequency-sum-overflow.sto"}) {
+        SCOPED_TRACE(fixture);
+        platform::Recorder rec;
+        TNetwork_Diagramm d;
+        if (fixture.ends_with(".sto"))
+            d.LoadSteinerFile(FixturePath(fixture));
+        else
+            d.LoadResultFile(FixturePath(fixture));
+        EXPECT_EQ(d.TaxonCount(), 0);
+        EXPECT_EQ(d.LinkCount(), 0);
+        EXPECT_EQ(d.TotalTaxa, 0);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0], "Unknown error: the frequencies of the taxa add up to more than 2147483647.");
+    }
+}
+
 TEST(ResultFileReader, StopsAtEndAndReportsUnreadableFiles)
 {
     platform::Recorder rec;
