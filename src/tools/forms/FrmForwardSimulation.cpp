@@ -221,8 +221,10 @@ TFrmForwardSimulation::TFrmForwardSimulation(QWidget* parent) : QWidget(parent)
         if (asDescribed_->isChecked())
             FillFrequencyGrid();
     });
-    // Leaving the frequency grid (its cell editors count as inside it).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    // Leaving the frequency grid (its cell editors count as inside it). The application's focus
+    // moves while the form's children are destroyed, after this form has ceased to be one: the
+    // destructor ends the connection first.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (Within(old, frequencyGrid_) && !Within(now, frequencyGrid_) && frequencyGrid_->isVisible())
             FrequencyGridExit();
     });
@@ -230,7 +232,10 @@ TFrmForwardSimulation::TFrmForwardSimulation(QWidget* parent) : QWidget(parent)
     ApplyScreenScaling(*this, QSize(kDesignWidth, kDesignHeight), ScreenSizeForScaling());
 }
 
-TFrmForwardSimulation::~TFrmForwardSimulation() = default;
+TFrmForwardSimulation::~TFrmForwardSimulation()
+{
+    disconnect(focusWatch_);
+}
 
 void TFrmForwardSimulation::LoadFromFileClick()
 {

@@ -87,6 +87,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QMetaObject::Connection focusWatch_;
     SimulationParameterTexts ParameterTexts() const;
     QWidget* FieldWidget(SimulationField field) const;
     bool BuildStartPopulation(TPopulation& population);
