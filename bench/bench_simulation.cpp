@@ -12,10 +12,10 @@ namespace {
 
 TPopulation Generated(int sequences)
 {
-    GeneratedPopulationSpec spec;
-    spec.Sequences = std::to_string(sequences);
+    GeneratedPopulationRequest request;
+    request.Sequences = std::to_string(sequences);
     TPopulation start;
-    GenerateStartPopulation(spec, start);
+    GenerateStartPopulation(request, start);
     return start;
 }
 

@@ -195,15 +195,15 @@ int simulateCommand(int argc, char** argv)
         texts.Events.push_back({fields[0], fields[1], fields[2]});
     }
 
-    GeneratedPopulationSpec spec;
-    spec.Sequences = args.value("--sequences", spec.Sequences);
-    spec.Haplotypes = args.value("--haplotypes", spec.Haplotypes);
+    GeneratedPopulationRequest request;
+    request.Sequences = args.value("--sequences", request.Sequences);
+    request.Haplotypes = args.value("--haplotypes", request.Haplotypes);
     if (args.has("--frequencies")) {
-        spec.EquallyDistributed = false;
-        spec.Frequencies = Split(args.value("--frequencies"), ',');
+        request.EquallyDistributed = false;
+        request.Frequencies = Split(args.value("--frequencies"), ',');
         if (!args.has("--haplotypes"))
-            spec.Haplotypes = std::to_string(spec.Frequencies.size());
-        else if (args.value("--haplotypes") != std::to_string(spec.Frequencies.size()))
+            request.Haplotypes = std::to_string(request.Frequencies.size());
+        else if (args.value("--haplotypes") != std::to_string(request.Frequencies.size()))
             return cli::Usage(kUsage, "--frequencies must give one number per haplotype");
     }
 
@@ -246,7 +246,7 @@ int simulateCommand(int argc, char** argv)
         }
         if (!LoadStartPopulation(input, start))
             return cli::Failed;
-    } else if (!GenerateStartPopulation(spec, start)) {
+    } else if (!GenerateStartPopulation(request, start)) {
         return cli::Failed;
     }
     if (!args.has("--seed"))

@@ -179,25 +179,25 @@ int64_t EqualFrequency(int64_t sequences, int64_t haplotypes)
     return RoundHalfEven(static_cast<double>(sequences) / static_cast<double>(haplotypes));
 }
 
-bool GenerateStartPopulation(const GeneratedPopulationSpec& spec, TPopulation& population)
+bool GenerateStartPopulation(const GeneratedPopulationRequest& request, TPopulation& population)
 {
     namespace L = simulation_limits;
-    const std::optional<int> haplotypes = SpinValue(spec.Haplotypes, L::Haplotypes);
+    const std::optional<int> haplotypes = SpinValue(request.Haplotypes, L::Haplotypes);
     if (!haplotypes) {
         ShowMessage("The specified number of haplotypes is invalid.");
         return false;
     }
-    const std::optional<int> sequences = SpinValue(spec.Sequences, L::Sequences);
+    const std::optional<int> sequences = SpinValue(request.Sequences, L::Sequences);
     if (!sequences) {
         ShowMessage(kPopulationSizeMessage);
         return false;
     }
     const int h = *haplotypes;
     std::vector<int64_t> counts(static_cast<size_t>(h), EqualFrequency(*sequences, h));
-    if (!spec.EquallyDistributed) {
+    if (!request.EquallyDistributed) {
         for (int k = 0; k < h; ++k) {
-            const std::optional<int64_t> value = k < static_cast<int>(spec.Frequencies.size())
-                                                     ? FrequencyValue(spec.Frequencies[static_cast<size_t>(k)])
+            const std::optional<int64_t> value = k < static_cast<int>(request.Frequencies.size())
+                                                     ? FrequencyValue(request.Frequencies[static_cast<size_t>(k)])
                                                      : std::nullopt;
             if (!value || *value > L::MaxFrequency) {
                 ShowMessage("At least one specified frequency is invalid.");

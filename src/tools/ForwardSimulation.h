@@ -120,7 +120,7 @@ SimulationField ReadSimulationParameters(const SimulationParameterTexts& texts, 
 
 // ---------------------------------------------------------------- start population
 
-struct GeneratedPopulationSpec {
+struct GeneratedPopulationRequest {
     std::string Sequences = "1000";
     std::string Haplotypes = "5";
     bool EquallyDistributed = true;
@@ -135,7 +135,7 @@ int64_t EqualFrequency(int64_t sequences, int64_t haplotypes);
 
 // Haplotype k (k = 1..h) has h sites with "1" at site k only; its number of individuals is
 // round(sequences / h) or the frequency of row k. Shows the message of the first bad value.
-bool GenerateStartPopulation(const GeneratedPopulationSpec& spec, TPopulation& population);
+bool GenerateStartPopulation(const GeneratedPopulationRequest& request, TPopulation& population);
 
 // ".fsi": each line is a sequence (characters other than "0"/"1" ignored), ";" and a count (its
 // digits); a line yields max(1, count) individuals. ".rdf": binary data, ambiguous states

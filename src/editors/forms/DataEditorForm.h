@@ -54,7 +54,7 @@ public:
 
     DataEditorSession& session() { return *session_; }
 
-    // Parts of the form, for the tests and the screenshots.
+    // The pieces of the form, for the tests and the screenshots.
     QGroupBox* creationBox() const { return creationBox_; }
     QGroupBox* editorBox() const { return editorBox_; }
     QGroupBox* insertBox() const { return insertBox_; }

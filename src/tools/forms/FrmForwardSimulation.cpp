@@ -345,13 +345,13 @@ bool TFrmForwardSimulation::BuildStartPopulation(TPopulation& population)
         const std::optional<std::string> name = AskFileName(request);
         return name && LoadStartPopulation(*name, population);
     }
-    GeneratedPopulationSpec spec;
-    spec.Sequences = TextOf(sequences_);
-    spec.Haplotypes = TextOf(haplotypes_);
-    spec.EquallyDistributed = equallyDistributed_->isChecked();
+    GeneratedPopulationRequest request;
+    request.Sequences = TextOf(sequences_);
+    request.Haplotypes = TextOf(haplotypes_);
+    request.EquallyDistributed = equallyDistributed_->isChecked();
     for (int r = 0; r < frequencyGrid_->rowCount(); ++r)
-        spec.Frequencies.push_back(CellText(frequencyGrid_, r, 0));
-    return GenerateStartPopulation(spec, population);
+        request.Frequencies.push_back(CellText(frequencyGrid_, r, 0));
+    return GenerateStartPopulation(request, population);
 }
 
 void TFrmForwardSimulation::StartSimulationClick()

@@ -120,11 +120,11 @@ TEST(SimulationParameters, BadEventRowIsRefused)
 TEST(StartPopulation, EquallyDistributedRoundsEachHaplotype)
 {
     platform::Recorder recorder;
-    GeneratedPopulationSpec spec;
-    spec.Sequences = "1000";
-    spec.Haplotypes = "3";
+    GeneratedPopulationRequest request;
+    request.Sequences = "1000";
+    request.Haplotypes = "3";
     TPopulation population;
-    ASSERT_TRUE(GenerateStartPopulation(spec, population));
+    ASSERT_TRUE(GenerateStartPopulation(request, population));
     ASSERT_EQ(population.Members.size(), 999u);
     std::map<std::string, int> counts;
     for (const auto& m : population.Members) {
@@ -140,12 +140,12 @@ TEST(StartPopulation, DescribedFrequenciesAndTheirMessages)
 {
     {
         platform::Recorder recorder;
-        GeneratedPopulationSpec spec;
-        spec.Haplotypes = "2";
-        spec.EquallyDistributed = false;
-        spec.Frequencies = {"7", "  3"};
+        GeneratedPopulationRequest request;
+        request.Haplotypes = "2";
+        request.EquallyDistributed = false;
+        request.Frequencies = {"7", "  3"};
         TPopulation population;
-        ASSERT_TRUE(GenerateStartPopulation(spec, population));
+        ASSERT_TRUE(GenerateStartPopulation(request, population));
         EXPECT_EQ(Texts(population), (std::vector<std::string>{"10", "10", "10", "10", "10", "10", "10", "01",
                                                                "01", "01"}));
     }
@@ -166,9 +166,9 @@ TEST(StartPopulation, DescribedFrequenciesAndTheirMessages)
     };
     for (const Case& c : cases) {
         platform::Recorder recorder;
-        GeneratedPopulationSpec spec{c.sequences, c.haplotypes, c.equally, c.frequencies};
+        GeneratedPopulationRequest request{c.sequences, c.haplotypes, c.equally, c.frequencies};
         TPopulation population;
-        EXPECT_FALSE(GenerateStartPopulation(spec, population)) << c.message;
+        EXPECT_FALSE(GenerateStartPopulation(request, population)) << c.message;
         EXPECT_EQ(recorder.lastMessage(), c.message);
     }
     EXPECT_EQ(FrequencyValue(" 0 12"), 12);
@@ -270,10 +270,10 @@ TEST(PopulationSize, EventRampsAlongAHalfCosine)
 {
     SimulationParameters p = QuietParameters(30);
     p.Events = {{2000, 20, 4}};
-    GeneratedPopulationSpec spec;
-    spec.Haplotypes = "1";
+    GeneratedPopulationRequest request;
+    request.Haplotypes = "1";
     TPopulation start;
-    ASSERT_TRUE(GenerateStartPopulation(spec, start));
+    ASSERT_TRUE(GenerateStartPopulation(request, start));
     ForwardSimulation sim(p, start, 1);
     std::vector<int64_t> sizes;
     for (int g = 1; g <= 30; ++g)
@@ -527,10 +527,10 @@ TEST(ForwardSimulation, EverySiteIsCarriedAfterPruningAndTheDataStayCompatible)
     p.GenerationCount = 200;
     p.RefreshInterval = 10;
     p.MaxSizeChange = 20;
-    GeneratedPopulationSpec spec;
-    spec.Sequences = "300";
+    GeneratedPopulationRequest request;
+    request.Sequences = "300";
     TPopulation start;
-    ASSERT_TRUE(GenerateStartPopulation(spec, start));
+    ASSERT_TRUE(GenerateStartPopulation(request, start));
     ForwardSimulation sim(p, start, 99);
     while (!sim.Finished()) {
         if (!sim.NextGeneration())
@@ -631,9 +631,9 @@ TEST(SimulationFile, SameSeedSameFileDifferentSeedDifferentFile)
     p.GenerationCount = 300;
     p.YearsPerMutation = 2000;
     p.Events = {{1500, 50, 10}, {600, 200, 20}};
-    GeneratedPopulationSpec spec;
+    GeneratedPopulationRequest request;
     TPopulation start;
-    ASSERT_TRUE(GenerateStartPopulation(spec, start));
+    ASSERT_TRUE(GenerateStartPopulation(request, start));
     TempDir dir;
     auto run = [&](uint64_t seed, const std::string& name) {
         ForwardSimulation sim(p, start, seed);

@@ -41,10 +41,10 @@ std::string EngineRun(uint64_t seed, int sequences, int generations, int refresh
     p.GenerationCount = generations;
     p.RefreshInterval = refresh;
     p.Events = std::move(events);
-    GeneratedPopulationSpec spec;
-    spec.Sequences = std::to_string(sequences);
+    GeneratedPopulationRequest request;
+    request.Sequences = std::to_string(sequences);
     TPopulation start;
-    EXPECT_TRUE(GenerateStartPopulation(spec, start));
+    EXPECT_TRUE(GenerateStartPopulation(request, start));
     ForwardSimulation sim(p, start, seed);
     while (!sim.Finished())
         sim.NextGeneration();

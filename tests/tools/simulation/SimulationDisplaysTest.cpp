@@ -178,10 +178,10 @@ TEST(HaplotypeTree, SimulatedPopulationGivesATreeWithEveryEntryPlaced)
     SimulationParameters p;
     p.YearsPerMutation = 300;
     p.GenerationCount = 100;
-    GeneratedPopulationSpec spec;
-    spec.Sequences = "400";
+    GeneratedPopulationRequest request;
+    request.Sequences = "400";
     TPopulation start;
-    ASSERT_TRUE(GenerateStartPopulation(spec, start));
+    ASSERT_TRUE(GenerateStartPopulation(request, start));
     ForwardSimulation sim(p, start, 5);
     while (!sim.Finished())
         sim.NextGeneration();
