@@ -13,6 +13,7 @@
 #include "diagram/Dia_File.h"
 #include "diagram/LayoutSession.h"
 #include "platform/Platform.h"
+#include "platform/RunState.h"
 
 extern const char* const cliSummary_draw = "lay out or draw a network (.out .sto .dia .fdi) as .png .bmp .pdf .svg or .fdi";
 
@@ -50,18 +51,6 @@ const char* const kUsage =
     "A .dia diagram gets the default styles of the drawing form.\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
-
-std::string lowerExtension(const std::string& name)
-{
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 std::string withExtension(const std::string& name, const std::string& extension)
 {
@@ -153,7 +142,7 @@ int drawCommand(int argc, char** argv)
     if (args.positional.size() != 1)
         return cli::Usage(kUsage, args.positional.empty() ? "no diagram given" : "more than one diagram given");
     const std::string input = args.positional[0];
-    const std::string kind = lowerExtension(input);
+    const std::string kind = LowerCaseExtension(input);
     const bool network = kind == "out" || kind == "sto";
     if (kind != "dia" && kind != "fdi" && !network)
         return cli::Usage(kUsage, "cannot draw \"" + input + "\": the diagram must end in .out, .sto, .dia or .fdi");
@@ -175,7 +164,7 @@ int drawCommand(int argc, char** argv)
     std::string output = args.value("-o");
     if (output.empty())
         output = withExtension(input, kind == "fdi" ? "png" : "fdi");
-    const std::string outKind = lowerExtension(output);
+    const std::string outKind = LowerCaseExtension(output);
     DiagramPictureFormat format = DiagramPictureFormat::Png;
     if (outKind != "fdi" && !DiagramPictureFormatFor(output, format))
         return cli::Usage(kUsage, "cannot write \"" + output + "\": the output must end in .png, .bmp, .pdf, .svg or .fdi");

@@ -2,8 +2,6 @@
 // with the form's defaults and ranges; --seed repeats a run exactly.
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 
 #include <cinttypes>
@@ -14,6 +12,7 @@
 #include "cli/CliSupport.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
+#include "diagram/DiagramExport.h"
 #include "platform/RunState.h"
 #include "tools/ForwardSimulation.h"
 #include "tools/SimulationDisplays.h"
@@ -125,20 +124,7 @@ bool WritePng(const DisplayList& list, const std::string& fileName)
         Canvas canvas(image);
         simulation_painting::Paint(canvas, list);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        ShowMessage("Unknown error: the picture for \"" + fileName + "\" could not be made.");
-        return false;
-    }
-    AtomicTextFile out(fileName);
-    out.write(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!out.commit()) {
-        ShowMessage("Unknown error: " + out.error());
-        return false;
-    }
-    return true;
+    return WriteImagePicture(image, fileName, DiagramPictureFormat::Png);
 }
 
 int simulateCommand(int argc, char** argv)

@@ -30,18 +30,6 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
-std::string LowerExtension(const std::string& name)
-{
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 // The diagram as the drawing form shows it after opening the file: for result and MP files
 // every link and every node at a link is shown once the layout is done.
 bool LoadForStatistics(const std::string& input, const std::string& ext, bool mpNetwork, TDrawNetwork_Diagramm& d)
@@ -99,7 +87,7 @@ int cliCommand_stats(int argc, char** argv)
     cli::InstallHandlers(args);
 
     const std::string input = args.positional[0];
-    const std::string ext = LowerExtension(input);
+    const std::string ext = LowerCaseExtension(input);
     if (ext != "out" && ext != "sto" && ext != "dia" && ext != "fdi")
         return cli::Usage(kUsage, "cannot read \"" + input + "\": the diagram must end in .out, .sto, .dia or .fdi");
     if (!FileExists(input)) {

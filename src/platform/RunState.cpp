@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <cctype>
+
 std::string DataTypeCode = "multistate";
 bool CreateNewDataSet = false;
 bool RdfEditorCancelled = false;
@@ -19,6 +21,18 @@ void ForceExtension(const std::string& extension, std::string& fileName)
     if (dot != std::string::npos)
         fileName.erase(dot);
     fileName += ending;
+}
+
+std::string LowerCaseExtension(const std::string& fileName)
+{
+    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = fileName.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = fileName.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 void KeepResponsive()

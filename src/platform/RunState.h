@@ -18,6 +18,10 @@ extern double LastPumpTime;          // days, as Now() returns
 // "." on is removed (if there is one) and the dot and extension are appended.
 void ForceExtension(const std::string& extension, std::string& fileName);
 
+// The extension of a file name (the text after its last dot, when that dot is in the last path
+// component) in lower case; "" when there is none.
+std::string LowerCaseExtension(const std::string& fileName);
+
 // Called inside long loops: when more than 3.787e-5 days (about 3.27 s) have passed since the
 // last call, sleeps 3 ms and lets pending window messages be processed. Always records the time.
 void KeepResponsive();

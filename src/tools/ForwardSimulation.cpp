@@ -11,6 +11,7 @@
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
+#include "platform/RunState.h"
 
 const char* const kMinimumSizeMessage = "Minimum population size (2) has reached.";
 
@@ -41,18 +42,6 @@ std::optional<int> SpinValue(const std::string& text, const SpinRange& range)
     if (!value || *value < range.Min || *value > range.Max)
         return std::nullopt;
     return *value;
-}
-
-std::string LowerExtension(const std::string& name)
-{
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
 }
 
 }  // namespace
@@ -347,7 +336,7 @@ bool PassesFourGameteTest(const TPopulation& population)
 bool LoadStartPopulation(const std::string& fileName, TPopulation& population)
 {
     TPopulation read;
-    const bool ok = LowerExtension(fileName) == "rdf" ? ReadRdfStartPopulation(fileName, read)
+    const bool ok = LowerCaseExtension(fileName) == "rdf" ? ReadRdfStartPopulation(fileName, read)
                                                        : ReadSimulationFile(fileName, read);
     if (!ok || !PassesFourGameteTest(read))
         return false;
