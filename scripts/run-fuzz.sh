@@ -3,6 +3,7 @@
 # The working corpus of a harness is BUILD_DIR/fuzz-corpus/<harness>, seeded from the shared data
 # sets and the test fixtures of its format (up to 64 KiB) and from the inputs of earlier findings
 # (tests/fixtures/fuzz/<harness>/). Crashing inputs go to BUILD_DIR/fuzz-findings/<harness>/.
+# FUZZ_RUNS=N (environment) also ends a harness after N executions, whichever comes first.
 # Exits non-zero when some harness found a fault.
 set -u
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ for h in "$@"; do
     # Inputs are held to 8 KiB: small files reach the same reader paths many times faster.
     # -rss_limit_mb also bounds a single allocation (malloc_limit_mb defaults to it).
     "$build/fuzz_$h" "$corpus" -dict="fuzz/dict/$h.dict" -timeout=1 -rss_limit_mb=2048 \
-        -max_len=8192 -max_total_time="$left" -print_final_stats=1 \
+        -max_len=8192 -max_total_time="$left" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -print_final_stats=1 \
         -artifact_prefix="$findings/" >>"$log" 2>&1 && break
     # A time-out on a busy machine may be the machine: it counts when the input alone,
     # run again, still takes longer than the limit.
