@@ -37,6 +37,6 @@ for h in "$@"; do
     status=1; echo "fuzz_$h: FAULT, input in $findings (log $log)"; break
   done
   grep -aE "^stat::number_of_executed_units" "$log" | awk '{n += $2} END {print "executions: " n}'
-  grep -aE "^#[0-9]+ .*cov:" "$log" | tail -1
+  grep -aE "^#[0-9]+[[:space:]].*cov:" "$log" | tail -1
 done
 exit $status
