@@ -1,6 +1,7 @@
 #include "calc/MJ_Combinations.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -110,12 +111,27 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
         return search;
     }
 
-    // Links of each node, in list order.
-    std::vector<std::vector<uint32_t>> incident(nodes.NodeCount());
+    // Links of each node, in list order: node n's are incidentLinks[incidentStart[n] ..
+    // incidentStart[n + 1]) (one array instead of a vector per node, rebuilt every round).
+    std::vector<uint32_t> incidentStart(nodes.NodeCount() + 1, 0);
     for (size_t k = 0; k < linkCount; ++k) {
-        incident[links[k].a].push_back(static_cast<uint32_t>(k));
-        incident[links[k].b].push_back(static_cast<uint32_t>(k));
+        ++incidentStart[links[k].a + 1];
+        ++incidentStart[links[k].b + 1];
     }
+    for (size_t n = 1; n < incidentStart.size(); ++n)
+        incidentStart[n] += incidentStart[n - 1];
+    std::vector<uint32_t> incidentLinks(incidentStart.back());
+    {
+        std::vector<uint32_t> fill(incidentStart.begin(), incidentStart.end() - 1);
+        for (size_t k = 0; k < linkCount; ++k) {
+            incidentLinks[fill[links[k].a]++] = static_cast<uint32_t>(k);
+            incidentLinks[fill[links[k].b]++] = static_cast<uint32_t>(k);
+        }
+    }
+    auto incident = [&](uint32_t node) {
+        return std::span<const uint32_t>(incidentLinks.data() + incidentStart[node],
+                                         incidentStart[node + 1] - incidentStart[node]);
+    };
     // With the memory of the last search, a link that was there last time pairs usefully only
     // with links that are new, or with the links that close a triplet that was live: those are
     // looked up instead of going through every link at its ends.
@@ -165,8 +181,8 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
             return;
         }
         out.clear();
-        const auto& x = incident[links[i].a];
-        const auto& y = incident[links[i].b];
+        const auto x = incident(links[i].a);
+        const auto y = incident(links[i].b);
         auto xi = std::upper_bound(x.begin(), x.end(), static_cast<uint32_t>(i));
         auto yi = std::upper_bound(y.begin(), y.end(), static_cast<uint32_t>(i));
         std::merge(xi, x.end(), yi, y.end(), std::back_inserter(out));
@@ -225,8 +241,8 @@ CombinationSearch FindCombinations(const MJNodeSpace& nodes, const MJDistanceTab
     // Pairs per link, to cut the work into blocks of bounded memory.
     std::vector<uint64_t> pairsOf(linkCount);
     for (size_t i = 0; i < linkCount; ++i) {
-        const auto& x = incident[links[i].a];
-        const auto& y = incident[links[i].b];
+        const auto x = incident(links[i].a);
+        const auto y = incident(links[i].b);
         pairsOf[i] = static_cast<uint64_t>(x.end() - std::upper_bound(x.begin(), x.end(), static_cast<uint32_t>(i))) +
                      static_cast<uint64_t>(y.end() - std::upper_bound(y.begin(), y.end(), static_cast<uint32_t>(i)));
     }
