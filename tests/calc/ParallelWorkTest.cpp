@@ -64,9 +64,20 @@ TEST(ParallelWork, AFailingPieceReachesTheCallerAndThePoolStaysUsable)
                                         throw std::runtime_error("piece failed");
                                 }),
                  std::runtime_error);
-    // A stop requested between the caller's pieces ends the call the same way.
+    // A stop requested between the caller's pieces ends the call the same way. The other
+    // threads hold their first piece until the caller has taken one, or on a busy machine they
+    // could finish every piece before the caller gets any and the hook would never run.
+    std::atomic<bool> callerWorked{false};
     EXPECT_THROW(ParallelPieces(
-                     1000, 1, [](size_t, size_t, unsigned) {}, [](size_t) { throw std::runtime_error("stop"); }),
+                     1000, 1,
+                     [&callerWorked](size_t, size_t, unsigned worker) {
+                         if (worker == 0)
+                             callerWorked = true;
+                         else
+                             while (!callerWorked)
+                                 std::this_thread::yield();
+                     },
+                     [](size_t) { throw std::runtime_error("stop"); }),
                  std::runtime_error);
     ExpectEachItemOnce(1000, 10);
 }
