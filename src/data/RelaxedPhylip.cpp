@@ -127,22 +127,23 @@ bool ReadRelaxedPhylip(const std::vector<std::string>& lines, size_t taxa, size_
                        std::vector<Taxon>& result, std::string& error, bool& interleaved)
 {
     const std::vector<DataLine> data = dataLines(lines);
-    result.clear();
-    if (readSequential(data, taxa, characters, result, error))
-        return true;
-    // Interleaved: the first block names every taxon and gives all of them the same, too small,
-    // number of states, and more lines follow.
+    // Interleaved files have this shape: the first block names every taxon and gives all of
+    // them the same, too small, number of states, and more lines follow. That reading goes
+    // first for them, so that a sequential reading cannot take their names for states.
     interleaved = data.size() > taxa;
     for (size_t i = 0; interleaved && i < taxa; ++i)
         interleaved = !data[i].rest.empty() && data[i].rest.size() == data[0].rest.size() &&
                       data[i].rest.size() < characters;
+    std::string sequentialError, interleavedError;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        result.clear();
+        const bool asInterleaved = (attempt == 0) == interleaved;
+        if (asInterleaved ? readInterleaved(data, taxa, characters, result, interleavedError)
+                          : readSequential(data, taxa, characters, result, sequentialError))
+            return true;
+    }
     result.clear();
-    std::string interleavedError;
-    if (readInterleaved(data, taxa, characters, result, interleavedError))
-        return true;
-    if (interleaved)
-        error = interleavedError;
-    result.clear();
+    error = interleaved ? interleavedError : sequentialError;
     return false;
 }
 
