@@ -112,7 +112,7 @@ TEST(AlignmentReaders, NamesAreShortenedUniquely)
     }
 }
 
-TEST(AlignmentReaders, FastaLayoutsAndTheRenameMessage)
+TEST(AlignmentReaders, LongNamesInFastaAndRelaxedPhylip)
 {
     // Long names sharing their start, CR, LF and CR LF line ends, blank lines, lower case, a
     // "*" at the end, a ";" comment line and a description after the name.
@@ -132,6 +132,13 @@ TEST(AlignmentReaders, FastaLayoutsAndTheRenameMessage)
               std::vector<std::string>{"Taxon names of the rdf file hold at most 6 characters and must differ; these "
                                        "names were changed: Apodemus_sylvaticus_1 -> Apodem, Apodemus_sylvaticus_2 "
                                        "-> Apode2, Apodemus_flavicollis -> Apode3."});
+
+    // The same taxa as relaxed Phylip: names longer than 10 characters, then blanks.
+    const Translated relaxed = translate("mice.phy", "3 4\nApodemus_sylvaticus_1  ACGT\nApodemus_sylvaticus_2 ACGA\n"
+                                                     "Apodemus_flavicollis\tAC TA\n");
+    ASSERT_TRUE(relaxed.written);
+    EXPECT_EQ(relaxed.rdf, t.rdf);
+    EXPECT_EQ(relaxed.messages, t.messages);
 }
 
 TEST(AlignmentReaders, NexusMatrixOptions)
