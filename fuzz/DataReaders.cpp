@@ -58,6 +58,13 @@ TESSARA_FUZZ_TARGET(nex)
                             [binary](const std::string& in, const std::string& out) { return TranslateNexus(in, binary, out); });
 }
 
+TESSARA_FUZZ_TARGET(fas)
+{
+    const bool binary = size > 0 && (data[0] & 1);
+    return TranslateAndRead(data, size, ".fas",
+                            [binary](const std::string& in, const std::string& out) { return TranslateFasta(in, binary, out); });
+}
+
 TESSARA_FUZZ_TARGET(tor)
 {
     return TranslateAndRead(data, size, ".tor", [](const std::string& in, const std::string& out) { return TranslateTor(in, out); });

@@ -1,4 +1,4 @@
-// tessara-cli convert: translates Phylip, Nexus, RFLP (.tor) and Y-STR (.ych) files into rdf.
+// tessara-cli convert: translates Phylip, Nexus, FASTA, RFLP (.tor) and Y-STR (.ych) files into rdf.
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -7,24 +7,25 @@
 #include "data/TextFile.h"
 #include "data/umwandl.h"
 
-extern const char* const cliSummary_convert = "translate .phy .nex .tor .ych data into an rdf file";
+extern const char* const cliSummary_convert = "translate .phy .nex .fas .tor .ych data into an rdf file";
 
 namespace {
 const char* const kUsage =
     "usage: tessara-cli convert INPUT [-o OUT.rdf] [--binary] [--yes|--no]\n"
     "\n"
-    "Translates a sequential Phylip (.phy), sequential Nexus (.nex), RFLP site list (.tor) or\n"
-    "Y-STR (.ych) file into an rdf data file. Without -o the rdf file is written next to the\n"
-    "input, named like it with the extension .rdf.\n"
+    "Translates a Phylip (.phy, sequential, relaxed or interleaved), Nexus (.nex), aligned FASTA\n"
+    "(.fas, .fasta, .fa), RFLP site list (.tor) or Y-STR (.ych) file into an rdf data file.\n"
+    "Without -o the rdf file is written next to the input, named like it with the extension .rdf.\n"
     "\n"
     "  -o OUT.rdf   write the rdf file here instead\n"
-    "  --binary     (.phy, .nex) recode every kept column into 0 and 1 and drop columns of\n"
+    "  --binary     (.phy, .nex, FASTA) recode every kept column into 0 and 1 and drop columns of\n"
     "               three or more states, as the reduced-median calculation needs\n"
     "  --yes        replace an existing rdf file (otherwise it is kept and nothing is written)\n"
     "  --no         keep an existing rdf file (the default)\n"
     "\n"
-    "Phylip and Nexus translation keeps only variable columns. Messages go to stderr; the name\n"
-    "of the written file goes to stdout.\n"
+    "Phylip, Nexus and FASTA translation keeps only variable columns; taxon names are cut to 6\n"
+    "characters (FASTA, relaxed and interleaved files: shortened uniquely, the renames listed).\n"
+    "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
 std::string upperExtension(const std::string& name)
@@ -52,8 +53,9 @@ int cliCommand_convert(int argc, char** argv)
 
     const std::string input = args.positional[0];
     const std::string ext = upperExtension(input);
-    if (ext != "PHY" && ext != "NEX" && ext != "TOR" && ext != "YCH")
-        return cli::Usage(kUsage, "cannot translate \"" + input + "\": the input must end in .phy, .nex, .tor or .ych");
+    if (!IsTranslatedFileName(input))
+        return cli::Usage(kUsage, "cannot translate \"" + input +
+                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa, .tor or .ych");
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;
@@ -61,7 +63,9 @@ int cliCommand_convert(int argc, char** argv)
     const std::string output = args.value("-o", RdfNameFor(input));
     const bool binary = args.has("--binary");
     bool written = false;
-    if (ext == "PHY")
+    if (IsFastaFileName(input))
+        written = TranslateFasta(input, binary, output);
+    else if (ext == "PHY")
         written = TranslatePhylip(input, binary, output);
     else if (ext == "NEX")
         written = TranslateNexus(input, binary, output);

@@ -14,9 +14,10 @@ namespace {
 const char* const kUsage =
     "usage: tessara-cli sc INPUT [-o OUT.sco] [--protocol OUT.pro] [--radius N] [--rounds 1|2|3] [--yes|--no]\n"
     "\n"
-    "Contracts star-like clusters of a data file (.rdf, .ami, .rmf, .sco; .phy, .nex, .tor and .ych\n"
-    "are translated into an rdf file next to the input first) into their centres and writes the\n"
-    "contracted data as an rdf file of the special type S, and a protocol of every step.\n"
+    "Contracts star-like clusters of a data file (.rdf, .ami, .rmf, .sco; .phy, .nex, FASTA .fas,\n"
+    ".fasta, .fa, .tor and .ych are translated into an rdf file next to the input first) into\n"
+    "their centres and writes the contracted data as an rdf file of the special type S, and a\n"
+    "protocol of every step.\n"
     "\n"
     "  -o OUT.sco        the result file (default: the input name with the extension .SCO)\n"
     "  --protocol FILE   the protocol (default: the input name with the extension .pro)\n"

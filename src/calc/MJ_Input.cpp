@@ -19,22 +19,17 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
     input = MJInput();
     const std::string kind = FileKindOf(fileName);
     std::string name = fileName;
-    if (kind == "TOR" || kind == "YCH" || kind == "PHY" || kind == "NEX") {
+    if (IsTranslatedFileName(fileName)) {
         if (!FileExists(fileName)) {
             ShowMessage("The file " + fileName + " does not exist.");
             return false;
         }
         // A ".tor" or ".ych" translation reports nothing: the rdf file of that name is read,
         // whether just written or kept at the user's request.
-        if (kind == "TOR")
-            TranslateTor(fileName);
-        else if (kind == "YCH")
-            TranslateYch(fileName);
-        else if (kind == "PHY" ? !TranslatePhylip(fileName, false) : !TranslateNexus(fileName, false)) {
+        if (!TranslateByExtension(fileName, false, name)) {
             input.TranslationFailed = true;
             return false;
         }
-        name = RdfNameFor(fileName);
     }
     if (!FileExists(name)) {
         ShowMessage("The file " + name + " does not exist.");

@@ -1,6 +1,6 @@
 #pragma once
 // Opening a data file for the median-joining calculation, as the form does it: foreign formats
-// (".tor", ".ych", ".phy", ".nex") are first translated into an rdf file next to them, which is
+// (".tor", ".ych", ".phy", ".nex", FASTA) are first translated into an rdf file next to them, which is
 // then read; ".ami" files are amino-acid data; the rdf reader runs with the caller tag "MJ"
 // (checking names except for ".rmf" files); for other than amino-acid data the ambiguous states
 // are replaced.
@@ -12,7 +12,7 @@ struct MJInput {
     std::string DataFileName;  // the file that was read: the input, or the translated rdf file
     bool AminoData = false;    // the input's extension is ".ami" (any letter case)
     bool BinaryData = false;   // the first state of the first taxon is "0" or "1"
-    // The opening failed in the translation of a Phylip or Nexus file (nothing was read): the
+    // The opening failed in the translation of a Phylip, Nexus or FASTA file (nothing was read): the
     // form stays open, while a reading error closes it.
     bool TranslationFailed = false;
 };

@@ -14,22 +14,7 @@ std::string UpperCaseExtension(const std::string& fileName)
 
 bool TranslateForeignInput(const std::string& fileName, bool binaryRecoding, std::string& rdfName)
 {
-    rdfName = fileName;
-    const std::string ext = UpperCaseExtension(fileName);
-    if (ext == "TOR" || ext == "YCH") {
-        // These translators report their problems themselves and the rdf file is read
-        // whatever they did (a kept older translation included); the reader reports a
-        // missing file.
-        if (ext == "TOR")
-            TranslateTor(fileName);
-        else
-            TranslateYch(fileName);
-        rdfName = RdfNameFor(fileName);
-    } else if (ext == "PHY" || ext == "NEX") {
-        const bool written = ext == "PHY" ? TranslatePhylip(fileName, binaryRecoding) : TranslateNexus(fileName, binaryRecoding);
-        if (!written)
-            return false;
-        rdfName = RdfNameFor(fileName);
-    }
-    return true;
+    // ".tor" and ".ych" translators report their problems themselves and the rdf file is read
+    // whatever they did (a kept older translation included); the reader reports a missing file.
+    return TranslateByExtension(fileName, binaryRecoding, rdfName);
 }

@@ -11,12 +11,9 @@
 #include "data/umwandl.h"
 #include "platform/Platform.h"
 
-namespace {
+using translation::Taxon;
 
-struct Taxon {
-    std::string name;    // at most 6 characters
-    std::string states;
-};
+namespace {
 
 const std::string kNoData = "The specified file contains no data.";
 
@@ -26,10 +23,12 @@ std::string numberOfNucleotidesMessage(size_t taxon)
            " does not have the specified number of nucleotides.";
 }
 
-// Steps shared by both translators once the taxa are known: unique names, the choice and
+}  // namespace
+
+// Steps shared by the translators once the taxa are known: unique names, the choice and
 // coding of columns, the overwrite question and the fixed-column file.
-bool writeTranslation(const std::vector<Taxon>& taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                      const std::string& output)
+bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
+                                       bool limitMultistateMessages, const std::string& output)
 {
     for (size_t i = 0; i < taxa.size(); ++i)
         for (size_t j = i + 1; j < taxa.size(); ++j)
@@ -109,6 +108,8 @@ bool writeTranslation(const std::vector<Taxon>& taxa, size_t characters, bool bi
     out.writeLine(weights);
     return translation::Commit(out, output);
 }
+
+namespace {
 
 // The first two runs of digits of Phylip's first line (other characters than digits and
 // blanks are ignored); empty when either is missing, zero or too large.
@@ -200,18 +201,33 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
             if (line[p] != ' ')
                 taxa.back().states.push_back(line[p]);
     }
-    for (size_t i = 0; i < taxa.size(); ++i)
-        if (taxa[i].states.size() < declaredCharacters) {
-            ShowMessage(numberOfNucleotidesMessage(i + 1));
-            return false;
-        }
-    if (taxa.size() < declaredTaxa) {
-        ShowMessage("Error concerning the number of sequences. The specified number of sequences does not agree with "
-                    "the number of sequences within the first row.");
-        return false;
+    std::string strictError;
+    bool exact = true;
+    for (size_t i = 0; i < taxa.size() && strictError.empty(); ++i) {
+        if (taxa[i].states.size() < declaredCharacters)
+            strictError = numberOfNucleotidesMessage(i + 1);
+        exact = exact && taxa[i].states.size() == declaredCharacters;
     }
-    return writeTranslation(taxa, declaredCharacters, binary, false,
-                            translation::OutputName(inputFileName, outputFileName));
+    if (strictError.empty() && taxa.size() < declaredTaxa)
+        strictError = "Error concerning the number of sequences. The specified number of sequences does not agree "
+                      "with the number of sequences within the first row.";
+    const std::string output = translation::OutputName(inputFileName, outputFileName);
+
+    // A file that fits the sequential reader with a name field of at most 10 characters (the
+    // field of strict Phylip) is read by it. Other files may be relaxed (longer names followed
+    // by blanks) or interleaved; the sequential reading is kept for them only when neither of
+    // those readings fits either.
+    if (strictError.empty() && exact && nameWidth <= 10)
+        return translation::WriteVariableColumns(taxa, declaredCharacters, binary, false, output);
+    std::vector<Taxon> relaxed;
+    std::string relaxedError;
+    bool interleaved = false;
+    if (translation::ReadRelaxedPhylip(lines, declaredTaxa, declaredCharacters, relaxed, relaxedError, interleaved))
+        return translation::WriteAlignment(std::move(relaxed), declaredCharacters, binary, false, output);
+    if (strictError.empty())
+        return translation::WriteVariableColumns(taxa, declaredCharacters, binary, false, output);
+    ShowMessage(interleaved ? relaxedError : strictError);
+    return false;
 }
 
 namespace {
@@ -230,6 +246,20 @@ std::vector<std::string> headerTokens(const std::string& line)
         }
     }
     return tokens;
+}
+
+// Header tokens (upper case, split at blanks and ";") that only the token reader reads right:
+// interleaved matrices, match characters, and missing or gap symbols other than the rdf's own
+// "?" and "-" (the line reader would copy them as states).
+bool needsTokenReader(const std::string& token)
+{
+    if (token.rfind("INTERLEAVE", 0) == 0)
+        return token != "INTERLEAVE=NO" && token != "INTERLEAVE=FALSE";
+    if (token.rfind("MATCHCHAR", 0) == 0)
+        return true;
+    if (token == "MISSING" || token == "GAP")
+        return true;
+    return (token.rfind("MISSING=", 0) == 0 && token != "MISSING=?") || (token.rfind("GAP=", 0) == 0 && token != "GAP=-");
 }
 
 }  // namespace
@@ -254,17 +284,15 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
     std::optional<int32_t> declaredTaxa, declaredCharacters;
     size_t l = 1;
     bool matrix = false;
+    bool tokenReader = false;
     for (; l < lines.size() && !matrix; ++l) {
         for (const std::string& token : headerTokens(lines[l])) {
             if (token == "MATRIX") {
                 matrix = true;
                 break;
             }
-            if (token == "INTERLEAVE" || token == "INTERLEAVE=YES" || token == "INTERLEAVE=TRUE") {
-                ShowMessage("The given nexus-file is in interleaved format which is not supported within Tessara. "
-                            "Please choose a different file and try again.");
-                return false;
-            }
+            if (needsTokenReader(token))
+                tokenReader = true;
             for (auto [prefix, target] : {std::pair{"NTAX=", &declaredTaxa}, {"NCHAR=", &declaredCharacters}}) {
                 const std::string p = prefix;
                 if (token.compare(0, p.size(), p) != 0)
@@ -281,6 +309,17 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
     if (!matrix) {
         ShowMessage(notNexus);
         return false;
+    }
+    const std::string output = translation::OutputName(inputFileName, outputFileName);
+    if (tokenReader) {
+        std::vector<Taxon> taxa;
+        size_t characters = 0;
+        std::string error;
+        if (!translation::ReadNexusMatrix(lines, taxa, characters, error)) {
+            ShowMessage(error);
+            return false;
+        }
+        return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
     }
     if (!declaredTaxa || !declaredCharacters) {
         ShowMessage("The NEXUS header does not give the number of taxa (NTAX) and the number of characters (NCHAR). "
@@ -333,5 +372,5 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
                     "the number of sequences within the first row.");
         return false;
     }
-    return writeTranslation(taxa, characters, binary, true, translation::OutputName(inputFileName, outputFileName));
+    return translation::WriteVariableColumns(taxa, characters, binary, true, output);
 }

@@ -14,4 +14,68 @@ std::string OutputName(const std::string& input, const std::string& output);
 bool MayWrite(const std::string& output);
 // Commits the file; shows a message and returns false when that fails.
 bool Commit(AtomicTextFile& file, const std::string& output);
+
+// One taxon of an alignment: its name and one state per column.
+struct Taxon {
+    std::string name;
+    std::string states;
+};
+
+// The width of a taxon name in the fixed-column rdf layout that the alignment translators write.
+constexpr size_t kFixedColumnNameWidth = 6;
+
+// Writes the fixed-column rdf layout of the variable columns (the first `characters` columns
+// are looked at). Names must fit kFixedColumnNameWidth; two equal names refuse the file with a
+// message. With `binary` each kept column is recoded into 0/1 and columns of three or more
+// states are dropped with a message (at most five of them and a closing note when
+// `limitMultistateMessages`). Asks before replacing an existing output.
+bool WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
+                          bool limitMultistateMessages, const std::string& output);
+
+struct Rename {
+    std::string from, to;
+};
+
+// Names that fit `width` and are not a repeat of an earlier name (compared ignoring letter
+// case, as the rdf reader upper-cases fixed-column names) stay as they are, blanks and tabs
+// becoming "_" (a blank inside a name would vanish when names are stripped of blanks). The
+// others, in file order, take their first `width` characters when that name is still free,
+// else their first characters followed by the lowest number from 2 on that makes a free
+// name of `width` characters: "woodmouse1", "woodmouse2", "woodmouse3" become "woodmo",
+// "woodm2", "woodm3". Names that fit are served first, so a shortened name never takes the
+// name of a later taxon. Returns the changed names in file order.
+std::vector<Rename> ShortenNamesUniquely(std::vector<std::string>& names, size_t width);
+
+// The message that lists the renames (empty when there are none).
+std::string RenameMessage(const std::vector<Rename>& renames, size_t width);
+
+// What the readers of alignments (FASTA, interleaved or relaxed Phylip, Nexus with matrix
+// options) do once the taxa are read: names shortened uniquely (one message listing them),
+// states in upper case, then WriteVariableColumns.
+bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
+                    const std::string& output);
+
+// A state of an alignment as the readers accept it: a letter, "-", ".", "?", "0" or "1".
+bool IsStateSymbol(char c);
+// "Error in line 12: " + problem.
+std::string LineError(size_t line, const std::string& problem);
+// A character as a message shows it: "x" in quotes, or its code when it cannot be shown.
+std::string ShownCharacter(char c);
+}  // namespace translation
+
+namespace translation {
+// Phylip taxa after line 1 (`lines` holds the whole file) when each taxon starts with a name
+// and blanks (names of any length): one taxon after the other, each possibly continued on
+// further lines, or interleaved (the first block names the taxa, later blocks continue them in
+// the same order). Every taxon must end with exactly `characters` states. False with a message
+// in `error` when neither reading fits; `interleaved` then tells whether the file has the shape
+// of interleaved blocks (so that its message is the one to show).
+bool ReadRelaxedPhylip(const std::vector<std::string>& lines, size_t taxa, size_t characters,
+                       std::vector<Taxon>& result, std::string& error, bool& interleaved);
+
+// The taxa of a Nexus file read by tokens (comments in brackets, also nested, quoted names with
+// '' for a quote, MISSING, GAP, MATCHCHAR, INTERLEAVE, commands such as CHARSTATELABELS
+// skipped). False with the message in `error`.
+bool ReadNexusMatrix(const std::vector<std::string>& lines, std::vector<Taxon>& result, size_t& characters,
+                     std::string& error);
 }  // namespace translation

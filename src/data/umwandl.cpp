@@ -310,16 +310,32 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
     return Commit(out, output);
 }
 
-bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName)
+namespace {
+std::string lastThreeUpperCase(const std::string& fileName)
 {
-    std::string ext = inputFileName.size() >= 3 ? inputFileName.substr(inputFileName.size() - 3) : inputFileName;
+    std::string ext = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
     for (char& c : ext)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
+    return ext;
+}
+}  // namespace
+
+bool IsTranslatedFileName(const std::string& fileName)
+{
+    const std::string ext = lastThreeUpperCase(fileName);
+    return ext == "TOR" || ext == "YCH" || ext == "PHY" || ext == "NEX" || IsFastaFileName(fileName);
+}
+
+bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName)
+{
+    const std::string ext = lastThreeUpperCase(inputFileName);
     dataFileName = inputFileName;
-    if (ext != "TOR" && ext != "YCH" && ext != "PHY" && ext != "NEX")
+    if (!IsTranslatedFileName(inputFileName))
         return true;
     dataFileName = RdfNameFor(inputFileName);
+    if (IsFastaFileName(inputFileName))
+        return TranslateFasta(inputFileName, binary);
     if (ext == "TOR")
         TranslateTor(inputFileName);
     else if (ext == "YCH")

@@ -1,6 +1,6 @@
 #pragma once
 // Translation of foreign data files into rdf files: RFLP site lists (".tor"), Y-STR repeat
-// numbers (".ych"), sequential Phylip (".phy") and sequential Nexus (".nex"). The rdf file is
+// numbers (".ych"), Phylip (".phy"), Nexus (".nex") and aligned FASTA (".fas", ".fasta", ".fa"). The rdf file is
 // written next to the input under RdfNameFor(input) unless another output name is given; an
 // existing file is replaced only when the user agrees. The input is never changed.
 #include <string>
@@ -25,9 +25,23 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
 bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
 bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
 
+// Phylip files that the sequential reader cannot read (interleaved blocks, or names separated
+// from the states by blanks instead of filling a 10-character field) and Nexus files whose
+// header asks for INTERLEAVE, MATCHCHAR or other MISSING/GAP symbols than "?" and "-" are read
+// by the alignment readers; aligned FASTA files always. These shorten names that do not fit the
+// fixed-column layout uniquely (listing them in one message), write states in upper case and
+// refuse a bad file with a message naming its line; the rdf file is written as above.
+bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
+
+// True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case.
+bool IsFastaFileName(const std::string& fileName);
+
+// True for the files TranslateByExtension translates.
+bool IsTranslatedFileName(const std::string& fileName);
+
 // What the calculation forms do with the file the user opened: a ".tor", ".ych", ".phy" or
-// ".nex" file (by its last three characters, in any case) is translated and `dataFileName`
-// becomes its rdf name; any other file is used as it is. False only when a Phylip or Nexus
+// ".nex" file (by its last three characters, in any case) or a FASTA file is translated and `dataFileName`
+// becomes its rdf name; any other file is used as it is. False only when a Phylip, Nexus or FASTA
 // translation was refused or declined (the caller then stops opening the file); after a
 // ".tor" or ".ych" translation the caller goes on with whatever rdf file of that name exists.
 bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName);

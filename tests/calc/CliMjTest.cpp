@@ -98,6 +98,36 @@ TEST(CliMj, TranslatesForeignFormatsAndPassesParameters)
     }
 }
 
+// A FASTA file and an interleaved Nexus file of the woodmouse data give the very result file of
+// the sequential Phylip file, in the calculations that translate their input (run one after the
+// other under the same name, so that line 1 names the same rdf file).
+TEST(CliMj, AlignmentsGiveTheResultOfTheirSequentialPhylip)
+{
+    struct Command {
+        const char* name;
+        const char* result;  // extension of the file compared
+    };
+    const Command commands[] = {{"mj", ".out"}, {"rm", ".out"}, {"sc", ".SCO"}};
+    TempDir dir;
+    auto run = [&](const Command& command, const std::string& source, const std::string& extension) {
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            fs::remove(entry.path());
+        const std::string input = dir.file("woodmouse" + extension);
+        fs::copy_file(source, input);
+        const CommandResult r =
+            RunCommand("'" + CliPath() + "' " + command.name + " " + Quoted(input) + " --yes");
+        EXPECT_EQ(r.status, 0) << command.name << " " << extension << ": " << r.err;
+        return ReadFileBytes(dir.file(std::string("woodmouse") + command.result));
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        const std::string expected = run(command, DataPath("real/woodmouse_cytb.phy"), ".phy");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(run(command, FixturePath("data/alignments/woodmouse_cytb.fas"), ".fas"), expected);
+        EXPECT_EQ(run(command, FixturePath("data/alignments/woodmouse_cytb_interleaved.nex"), ".nex"), expected);
+    }
+}
+
 TEST(CliMj, RefusedInputWritesNothing)
 {
     TempDir dir;

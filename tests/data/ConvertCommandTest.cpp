@@ -14,7 +14,7 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 TEST(ConvertCommand, TranslatesEveryForeignFormatNextToItsInput)
 {
     TempDir dir;
-    for (const std::string name : {"small.phy", "small.nex", "sites.tor", "str.ych"}) {
+    for (const std::string name : {"small.phy", "small.nex", "small.fas", "sites.tor", "str.ych"}) {
         SCOPED_TRACE(name);
         const std::string input = dir.file(name.substr(name.size() - 3) + "_" + name);
         WriteFileBytes(input, ReadFileBytes(FixturePath("data/" + name)));
@@ -49,8 +49,8 @@ TEST(ConvertCommand, OutputNameBinaryFlagAndRefusals)
 
     const CommandResult interleaved = convert(quoted(FixturePath("data/interleaved.nex")) + " -o " + quoted(out));
     EXPECT_EQ(interleaved.status, 1);
-    EXPECT_EQ(interleaved.err, "The given nexus-file is in interleaved format which is not supported within Tessara. "
-                               "Please choose a different file and try again.\n");
+    // An interleaved file is read; this one breaks off after its first taxon.
+    EXPECT_EQ(interleaved.err, "Error in line 6: the matrix does not end with \";\".\n");
     const CommandResult bad = convert(quoted(FixturePath("data/bad.phy")) + " -o " + quoted(dir.file("bad.rdf")));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "Error detected in first line concerning the number of taxa or the number of nucleotides.\n");

@@ -114,8 +114,8 @@ TEST(Translation, Nexus)
         {"#nexus\n", "The specified file is not in the required NEXUS format."},
         {"#NEXUS\nBEGIN DATA;\n", "The specified file is not in the required NEXUS format."},
         {"#NEXUS\n FORMAT DATATYPE=DNA interleave;\nMATRIX\n",
-         "The given nexus-file is in interleaved format which is not supported within Tessara. Please choose a "
-         "different file and try again."},
+         "The NEXUS header does not give the number of taxa (NTAX) and the number of characters (NCHAR). Please "
+         "correct the file and try again."},
         {head + "alpha ACGT\nbeta ACG\n", "Sequence number 2 does not have the specified number of nucleotides."},
         {head + "alpha ACGT\n    ACGT\n", "Error concerning the name of sequence number 2. The name is missing."},
         {head + "alpha ACGT\n", "Error concerning the number of sequences. The specified number of sequences does not "
@@ -262,6 +262,14 @@ TEST(Translation, ByExtension)
 
     WriteFileBytes(dir.file("b.nex"), ReadFileBytes(FixturePath("data/interleaved.nex")));
     EXPECT_FALSE(TranslateByExtension(dir.file("b.nex"), false, data));
+    EXPECT_FALSE(FileExists(dir.file("b.rdf")));
+
+    for (const std::string name : {"c.fas", "d.FASTA", "e.fa"}) {
+        WriteFileBytes(dir.file(name), ReadFileBytes(FixturePath("data/small.fas")));
+        EXPECT_TRUE(TranslateByExtension(dir.file(name), false, data)) << name;
+        EXPECT_EQ(data, RdfNameFor(dir.file(name)));
+        EXPECT_NE(ReadFileBytes(data).find(" alpha GT  1"), std::string::npos) << name;
+    }
 
     // Declining to replace an existing rdf file keeps it; for ".tor" the caller reads that file.
     WriteFileBytes(dir.file("sites.tor"), ReadFileBytes(FixturePath("data/sites.tor")));

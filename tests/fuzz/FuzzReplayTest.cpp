@@ -17,6 +17,7 @@ TESSARA_DECLARE_HARNESS(rdf)
 TESSARA_DECLARE_HARNESS(ami)
 TESSARA_DECLARE_HARNESS(phy)
 TESSARA_DECLARE_HARNESS(nex)
+TESSARA_DECLARE_HARNESS(fas)
 TESSARA_DECLARE_HARNESS(tor)
 TESSARA_DECLARE_HARNESS(ych)
 TESSARA_DECLARE_HARNESS(out)
@@ -36,8 +37,8 @@ struct Harness {
 
 const Harness kHarnesses[] = {
     {"rdf", FuzzTarget_rdf}, {"ami", FuzzTarget_ami}, {"phy", FuzzTarget_phy}, {"nex", FuzzTarget_nex},
-    {"tor", FuzzTarget_tor}, {"ych", FuzzTarget_ych}, {"out", FuzzTarget_out}, {"sto", FuzzTarget_sto},
-    {"dia", FuzzTarget_dia}, {"fdi", FuzzTarget_fdi}, {"fsi", FuzzTarget_fsi},
+    {"fas", FuzzTarget_fas}, {"tor", FuzzTarget_tor}, {"ych", FuzzTarget_ych}, {"out", FuzzTarget_out},
+    {"sto", FuzzTarget_sto}, {"dia", FuzzTarget_dia}, {"fdi", FuzzTarget_fdi}, {"fsi", FuzzTarget_fsi},
 };
 
 constexpr uintmax_t kMaxSeedSize = 64 * 1024;

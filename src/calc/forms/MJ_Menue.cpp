@@ -19,7 +19,8 @@
 const char* const kMedianJoiningOpenFilter =
     "DNA data file (*.rdf)|*.rdf|RFLP data file (*.tor)|*.tor|Y-chromosomal data file (*.ych)|*.ych|"
     "Red. median output file (*.rmf)|*.rmf|Star contraction output file (*.sco)|*.sco|"
-    "Amino acid data file (*.ami)|*.ami|Sequential Phylip file (*.phy)|*.phy|Sequential Nexus file (*.nex)|*.nex";
+    "Amino acid data file (*.ami)|*.ami|Sequential Phylip file (*.phy)|*.phy|Sequential Nexus file (*.nex)|*.nex"
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa";
 
 const char* const kMedianJoiningHelpText =
     "MEDIAN-JOINING NETWORKS\r\r"

@@ -22,7 +22,8 @@ namespace {
 constexpr int kPictureWidth = 801;
 constexpr int kPictureHeight = 601;
 const char* const kOpenFilter =
-    "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych";
+    "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa";
 
 }  // namespace
 

@@ -43,7 +43,8 @@ TEST_F(MismatchForm, ChartOfTheSelectionAndBackWithNext)
     form.Open1Click();
     ASSERT_NE(form.dataSet(), nullptr);
     EXPECT_EQ(recorder.dialogs.back().filter,
-              "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych");
+              "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
+              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa");
     EXPECT_TRUE(MenuAction(form, "&Selection")->isEnabled());
     EXPECT_TRUE(MenuAction(form, "&Mismatch")->isEnabled());
 
