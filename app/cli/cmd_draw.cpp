@@ -30,8 +30,8 @@ const char* const kUsage =
     "Reads an unformatted (.dia) or formatted (.fdi) network diagram and paints it as the\n"
     "drawing form shows it, or lays out a network result file (.out) or MP result file (.sto)\n"
     "as the drawing form does (torso, then branches to the end) and shows it with node names,\n"
-    "proportional nodes and mutated positions; pictures of a laid-out network are zoomed out\n"
-    "to hold every node. The kind of OUT is chosen by its extension:\n"
+    "proportional nodes and mutated positions; pictures of a laid-out network are zoomed\n"
+    "to fill the picture. The kind of OUT is chosen by its extension:\n"
     "  .png .bmp   the painted image (WxH pixels)\n"
     "  .pdf        one A4 landscape page, the drawing fitted into it as vectors\n"
     "  .svg        a vector drawing of WxH units\n"
@@ -70,9 +70,13 @@ const char* const kUsage =
     "(Dimensions NTraits, Format, TraitLabels, Matrix of counts) is read as well. Each\n"
     "node becomes a pie of the groups of the sequences it stands for, merged identical\n"
     "sequences included; pictures get a legend of the group colours and, for nodes\n"
-    "proportional to frequencies, reference circles of their sizes.\n"
+    "proportional to frequencies, reference circles of their sizes. A laid-out network\n"
+    "drawn with traits gets a minimum node radius of 6 unless --min-radius is given.\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
+
+// Room left around a laid-out network for the names of its outer nodes.
+constexpr int NameRoom = 40;
 
 std::string withExtension(const std::string& name, const std::string& extension)
 {
@@ -280,7 +284,9 @@ int drawCommand(int rawArgc, char** rawArgv)
     if (args.has("--whole-network")) display.onlyTorso = false;
     if (args.has("--medians")) display.showMedians = true;
     if (args.has("--no-medians")) display.showMedians = false;
-    display.minRadius = minRadius.value_or(display.minRadius);
+    // Pies of the smallest nodes need a little more room than the finished view gives them.
+    display.minRadius = minRadius.value_or(network && args.has("--traits") ? std::max(display.minRadius, 6)
+                                                                            : display.minRadius);
     display.maxRadius = maxRadius.value_or(display.maxRadius);
     display.medianRadius = medianRadius.value_or(display.medianRadius);
     display.mutationDisplay = mutationMode;
@@ -290,7 +296,7 @@ int drawCommand(int rawArgc, char** rawArgv)
     LegendChoice legend;
     legend.traits = legend.sizes = !args.has("--no-legend");
     if (network && outKind != "fdi") {
-        // A laid-out network leaves the right edge to the legend.
+        // A laid-out network fills the picture, leaving the right edge to the legend.
         QImage scratch(16, 16, QImage::Format_RGB32);
         int room = 0;
         {
@@ -298,7 +304,7 @@ int drawCommand(int rawArgc, char** rawArgv)
             const LegendBox box = MeasureLegend(measuring, diagram, display, legend);
             room = box.empty() ? 0 : box.width + 12;
         }
-        FitDrawingIntoImage(diagram, std::max(width / 2, width - room), height);
+        FillImageWithDrawing(diagram, std::max(width / 2, width - room), height, display, NameRoom);
     }
 
     bool written = false;

@@ -285,6 +285,7 @@ public:
     struct MutationAnchor {
         int u = 0, v = 0;
         double dirX = 0, dirY = 0;
+        bool bent = false;  // placed along the link's help points
     };
     std::vector<MutationAnchor> MutationAnchors(const LinkType& link, int a = 0, int b = 0) const;
 

@@ -355,6 +355,7 @@ std::vector<TNetwork_Diagramm::MutationAnchor> TNetwork_Diagramm::MutationAnchor
     }
     for (int k = 1; k <= n; ++k) {
         MutationAnchor m;
+        m.bent = h != nullptr;
         if (h) {
             if (k < n && h->Count() >= k) {
                 const HelpPoint& p = h->Points[static_cast<size_t>(k - 1)];
@@ -404,7 +405,24 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
         const int n = link.MutationCount();
         if (n == 0)
             continue;
-        const std::vector<MutationAnchor> anchors = MutationAnchors(link, a, b);
+        std::vector<MutationAnchor> anchors = MutationAnchors(link, a, b);
+        if (o.placeLabelsFreely && !anchors.front().bent) {
+            // Spaced along the part of the link between the two circles, where they are seen,
+            // rather than between the centres (a short link to a large node would put them on it).
+            const TaxonType& t1 = Taxon(a);
+            const TaxonType& t2 = Taxon(b);
+            const double length = std::hypot(t1.X - t2.X, t1.Y - t2.Y);
+            const double r1 = Taxon(a).Active ? NodeRadius(a, o) : 0, r2 = Taxon(b).Active ? NodeRadius(b, o) : 0;
+            if (length > r1 + r2 + 4) {
+                const double ux = (t1.X - t2.X) / length, uy = (t1.Y - t2.Y) / length;
+                const double sx = t2.X + r2 * ux, sy = t2.Y + r2 * uy;
+                const double span = length - r1 - r2;
+                for (int k = 1; k <= n; ++k) {
+                    anchors[static_cast<size_t>(k - 1)].u = rnd(sx + ux * span * k / (n + 1));
+                    anchors[static_cast<size_t>(k - 1)].v = rnd(sy + uy * span * k / (n + 1));
+                }
+            }
+        }
         Mode mode = o.mutationDisplay;
         if (o.countMutationsAbove > 0 && n > o.countMutationsAbove)
             mode = Mode::Count;

@@ -6,6 +6,7 @@
 #include "diagram/DiagramBuilder.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
+#include "diagram/LayoutSession.h"
 
 namespace {
 
@@ -165,4 +166,33 @@ TEST(ReadableDrawing, SizeLegendShowsOneARoundMiddleAndTheLargest)
     const LegendBox box = MeasureLegend(canvas, d, o, LegendChoice());
     EXPECT_GE(box.height, 2 * 40 + 1);  // the circle of 100 individuals has radius 40
     EXPECT_EQ(canvas.Pixel(10, 10), ColorGrey);  // frame
+}
+
+TEST(ReadableDrawing, LaidOutNetworksFillThePicture)
+{
+    // A small drawing grows and a large one shrinks until its circles (radius 8, margin 40)
+    // reach the edges of the 400 x 300 picture in one direction; node sizes stay.
+    for (const double spread : {0.2, 5.0}) {
+        TNetwork_Diagramm d;
+        d.DiagramCenterX = d.ImageCenterX = 100;
+        d.DiagramCenterY = d.ImageCenterY = 100;
+        d.Taxa = {MakeNode("A", 100, 100), MakeNode("B", 100 + 200 * spread, 100),
+                  MakeNode("C", 100, 100 + 50 * spread)};
+        d.Links = {MakeLink("A", "B", {"1"}), MakeLink("A", "C", {"2"})};
+        DiagramDisplayOptions o;
+        o.minRadius = 8;
+        EXPECT_TRUE(FillImageWithDrawing(d, 400, 300, o, 40));
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        for (const auto& t : d.Taxa) {
+            const double x = t.X + d.ImageCenterX - d.DiagramCenterX, y = t.Y + d.ImageCenterY - d.DiagramCenterY;
+            left = std::min(left, x - 8);
+            right = std::max(right, x + 8);
+            top = std::min(top, y - 8);
+            bottom = std::max(bottom, y + 8);
+        }
+        EXPECT_NEAR(left, 40, 1) << spread;
+        EXPECT_NEAR(right, 360, 1) << spread;
+        EXPECT_NEAR((top + bottom) / 2, 150, 1) << spread;  // centred in the height it does not fill
+        EXPECT_NEAR(d.Taxon(2).X - d.Taxon(1).X, 400 - 80 - 16, 1e-6) << spread;
+    }
 }

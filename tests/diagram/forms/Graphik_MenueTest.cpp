@@ -517,8 +517,10 @@ TEST(DrawingForm, SavedFormattedDiagramReopensAsTheSamePicture)
     EXPECT_LT(differing, shown.width() * shown.height() / 500);
     shown = f.image().copy();
 
-    // The command line draws the saved diagram as the form shows it.
-    const CommandResult r = RunCommand(CliPath() + " draw " + fdi + " -o " + dir.file("cli.png"));
+    // The command line, asked for the form's way of labelling, draws the saved diagram as the
+    // form shows it.
+    const CommandResult r = RunCommand(CliPath() + " draw " + fdi + " -o " + dir.file("cli.png") +
+                                       " --mutations positions --names-left --no-legend");
     ASSERT_EQ(r.status, 0) << r.err;
     QImage cli(QString::fromStdString(dir.file("cli.png")));
     EXPECT_EQ(cli.convertToFormat(QImage::Format_RGB32), shown);
