@@ -58,6 +58,8 @@ const char* const kUsage =
     "  --no-legend         no legend of trait colours and node sizes in the picture\n"
     "  --names-left        names always left of their node, as the drawing form puts them\n"
     "                      (otherwise a name goes to a side where it covers no node)\n"
+    "  --plain             paint exactly as the drawing form shows the diagram: positions on\n"
+    "                      every link, names on the left, no legend, no smoothing\n"
     "  --yes               replace an existing output file (otherwise it is kept)\n"
     "  --no                keep an existing output file (the default)\n"
     "\n"
@@ -186,7 +188,7 @@ int drawCommand(int rawArgc, char** rawArgv)
     cli::Args args;
     std::string error;
     const std::vector<cli::Option> options = {
-        {"--traits", true}, {"--no-legend", false}, {"--names-left", false}, {"--mutation-display", true},
+        {"--traits", true}, {"--no-legend", false}, {"--plain", false}, {"--names-left", false}, {"--mutation-display", true},
         {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
@@ -214,6 +216,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         if (args.has(on) && args.has(off))
             return cli::Usage(kUsage, std::string(on) + " and " + off + " exclude each other");
 
+    const bool plain = args.has("--plain");
     using Mode = DiagramDisplayOptions::Mutations;
     Mode mutationMode = Mode::Positions;
     int countAbove = 5;
@@ -290,12 +293,16 @@ int drawCommand(int rawArgc, char** rawArgv)
     display.maxRadius = maxRadius.value_or(display.maxRadius);
     display.medianRadius = medianRadius.value_or(display.medianRadius);
     display.mutationDisplay = mutationMode;
-    display.countMutationsAbove = countAbove;
-    display.placeLabelsFreely = !args.has("--names-left");
+    display.countMutationsAbove = plain ? 0 : countAbove;
+    display.placeLabelsFreely = !args.has("--names-left") && !plain;
 
     LegendChoice legend;
-    legend.traits = legend.sizes = !args.has("--no-legend");
-    if (network && outKind != "fdi") {
+    legend.traits = legend.sizes = !args.has("--no-legend") && !plain;
+    // Smooth lines and text read better in a bitmap; the drawing form's pixels are exact.
+    const bool smooth = !plain;
+    if (network && outKind != "fdi" && plain) {
+        FitDrawingIntoImage(diagram, width, height);
+    } else if (network && outKind != "fdi") {
         // A laid-out network fills the picture, leaving the right edge to the legend.
         QImage scratch(16, 16, QImage::Format_RGB32);
         int room = 0;
@@ -314,6 +321,8 @@ int drawCommand(int rawArgc, char** rawArgv)
         written = WriteCanvasPicture(
             width, height,
             [&](Canvas& canvas) {
+                if (smooth)
+                    canvas.SetAntialiasing(true);
                 diagram.Draw(canvas, width, height, display);
                 DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
             },

@@ -22,7 +22,8 @@ TEST(DrawCommand, PaintsTheUnformattedDiagramWithTheDefaultStyles)
 {
     TempDir dir;
     const std::string png = dir.file("small.png");
-    const CommandResult r = Draw(FixturePath("diagram/small.dia") + " -o " + png + " --names --mutations");
+    // Painted as the drawing form does, pixel for pixel.
+    const CommandResult r = Draw(FixturePath("diagram/small.dia") + " -o " + png + " --names --mutations --plain");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, png + "\n");
     QImage image;
@@ -36,7 +37,7 @@ TEST(DrawCommand, PaintsTheUnformattedDiagramWithTheDefaultStyles)
     EXPECT_EQ(PixelOf(image, 776, 300), ColorBlack);   // frame
 
     // A smaller image clips the diagram at its right edge.
-    const CommandResult small = Draw(FixturePath("diagram/small.dia") + " -o " + dir.file("clip.bmp") + " --size 500x400");
+    const CommandResult small = Draw(FixturePath("diagram/small.dia") + " -o " + dir.file("clip.bmp") + " --size 500x400 --plain");
     ASSERT_EQ(small.status, 0) << small.err;
     ASSERT_TRUE(image.load(QString::fromStdString(dir.file("clip.bmp"))));
     EXPECT_EQ(image.width(), 500);

@@ -517,10 +517,10 @@ TEST(DrawingForm, SavedFormattedDiagramReopensAsTheSamePicture)
     EXPECT_LT(differing, shown.width() * shown.height() / 500);
     shown = f.image().copy();
 
-    // The command line, asked for the form's way of labelling, draws the saved diagram as the
+    // The command line, asked to paint as the form does, draws the saved diagram as the
     // form shows it.
     const CommandResult r = RunCommand(CliPath() + " draw " + fdi + " -o " + dir.file("cli.png") +
-                                       " --mutations positions --names-left --no-legend");
+                                       " --plain");
     ASSERT_EQ(r.status, 0) << r.err;
     QImage cli(QString::fromStdString(dir.file("cli.png")));
     EXPECT_EQ(cli.convertToFormat(QImage::Format_RGB32), shown);
