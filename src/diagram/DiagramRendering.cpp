@@ -460,7 +460,7 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             if (mode == Mode::Ticks) {
                 // A hatch mark across the link, as long as a label is high.
                 const double length = std::hypot(at.dirX, at.dirY);
-                const double half = std::max(3.0, 0.6 * std::max(m.Height, 4));
+                const double half = std::max(4.0, 0.8 * std::max(m.Height, 4));
                 const double nx = length > 0 ? -at.dirY / length * half : 0;
                 const double ny = length > 0 ? at.dirX / length * half : half;
                 canvas.SetPen(link.Color == ColorWhite ? ColorBlack : link.Color, std::max(1, link.Width), PenSolid);

@@ -160,7 +160,7 @@ void TGraphik_Menue::CmbColorSchemeChange()
 }
 
 const char* const kTraitsFilter =
-    "Traits tables (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|NEXUS files with traits (*.nex;*.nxs)|*.nex;*.nxs|"
+    "Traits tables (*.csv *.tsv *.txt)|*.csv;*.tsv;*.txt|NEXUS files with traits (*.nex *.nxs)|*.nex;*.nxs|"
     "All files (*.*)|*.*";
 
 void TGraphik_Menue::LoadTraits1Click()
