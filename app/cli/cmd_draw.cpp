@@ -1,5 +1,6 @@
 // tessara-cli draw: paints a stored network diagram into a picture, or rewrites it as a
 // formatted diagram.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -10,8 +11,12 @@
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
 #include "diagram/DiagramExport.h"
+#include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
 #include "diagram/LayoutSession.h"
+#include "diagram/Traits.h"
+
+#include <QImage>
 #include "platform/Platform.h"
 #include "platform/RunState.h"
 
@@ -25,8 +30,8 @@ const char* const kUsage =
     "Reads an unformatted (.dia) or formatted (.fdi) network diagram and paints it as the\n"
     "drawing form shows it, or lays out a network result file (.out) or MP result file (.sto)\n"
     "as the drawing form does (torso, then branches to the end) and shows it with node names,\n"
-    "proportional nodes and mutated positions; pictures of a laid-out network are zoomed out\n"
-    "to hold every node. The kind of OUT is chosen by its extension:\n"
+    "proportional nodes and mutated positions; pictures of a laid-out network are zoomed\n"
+    "to fill the picture. The kind of OUT is chosen by its extension:\n"
     "  .png .bmp   the painted image (WxH pixels)\n"
     "  .pdf        one A4 landscape page, the drawing fitted into it as vectors\n"
     "  .svg        a vector drawing of WxH units\n"
@@ -37,20 +42,43 @@ const char* const kUsage =
     "  --size WxH          image size in pixels (default 777x553, the drawing form's image)\n"
     "  --names             show node names            (--no-names hides them)\n"
     "  --proportional      nodes proportional to frequencies (--no-proportional)\n"
-    "  --mutations         show the mutated positions (--no-mutations)\n"
+    "  --mutations [MODE]  show the mutations (--no-mutations hides them), as\n"
+    "                        positions  the mutated positions on every link\n"
+    "                        count      the number of mutations in brackets, e.g. (12)\n"
+    "                        ticks      one short hatch mark across the link per mutation\n"
+    "                      Without MODE, or with ticks, links of more than 5 mutations show\n"
+    "                      their count; --mutations positions lists every position.\n"
     "  --only-torso        show only the torso        (--whole-network shows everything)\n"
     "  --no-medians        hide median vectors        (--medians shows them)\n"
     "  --min-radius N      minimum node radius (default 8)\n"
     "  --max-radius N      maximum node radius (default 50)\n"
     "  --median-radius N   median vector radius (default 6)\n"
     "  --mp-network        (.sto) draw the shortest trees as a free-standing network\n"
+    "  --traits FILE       colour the nodes as pies of trait groups (see below)\n"
+    "  --no-legend         no legend of trait colours and node sizes in the picture\n"
+    "  --names-left        names always left of their node, as the drawing form puts them\n"
+    "                      (otherwise a name goes to a side where it covers no node)\n"
+    "  --plain             paint exactly as the drawing form shows the diagram: positions on\n"
+    "                      every link, names on the left, no legend, no smoothing\n"
     "  --yes               replace an existing output file (otherwise it is kept)\n"
     "  --no                keep an existing output file (the default)\n"
     "\n"
     "A .fdi input brings its own display options; the options given here override them.\n"
     "A .dia diagram gets the default styles of the drawing form.\n"
+    "\n"
+    "A traits FILE is a table with a header row, separated by commas, semicolons or tabs:\n"
+    "the sequence name, then one column of counts per trait group (name,Europe,Asia),\n"
+    "or the sequence name and its group (name,site). A NEXUS file with a TRAITS block\n"
+    "(Dimensions NTraits, Format, TraitLabels, Matrix of counts) is read as well. Each\n"
+    "node becomes a pie of the groups of the sequences it stands for, merged identical\n"
+    "sequences included; pictures get a legend of the group colours and, for nodes\n"
+    "proportional to frequencies, reference circles of their sizes. A laid-out network\n"
+    "drawn with traits gets a minimum node radius of 6 unless --min-radius is given.\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
+
+// Room left around a laid-out network for the names of its outer nodes.
+constexpr int NameRoom = 40;
 
 std::string withExtension(const std::string& name, const std::string& extension)
 {
@@ -124,11 +152,43 @@ int cliCommand_draw(int argc, char** argv)
 
 namespace {
 
-int drawCommand(int argc, char** argv)
+// "--mutations MODE" and "--mutations=MODE" become "--mutation-display MODE"; "--mutations"
+// alone stays the switch that shows the mutations.
+std::vector<std::string> separateMutationModes(int argc, char** argv)
 {
+    std::vector<std::string> out;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool nextIsMode = i + 1 < argc && (std::string(argv[i + 1]) == "positions" ||
+                                                 std::string(argv[i + 1]) == "count" ||
+                                                 std::string(argv[i + 1]) == "ticks");
+        if (a == "--mutations" && nextIsMode) {
+            out.push_back("--mutations");
+            out.push_back("--mutation-display");
+            out.push_back(argv[++i]);
+        } else if (a.rfind("--mutations=", 0) == 0) {
+            out.push_back("--mutations");
+            out.push_back("--mutation-display");
+            out.push_back(a.substr(12));
+        } else {
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
+int drawCommand(int rawArgc, char** rawArgv)
+{
+    std::vector<std::string> words = separateMutationModes(rawArgc, rawArgv);
+    std::vector<char*> pointers;
+    for (auto& w : words)
+        pointers.push_back(w.data());
+    const int argc = static_cast<int>(pointers.size());
+    char** argv = pointers.data();
     cli::Args args;
     std::string error;
     const std::vector<cli::Option> options = {
+        {"--traits", true}, {"--no-legend", false}, {"--plain", false}, {"--names-left", false}, {"--mutation-display", true},
         {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
@@ -156,6 +216,24 @@ int drawCommand(int argc, char** argv)
         if (args.has(on) && args.has(off))
             return cli::Usage(kUsage, std::string(on) + " and " + off + " exclude each other");
 
+    const bool plain = args.has("--plain");
+    using Mode = DiagramDisplayOptions::Mutations;
+    Mode mutationMode = Mode::Positions;
+    int countAbove = 5;
+    if (args.values.count("--mutation-display")) {
+        const std::string mode = args.value("--mutation-display");
+        if (mode == "positions")
+            countAbove = 0;
+        else if (mode == "count")
+            mutationMode = Mode::Count;
+        else if (mode == "ticks")
+            mutationMode = Mode::Ticks;
+        else
+            return cli::Usage(kUsage, "--mutations takes positions, count or ticks");
+    }
+    if (args.values.count("--traits") && args.value("--traits").empty())
+        return cli::Usage(kUsage, "--traits needs a file name");
+
     std::optional<int> minRadius, maxRadius, medianRadius;
     if (!parseRadius(args, "--min-radius", minRadius, error) || !parseRadius(args, "--max-radius", maxRadius, error) ||
         !parseRadius(args, "--median-radius", medianRadius, error))
@@ -182,13 +260,22 @@ int drawCommand(int argc, char** argv)
         return cli::Failed;
     }
 
+    TraitTable traits;
+    if (args.has("--traits") && !LoadTraitsFile(args.value("--traits"), traits))
+        return cli::Failed;
+
     TDrawNetwork_Diagramm diagram;
     DiagramDisplayOptions display;
     if (network ? !LayOutNetworkForDrawing(input, diagram, width, height,
                                            args.has("--mp-network") ? std::optional<bool>(true) : std::nullopt,
-                                           outKind != "fdi", display)
+                                           false, display)
                 : !loadDiagram(input, kind, diagram, display))
         return cli::Failed;
+    if (args.has("--traits")) {
+        const std::string report = TraitsReportMessage(ApplyTraits(diagram, traits));
+        if (!report.empty())
+            ShowMessage(report);
+    }
 
     if (args.has("--names")) display.showNames = true;
     if (args.has("--no-names")) display.showNames = false;
@@ -200,15 +287,46 @@ int drawCommand(int argc, char** argv)
     if (args.has("--whole-network")) display.onlyTorso = false;
     if (args.has("--medians")) display.showMedians = true;
     if (args.has("--no-medians")) display.showMedians = false;
-    display.minRadius = minRadius.value_or(display.minRadius);
+    // Pies of the smallest nodes need a little more room than the finished view gives them.
+    display.minRadius = minRadius.value_or(network && args.has("--traits") ? std::max(display.minRadius, 6)
+                                                                            : display.minRadius);
     display.maxRadius = maxRadius.value_or(display.maxRadius);
     display.medianRadius = medianRadius.value_or(display.medianRadius);
+    display.mutationDisplay = mutationMode;
+    display.countMutationsAbove = plain ? 0 : countAbove;
+    display.placeLabelsFreely = !args.has("--names-left") && !plain;
+
+    LegendChoice legend;
+    legend.traits = legend.sizes = !args.has("--no-legend") && !plain;
+    // Smooth lines and text read better in a bitmap; the drawing form's pixels are exact.
+    const bool smooth = !plain;
+    if (network && outKind != "fdi" && plain) {
+        FitDrawingIntoImage(diagram, width, height);
+    } else if (network && outKind != "fdi") {
+        // A laid-out network fills the picture, leaving the right edge to the legend.
+        QImage scratch(16, 16, QImage::Format_RGB32);
+        int room = 0;
+        {
+            Canvas measuring(scratch);
+            const LegendBox box = MeasureLegend(measuring, diagram, display, legend);
+            room = box.empty() ? 0 : box.width + 12;
+        }
+        FillImageWithDrawing(diagram, std::max(width / 2, width - room), height, display, NameRoom);
+    }
 
     bool written = false;
     if (outKind == "fdi")
         written = diagram.SaveFormatted(output, display);
     else
-        written = WriteDiagramPicture(diagram, width, height, display, output, format);
+        written = WriteCanvasPicture(
+            width, height,
+            [&](Canvas& canvas) {
+                if (smooth)
+                    canvas.SetAntialiasing(true);
+                diagram.Draw(canvas, width, height, display);
+                DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
+            },
+            output, format, "Network diagram drawn by Tessara");
     if (!written)
         return cli::Failed;
     std::printf("%s\n", output.c_str());

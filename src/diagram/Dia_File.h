@@ -152,6 +152,17 @@ struct DiagramDisplayOptions {
     bool showMedians = true;
     bool onlyTorso = false;
     bool showNames = false;
+
+    // How mutations are shown on a link when showCharacters is set: their positions (the
+    // drawing form's way), the number of them in brackets, or one short hatch mark each.
+    // Links of more than countMutationsAbove mutations show the count in any mode but
+    // Positions with countMutationsAbove 0.
+    enum class Mutations : uint8_t { Positions, Count, Ticks };
+    Mutations mutationDisplay = Mutations::Positions;
+    int countMutationsAbove = 0;  // 0: never
+    // Names go to the side of their node where they cover no other node or name (left first)
+    // instead of always to the left; the count labels likewise to the freer side of the link.
+    bool placeLabelsFreely = false;
 };
 
 // What lies under a pixel; positions are 1-based, 0 when nothing was hit.
@@ -260,6 +271,23 @@ public:
     int NodeRadius(int i, const DiagramDisplayOptions& options) const;
     // True when some torso link (active or not) ends at node i.
     bool HasTorsoLink(int i) const;
+
+    // The circles DrawNodes paints (active nodes of a radius above 0 under the torso rule),
+    // in diagram coordinates.
+    struct NodeDisc {
+        int node;
+        double x, y, r;
+    };
+    std::vector<NodeDisc> PaintedNodeDiscs(const DiagramDisplayOptions& options) const;
+    // Where DrawMutations puts the label of each mutation of a link (diagram coordinates,
+    // whole units), with the direction of the stretch of link it sits on. Empty when an end
+    // node is missing. `a` and `b` are the end nodes' positions when the caller knows them.
+    struct MutationAnchor {
+        int u = 0, v = 0;
+        double dirX = 0, dirY = 0;
+        bool bent = false;  // placed along the link's help points
+    };
+    std::vector<MutationAnchor> MutationAnchors(const LinkType& link, int a = 0, int b = 0) const;
 
 private:
     struct ResultReadState;

@@ -5,7 +5,9 @@
 #include "diagram/NameIndex.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -197,10 +199,88 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
     }
 }
 
+namespace {
+
+// A circle of a painted node, in diagram coordinates.
+struct Disc {
+    double x, y, r;
+};
+
+double overlap(const DiagramRect& a, double x1, double y1, double x2, double y2)
+{
+    const double w = std::min(a.x2, x2) - std::max(a.x1, x1), h = std::min(a.y2, y2) - std::max(a.y1, y1);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// How much a label rectangle covers: nodes (as their squares), labels placed before it, and
+// the parts outside the picture (weighted most, such a label is not painted at all).
+double coverage(const DiagramRect& rect, const std::vector<Disc>& discs, const std::vector<DiagramRect>& placed,
+                double dx, double dy, int width, int height)
+{
+    double area = 0;
+    for (const Disc& d : discs)
+        area += overlap(rect, d.x - d.r, d.y - d.r, d.x + d.r, d.y + d.r);
+    for (const DiagramRect& p : placed)
+        area += overlap(p, rect.x1, rect.y1, rect.x2, rect.y2);
+    const double inside = overlap(rect, 2 - dx, 2 - dy, width - 1 - dx, height - 1 - dy);
+    area += 100 * ((rect.x2 - rect.x1) * (rect.y2 - rect.y1) - inside);
+    return area;
+}
+
+// The candidate among `candidates` that covers least (the first one on a tie).
+DiagramRect freest(const std::vector<DiagramRect>& candidates, const std::vector<Disc>& discs,
+                   const std::vector<DiagramRect>& placed, double dx, double dy, int width, int height)
+{
+    size_t best = 0;
+    double bestArea = -1;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const double area = coverage(candidates[k], discs, placed, dx, dy, width, height);
+        if (bestArea < 0 || area < bestArea) {
+            best = k;
+            bestArea = area;
+        }
+        if (area == 0)
+            break;
+    }
+    return candidates[best];
+}
+
+}  // namespace
+
+std::vector<TNetwork_Diagramm::NodeDisc> TNetwork_Diagramm::PaintedNodeDiscs(const DiagramDisplayOptions& o) const
+{
+    std::vector<NodeDisc> discs;
+    const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
+    for (int i = 1; i <= TaxonCount(); ++i) {
+        const TaxonType& t = Taxon(i);
+        if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
+            continue;
+        const int r = NodeRadius(i, o);
+        if (r > 0)
+            discs.push_back({i, t.X, t.Y, static_cast<double>(r)});
+    }
+    return discs;
+}
+
+namespace {
+
+std::vector<Disc> discsOf(const std::vector<TNetwork_Diagramm::NodeDisc>& nodes, int except = 0)
+{
+    std::vector<Disc> discs;
+    for (const auto& n : nodes)
+        if (n.node != except)
+            discs.push_back({n.x, n.y, n.r});
+    return discs;
+}
+
+}  // namespace
+
 void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
+    const std::vector<NodeDisc> nodes = o.placeLabelsFreely ? PaintedNodeDiscs(o) : std::vector<NodeDisc>();
+    std::vector<DiagramRect> placed;
     for (int i = 1; i <= TaxonCount(); ++i) {
         TaxonType& t = Taxon(i);
         if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
@@ -221,15 +301,101 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         t.NameRect.y1 = t.Y - h / 2;
         t.NameRect.x2 = t.NameRect.x1 + w;
         t.NameRect.y2 = t.NameRect.y1 + h;
+        if (o.placeLabelsFreely && !text.empty()) {
+            // Left (where the drawing form puts names), right, above, below, then the diagonals.
+            const double d = 0.7071 * r;
+            std::vector<DiagramRect> candidates;
+            auto at = [&](double x1, double y1) { candidates.push_back({x1, y1, x1 + w, y1 + h}); };
+            at(t.NameRect.x1, t.NameRect.y1);
+            at(t.X + r + 2, t.Y - h / 2);
+            at(t.X - w / 2, t.Y - r - 1 - h);
+            at(t.X - w / 2, t.Y + r + 1);
+            at(t.X - d - 1 - w, t.Y - d - 1 - h);
+            at(t.X + d + 1, t.Y - d - 1 - h);
+            at(t.X - d - 1 - w, t.Y + d + 1);
+            at(t.X + d + 1, t.Y + d + 1);
+            std::vector<Disc> others;
+            for (const auto& n : nodes)
+                if (n.node != i)
+                    others.push_back({n.x, n.y, n.r});
+            t.NameRect = freest(candidates, others, placed, dx, dy, width, height);
+            placed.push_back(t.NameRect);
+        }
         if (rnd(t.NameRect.x2 + dx) <= width && rnd(t.NameRect.y2 + dy) <= height)
             canvas.TextOut(rnd(t.NameRect.x1 + dx), rnd(t.NameRect.y1 + dy), text);
     }
 }
 
+std::vector<TNetwork_Diagramm::MutationAnchor> TNetwork_Diagramm::MutationAnchors(const LinkType& link, int a,
+                                                                                  int b) const
+{
+    std::vector<MutationAnchor> anchors;
+    if (!a)
+        a = FindTaxon(link.Taxon1);
+    if (!b)
+        b = FindTaxon(link.Taxon2);
+    if (!a || !b)
+        return anchors;
+    const int n = link.MutationCount();
+    const HelpPointLinkType* h =
+        (n > 1 && link.InTorso && !HelpPointLinks.empty()) ? findHelpPoints(*this, link, 0) : nullptr;
+    // A bend record without any point gives the labels no place along a bent line; they
+    // are then spaced along the straight link, where the link itself is painted.
+    if (h && h->Points.empty())
+        h = nullptr;
+    const TaxonType& t1 = Taxon(a);
+    const TaxonType& t2 = Taxon(b);
+    const TaxonType* end = nullptr;
+    double prevX = 0, prevY = 0;
+    if (h) {
+        const TaxonType& start = h->Taxon1 == link.Taxon1 ? t1 : t2;
+        end = h->Taxon1 == link.Taxon1 ? &t2 : &t1;
+        prevX = start.X;
+        prevY = start.Y;
+    }
+    for (int k = 1; k <= n; ++k) {
+        MutationAnchor m;
+        m.bent = h != nullptr;
+        if (h) {
+            if (k < n && h->Count() >= k) {
+                const HelpPoint& p = h->Points[static_cast<size_t>(k - 1)];
+                m.u = rnd((prevX + p.X) / 2);
+                m.v = rnd((prevY + p.Y) / 2);
+                m.dirX = p.X - prevX;
+                m.dirY = p.Y - prevY;
+                prevX = rnd(p.X);
+                prevY = rnd(p.Y);
+            } else {
+                m.u = rnd((prevX + end->X) / 2);
+                m.v = rnd((prevY + end->Y) / 2);
+                m.dirX = end->X - prevX;
+                m.dirY = end->Y - prevY;
+            }
+        } else {
+            m.u = rnd((t1.X - t2.X) * k / (n + 1) + t2.X);
+            m.v = rnd((t1.Y - t2.Y) * k / (n + 1) + t2.Y);
+            m.dirX = t1.X - t2.X;
+            m.dirY = t1.Y - t2.Y;
+        }
+        anchors.push_back(m);
+    }
+    return anchors;
+}
+
 void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
 {
+    using Mode = DiagramDisplayOptions::Mutations;
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const NameIndex names(Taxa);
+    std::vector<Disc> discs;
+    std::vector<DiagramRect> placed;
+    if (o.mutationDisplay != Mode::Positions || o.countMutationsAbove > 0 || o.placeLabelsFreely) {
+        discs = discsOf(PaintedNodeDiscs(o));
+        if (o.showNames)
+            for (const auto& t : Taxa)
+                if (t.Active && t.NameRect.x2 > t.NameRect.x1)
+                    placed.push_back(t.NameRect);
+    }
     for (auto& link : Links) {
         if (!link.Active || (o.onlyTorso && !link.InTorso))
             continue;
@@ -237,47 +403,95 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
         if (!a || !b)
             continue;
         const int n = link.MutationCount();
-        const HelpPointLinkType* h =
-            (n > 1 && link.InTorso && !HelpPointLinks.empty()) ? findHelpPoints(*this, link, 0) : nullptr;
-        // A bend record without any point gives the labels no place along a bent line; they
-        // are then spaced along the straight link, where the link itself is painted.
-        if (h && h->Points.empty())
-            h = nullptr;
-        const TaxonType& t1 = Taxon(a);
-        const TaxonType& t2 = Taxon(b);
-        const TaxonType* end = nullptr;
-        double prevX = 0, prevY = 0;
-        if (h) {
-            const TaxonType& start = h->Taxon1 == link.Taxon1 ? t1 : t2;
-            end = h->Taxon1 == link.Taxon1 ? &t2 : &t1;
-            prevX = start.X;
-            prevY = start.Y;
+        if (n == 0)
+            continue;
+        std::vector<MutationAnchor> anchors = MutationAnchors(link, a, b);
+        if (o.placeLabelsFreely && !anchors.front().bent) {
+            // Spaced along the part of the link between the two circles, where they are seen,
+            // rather than between the centres (a short link to a large node would put them on it).
+            const TaxonType& t1 = Taxon(a);
+            const TaxonType& t2 = Taxon(b);
+            const double length = std::hypot(t1.X - t2.X, t1.Y - t2.Y);
+            const double r1 = Taxon(a).Active ? NodeRadius(a, o) : 0, r2 = Taxon(b).Active ? NodeRadius(b, o) : 0;
+            if (length > r1 + r2 + 4) {
+                const double ux = (t1.X - t2.X) / length, uy = (t1.Y - t2.Y) / length;
+                const double sx = t2.X + r2 * ux, sy = t2.Y + r2 * uy;
+                const double span = length - r1 - r2;
+                for (int k = 1; k <= n; ++k) {
+                    anchors[static_cast<size_t>(k - 1)].u = rnd(sx + ux * span * k / (n + 1));
+                    anchors[static_cast<size_t>(k - 1)].v = rnd(sy + uy * span * k / (n + 1));
+                }
+            }
+        }
+        Mode mode = o.mutationDisplay;
+        if (o.countMutationsAbove > 0 && n > o.countMutationsAbove)
+            mode = Mode::Count;
+
+        if (mode == Mode::Count) {
+            // One label "(n)" beside the middle of the link, on the side where it covers less.
+            const MutationType& first = link.Mutation(1);
+            const std::string text = "(" + std::to_string(n) + ")";
+            canvas.SetFont("Arial", first.Height, first.Style, first.Color);
+            canvas.SetBrush(ColorWhite, BrushClear);
+            const double w = canvas.TextWidth(text), hgt = canvas.TextHeight(text);
+            const MutationAnchor& lo = anchors[static_cast<size_t>((n - 1) / 2)];
+            const MutationAnchor& hi = anchors[static_cast<size_t>(n / 2)];
+            const double u = (lo.u + hi.u) / 2.0, v = (lo.v + hi.v) / 2.0;
+            const double length = std::hypot(lo.dirX, lo.dirY);
+            const double nx = length > 0 ? -lo.dirY / length : 0, ny = length > 0 ? lo.dirX / length : -1;
+            const double away = (std::fabs(nx) * w + std::fabs(ny) * hgt) / 2 + 2;
+            std::vector<DiagramRect> candidates;
+            for (double side : {1.0, -1.0}) {
+                const double cx = u + side * nx * away, cy = v + side * ny * away;
+                candidates.push_back({cx - w / 2, cy - hgt / 2, cx + w / 2, cy + hgt / 2});
+            }
+            const DiagramRect rect = o.placeLabelsFreely ? freest(candidates, discs, placed, dx, dy, width, height)
+                                                         : candidates.front();
+            placed.push_back(rect);
+            for (auto& m : link.Mutations)
+                m.LabelRect = rect;
+            if (rect.x2 + dx <= width && rect.y2 + dy <= height)
+                canvas.TextOut(rnd(rect.x1 + dx), rnd(rect.y1 + dy), text);
+            continue;
         }
         for (int k = 1; k <= n; ++k) {
             MutationType& m = link.Mutation(k);
-            int u, v;
-            if (h) {
-                if (k < n && h->Count() >= k) {
-                    const HelpPoint& p = h->Points[static_cast<size_t>(k - 1)];
-                    u = rnd((prevX + p.X) / 2);
-                    v = rnd((prevY + p.Y) / 2);
-                    prevX = rnd(p.X);
-                    prevY = rnd(p.Y);
-                } else {
-                    u = rnd((prevX + end->X) / 2);
-                    v = rnd((prevY + end->Y) / 2);
-                }
-            } else {
-                u = rnd((t1.X - t2.X) * k / (n + 1) + t2.X);
-                v = rnd((t1.Y - t2.Y) * k / (n + 1) + t2.Y);
+            const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
+            if (mode == Mode::Ticks) {
+                // A hatch mark across the link, as long as a label is high.
+                const double length = std::hypot(at.dirX, at.dirY);
+                const double half = std::max(4.0, 0.8 * std::max(m.Height, 4));
+                const double nx = length > 0 ? -at.dirY / length * half : 0;
+                const double ny = length > 0 ? at.dirX / length * half : half;
+                canvas.SetPen(link.Color == ColorWhite ? ColorBlack : link.Color, std::max(1, link.Width), PenSolid);
+                int x1 = rnd(at.u + nx + dx), y1 = rnd(at.v + ny + dy), x2 = rnd(at.u - nx + dx),
+                    y2 = rnd(at.v - ny + dy);
+                ClipLine(x1, y1, x2, y2, width, height);
+                canvas.MoveTo(x1, y1);
+                canvas.LineTo(x2, y2);
+                m.LabelRect = {at.u - std::fabs(nx), at.v - std::fabs(ny), at.u + std::fabs(nx), at.v + std::fabs(ny)};
+                continue;
             }
+            const int u = at.u, v = at.v;
             const std::string text = shownLabel(m);
             canvas.SetFont("Arial", m.Height, m.Style, m.Color);
             canvas.SetBrush(ColorWhite, BrushClear);
             const double w = canvas.TextWidth(text), hgt = canvas.TextHeight(text);
             m.LabelRect = {u - w / 2, v - hgt / 2, u + w / 2, v + hgt / 2};
-            if (u + dx + w / 2 <= width && v + dy + hgt / 2 <= height)
-                canvas.TextOut(rnd(u - w / 2 + dx), rnd(v - hgt / 2 + dy), text);
+            if (o.placeLabelsFreely) {
+                // On the link where that is free, else beside it.
+                const double length = std::hypot(at.dirX, at.dirY);
+                const double nx = length > 0 ? -at.dirY / length : 0, ny = length > 0 ? at.dirX / length : -1;
+                const double away = (std::fabs(nx) * w + std::fabs(ny) * hgt) / 2 + 1;
+                std::vector<DiagramRect> candidates{m.LabelRect};
+                for (double side : {1.0, -1.0})
+                    candidates.push_back({m.LabelRect.x1 + side * nx * away, m.LabelRect.y1 + side * ny * away,
+                                          m.LabelRect.x2 + side * nx * away, m.LabelRect.y2 + side * ny * away});
+                m.LabelRect = freest(candidates, discs, placed, dx, dy, width, height);
+                placed.push_back(m.LabelRect);
+            }
+            if (m.LabelRect.x2 + dx <= width && m.LabelRect.y2 + dy <= height)
+                canvas.TextOut(rnd(m.LabelRect.x1 + dx), rnd(m.LabelRect.y1 + dy), text);
         }
     }
 }

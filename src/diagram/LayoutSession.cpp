@@ -91,3 +91,48 @@ bool LayOutNetworkForDrawing(const std::string& fileName, TDrawNetwork_Diagramm&
         FitDrawingIntoImage(diagram, width, height);
     return true;
 }
+
+bool FillImageWithDrawing(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+                          int margin)
+{
+    const std::vector<TNetwork_Diagramm::NodeDisc> discs = diagram.PaintedNodeDiscs(options);
+    if (discs.empty())
+        return false;
+    double left = discs.front().x, right = left, top = discs.front().y, bottom = top, largest = 0;
+    for (const auto& n : discs) {
+        left = std::min(left, n.x);
+        right = std::max(right, n.x);
+        top = std::min(top, n.y);
+        bottom = std::max(bottom, n.y);
+        largest = std::max(largest, n.r);
+    }
+    // The centres get the room that the largest circle leaves at either side.
+    const double roomX = width - 2.0 * margin - 2 * largest, roomY = height - 2.0 * margin - 2 * largest;
+    if (roomX <= 0 || roomY <= 0)
+        return false;
+    double factor = 1;
+    if (right > left || bottom > top)
+        factor = std::min(right > left ? roomX / (right - left) : 1e9, bottom > top ? roomY / (bottom - top) : 1e9);
+    const double cx = diagram.DiagramCenterX, cy = diagram.DiagramCenterY;
+    if (std::fabs(factor - 1) > 1e-9) {
+        for (auto& t : diagram.Taxa) {
+            t.X = cx + factor * (t.X - cx);
+            t.Y = cy + factor * (t.Y - cy);
+        }
+        for (auto& record : diagram.HelpPointLinks)
+            for (auto& point : record.Points) {
+                point.X = cx + factor * (point.X - cx);
+                point.Y = cy + factor * (point.Y - cy);
+            }
+        left = cx + factor * (left - cx);
+        right = cx + factor * (right - cx);
+        top = cy + factor * (top - cy);
+        bottom = cy + factor * (bottom - cy);
+    }
+    const int32_t imageX = static_cast<int32_t>(RoundHalfEven(width / 2.0 - (left + right) / 2 + cx));
+    const int32_t imageY = static_cast<int32_t>(RoundHalfEven(height / 2.0 - (top + bottom) / 2 + cy));
+    const bool changed = std::fabs(factor - 1) > 1e-9 || imageX != diagram.ImageCenterX || imageY != diagram.ImageCenterY;
+    diagram.ImageCenterX = imageX;
+    diagram.ImageCenterY = imageY;
+    return changed;
+}

@@ -45,6 +45,14 @@ bool OpenAndLayOut(const std::string& fileName, TDrawNetwork_Diagramm& diagram, 
 // Returns whether anything changed.
 bool FitDrawingIntoImage(TNetwork_Diagramm& diagram, int width, int height);
 
+// Scales the drawing about its reference point (up or down) and centres it so that its
+// painted nodes, with `margin` pixels around them for names, fill the left `width` x `height`
+// pixels of the picture as far as the proportions allow; node sizes stay as they are. For
+// pictures made without a user, whose layout leaves much of the image empty. Returns whether
+// anything changed.
+bool FillImageWithDrawing(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& options,
+                          int margin);
+
 // For pictures and files made without a window: OpenAndLayOut on a width x height image, the
 // finished view's display options in `display`, and, with `fitIntoImage`, FitDrawingIntoImage.
 bool LayOutNetworkForDrawing(const std::string& fileName, TDrawNetwork_Diagramm& diagram, int width, int height,

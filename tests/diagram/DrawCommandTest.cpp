@@ -7,6 +7,7 @@
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
 #include "diagram/Dia_File.h"
+#include "diagram/Traits.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -21,7 +22,8 @@ TEST(DrawCommand, PaintsTheUnformattedDiagramWithTheDefaultStyles)
 {
     TempDir dir;
     const std::string png = dir.file("small.png");
-    const CommandResult r = Draw(FixturePath("diagram/small.dia") + " -o " + png + " --names --mutations");
+    // Painted as the drawing form does, pixel for pixel.
+    const CommandResult r = Draw(FixturePath("diagram/small.dia") + " -o " + png + " --names --mutations --plain");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, png + "\n");
     QImage image;
@@ -35,7 +37,7 @@ TEST(DrawCommand, PaintsTheUnformattedDiagramWithTheDefaultStyles)
     EXPECT_EQ(PixelOf(image, 776, 300), ColorBlack);   // frame
 
     // A smaller image clips the diagram at its right edge.
-    const CommandResult small = Draw(FixturePath("diagram/small.dia") + " -o " + dir.file("clip.bmp") + " --size 500x400");
+    const CommandResult small = Draw(FixturePath("diagram/small.dia") + " -o " + dir.file("clip.bmp") + " --size 500x400 --plain");
     ASSERT_EQ(small.status, 0) << small.err;
     ASSERT_TRUE(image.load(QString::fromStdString(dir.file("clip.bmp"))));
     EXPECT_EQ(image.width(), 500);
@@ -94,6 +96,11 @@ TEST(DrawCommand, RefusesWhatItCannotDo)
         {small + " -o " + dir.file("kept.png"), 1, "give --yes to replace it"},
         {dir.file("broken.dia") + " -o " + dir.file("b.png"), 1,
          "The diagram file is corrupted. Frequencies are missing."},
+        {small + " --mutations=all", 2, "--mutations takes positions, count or ticks"},
+        {small + " -o " + dir.file("t.png") + " --traits " + dir.file("none.csv"), 1,
+         "The traits file \"" + dir.file("none.csv") + "\" cannot be opened."},
+        {small + " -o " + dir.file("t.png") + " --traits " + dir.file("broken.dia"), 1,
+         "cannot be used: line 2: the header needs a name column"},
     };
     for (const auto& c : cases) {
         const CommandResult r = Draw(c.arguments);
@@ -102,6 +109,42 @@ TEST(DrawCommand, RefusesWhatItCannotDo)
     }
     EXPECT_EQ(ReadFileBytes(dir.file("kept.png")), "old");
     EXPECT_FALSE(FileExists(dir.file("b.png")));
+    EXPECT_FALSE(FileExists(dir.file("t.png")));
     EXPECT_EQ(Draw(small + " -o " + dir.file("kept.png") + " --yes").status, 0);
     EXPECT_NE(ReadFileBytes(dir.file("kept.png")), "old");
+}
+
+TEST(DrawCommand, TraitsMakePiesWithALegendBesideTheNetwork)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("t.csv"), "name,East,North\nOslo_1,3,0\nOslo_2,0,2\nTromso,1,1\nVisby,1,0\n");
+    const std::string network = FixturePath("layout/small_network.out");
+    CommandResult r = Draw(network + " -o " + dir.file("n.png") + " --traits " + dir.file("t.csv") +
+                           " --mutations ticks");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 name of the traits file is not in the diagram: Visby."), std::string::npos) << r.err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(dir.file("n.png"))));
+    // The legend stands at the right edge, the network left of it.
+    const TColor east = TraitGroupStyle(0).Color;
+    int eastLeft = 0, eastRight = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (PixelOf(image, x, y) == east)
+                ++(x < image.width() * 3 / 4 ? eastLeft : eastRight);
+    EXPECT_GT(eastLeft, 50);   // Oslo_1's slice
+    EXPECT_GT(eastRight, 50);  // its swatch
+
+    // The formatted diagram keeps the slices and the legend's scheme.
+    r = Draw(network + " -o " + dir.file("n.fdi") + " --traits " + dir.file("t.csv"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    TNetwork_Diagramm d;
+    DiagramDisplayOptions o;
+    ASSERT_TRUE(d.LoadFormatted(dir.file("n.fdi"), o));
+    const int oslo = d.FindTaxon("Oslo_1");
+    ASSERT_GT(oslo, 0);
+    ASSERT_EQ(d.Taxon(oslo).Pies.size(), 2u);
+    EXPECT_EQ(d.Taxon(oslo).Pies[0].Color, east);
+    EXPECT_EQ(d.Taxon(oslo).Pies[1].Frequency, 2);
+    ASSERT_NE(TraitsScheme(d), nullptr);
 }

@@ -20,7 +20,9 @@
 #include "data/NumberFormat.h"
 #include "data/UHelp.h"
 #include "diagram/Canvas.h"
+#include "diagram/DiagramLegend.h"
 #include "diagram/InformationSchemes.h"
+#include "diagram/Traits.h"
 #include "diagram/Layout.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/TorsoParts.h"
@@ -250,6 +252,9 @@ void TGraphik_Menue::BuildMenu()
     File1 = file->menuAction();
     Open1 = file->addAction("&Open");
     Open1->setObjectName("Open1");
+    LoadTraits1 = file->addAction("Load &traits...");
+    LoadTraits1->setObjectName("LoadTraits1");
+    LoadTraits1->setEnabled(false);
     Save1 = file->addAction("&Save");
     Save1->setObjectName("Save1");
     Save1->setEnabled(false);
@@ -265,6 +270,7 @@ void TGraphik_Menue::BuildMenu()
 void TGraphik_Menue::ConnectControls()
 {
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
+    connect(LoadTraits1, &QAction::triggered, this, [this] { LoadTraits1Click(); });
     connect(Save1, &QAction::triggered, this, [this] { SaveCommand(); });
     connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
     connect(Printersetup1, &QAction::triggered, this, [this] { Printersetup1Click(); });
@@ -364,7 +370,15 @@ void TGraphik_Menue::refreshButtonClick()
             ShowOriginalNetwork(*diagram_);
     }
     try {
-        diagram_->Draw(*canvas_, Image1->image().width(), Image1->image().height(), displayOptions());
+        const int width = Image1->image().width(), height = Image1->image().height();
+        diagram_->Draw(*canvas_, width, height, displayOptions());
+        // Trait colours need their key; the form's node sizes stay without one.
+        if (TraitsScheme(*diagram_)) {
+            LegendChoice legend;
+            legend.sizes = false;
+            DrawLegendInFreeCorner(*canvas_, *diagram_, width, height, displayOptions(), legend);
+            canvas_->Refresh();
+        }
     } catch (const std::exception&) {
         // The image keeps what was drawn.
     }
@@ -504,6 +518,7 @@ void TGraphik_Menue::Initialize()
     ShiftStep = ShiftInterval->value();
     HelpButton->hide();
     SchemesBuilt = false;
+    schemesBeforeTraits_.reset();
     EndCorrectionButton->hide();
     StopButton->hide();
     FinalizeButton->hide();
@@ -522,6 +537,7 @@ void TGraphik_Menue::ShowFinishedView()
     File1->setEnabled(true);
     Exit1->setEnabled(true);
     Save1->setEnabled(true);
+    LoadTraits1->setEnabled(true);
     StatisticButton->show();
     Zoom_Box->show();
     Cursor_Box->show();

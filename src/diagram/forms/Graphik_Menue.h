@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
 
     // --- commands ---
     void Open1Click();
+    // "Load &traits...": a traits table or NEXUS TRAITS block makes the nodes trait pies.
+    void LoadTraits1Click();
     void Initialize();
     void ShowFinishedView();
     void refreshButtonClick();  // the redraw used everywhere
@@ -170,6 +173,7 @@ public:
     QPushButton* refreshButton = nullptr;
     QAction* File1 = nullptr;  // "&File"
     QAction* Open1 = nullptr;
+    QAction* LoadTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* Printersetup1 = nullptr;
@@ -221,6 +225,8 @@ private:
     bool inMouseMove_ = false;
     bool fillingCombo_ = false;
     bool imageHintsShown_ = true;
+    // The schemes before traits were loaded, while that load is what Undo takes back.
+    std::optional<std::vector<SchemeType>> schemesBeforeTraits_;
 };
 
 // Prints `image` on one landscape page of `printer`, stretched to 50 printer units from the
@@ -236,3 +242,4 @@ extern const char* const kNetworkHelp;
 extern const char* const kExitWithoutSavingQuestion;
 extern const char* const kOpenFilter;
 extern const char* const kSaveFilter;
+extern const char* const kTraitsFilter;

@@ -10,6 +10,8 @@
 
 #include "diagram/InformationSchemes.h"
 #include "diagram/TaxonInformation.h"
+#include "diagram/Traits.h"
+#include "platform/Platform.h"
 #include "diagram/forms/Graph_Stat.h"
 #include "diagram/forms/LinkStyleDlg.h"
 #include "diagram/forms/MutationPropertiesDlg.h"
@@ -155,6 +157,34 @@ void TGraphik_Menue::CmbColorSchemeChange()
     DeactivateSchemes(*diagram_);
     scheme.Active = true;
     refreshButtonClick();
+}
+
+const char* const kTraitsFilter =
+    "Traits tables (*.csv *.tsv *.txt)|*.csv;*.tsv;*.txt|NEXUS files with traits (*.nex *.nxs)|*.nex;*.nxs|"
+    "All files (*.*)|*.*";
+
+void TGraphik_Menue::LoadTraits1Click()
+{
+    if (!diagram_ || diagram_->TaxonCount() == 0 || layoutRunning())
+        return;
+    FileDialogRequest request;
+    request.caption = "Load traits";
+    request.filter = kTraitsFilter;
+    const std::optional<std::string> chosen = AskFileName(request);
+    if (!chosen)
+        return;
+    TraitTable table;
+    if (!LoadTraitsFile(*chosen, table))
+        return;
+    ClearRotationSelection();
+    SaveUndoInformation();
+    schemesBeforeTraits_ = diagram_->Schemes;
+    const std::string report = TraitsReportMessage(ApplyTraits(*diagram_, table));
+    SchemesBuilt = true;
+    FillSchemeCombo(TraitsSchemeName);
+    refreshButtonClick();
+    if (!report.empty())
+        ShowMessage(report);
 }
 
 void TGraphik_Menue::StatisticButtonClick()

@@ -221,6 +221,7 @@ void TGraphik_Menue::SaveUndoInformation()
     if (!diagram_)
         return;
     UndoCopy = diagram_->Taxa;
+    schemesBeforeTraits_.reset();
     UndoButton->show();
     UndoButton->setEnabled(true);
 }
@@ -230,6 +231,11 @@ void TGraphik_Menue::UndoButtonClick()
     if (!diagram_ || layoutRunning() || UndoCopy.size() != diagram_->Taxa.size())
         return;
     diagram_->Taxa = UndoCopy;
+    if (schemesBeforeTraits_) {
+        diagram_->Schemes = std::move(*schemesBeforeTraits_);
+        schemesBeforeTraits_.reset();
+        FillSchemeCombo("None");
+    }
     DeactivateSchemes(*diagram_);
     UndoButton->setEnabled(false);
     refreshButtonClick();

@@ -15,6 +15,8 @@
 #include "common/TestSupport.h"
 #include "data/TextFile.h"
 #include "diagram/LayoutSession.h"
+#include "diagram/Traits.h"
+#include <map>
 #include "shell/forms/ToolForms.h"
 #include "diagram/forms/Graph_Stat.h"
 #include "diagram/forms/LinkStyleDlg.h"
@@ -66,7 +68,8 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"&Open", "&Save", "&Print", "P&rinter setup"}));
+    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "&Print", "P&rinter setup"}));
+    EXPECT_FALSE(g.LoadTraits1->isEnabled());
     // Buttons that need a diagram do nothing without one.
     g.Zoom_groesserClick();
     g.LeftButtonClick();
@@ -514,8 +517,10 @@ TEST(DrawingForm, SavedFormattedDiagramReopensAsTheSamePicture)
     EXPECT_LT(differing, shown.width() * shown.height() / 500);
     shown = f.image().copy();
 
-    // The command line draws the saved diagram as the form shows it.
-    const CommandResult r = RunCommand(CliPath() + " draw " + fdi + " -o " + dir.file("cli.png"));
+    // The command line, asked to paint as the form does, draws the saved diagram as the
+    // form shows it.
+    const CommandResult r = RunCommand(CliPath() + " draw " + fdi + " -o " + dir.file("cli.png") +
+                                       " --plain");
     ASSERT_EQ(r.status, 0) << r.err;
     QImage cli(QString::fromStdString(dir.file("cli.png")));
     EXPECT_EQ(cli.convertToFormat(QImage::Format_RGB32), shown);
@@ -776,4 +781,59 @@ TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
         g.Print1Click();
         EXPECT_EQ(driver.actionsRun(), 1u);
     }
+}
+
+TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
+{
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    f.OpenFinished(Net(), 1);
+    ASSERT_TRUE(g.LoadTraits1->isEnabled());
+    TempDir dir;
+    WriteFileBytes(dir.file("bad.csv"), "name,East,North\nOslo_1,3\n");
+    WriteFileBytes(dir.file("t.csv"), "name,East,North\nOslo_1,3,0\nOslo_2,0,2\nTromso,1,1\nVisby,1,0\n");
+    const int oslo = f.d().FindTaxon("     1");
+    const PieType before = f.d().Taxon(oslo).Pies;
+    const std::vector<SchemeType> schemesBefore = f.d().Schemes;
+
+    f.Script(std::nullopt);  // cancelled
+    g.LoadTraits1Click();
+    ASSERT_EQ(f.recorder.dialogs.size(), 2u);
+    EXPECT_EQ(f.recorder.dialogs.back().filter, kTraitsFilter);
+    f.Script(dir.file("bad.csv"));
+    f.recorder.messages.clear();
+    g.LoadTraits1Click();
+    ASSERT_EQ(f.recorder.messages.size(), 1u);
+    EXPECT_NE(f.recorder.messages[0].find("line 2: 2 fields where the header has 3"), std::string::npos);
+    EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
+
+    f.Script(dir.file("t.csv"));
+    f.recorder.messages.clear();
+    g.LoadTraits1Click();
+    ASSERT_EQ(f.d().Taxon(oslo).Pies.size(), 2u);  // 3 East, 2 North with the merged Oslo_2
+    EXPECT_EQ(f.d().Taxon(oslo).Pies[1].Frequency, 2);
+    ASSERT_EQ(f.recorder.messages.size(), 1u);
+    EXPECT_NE(f.recorder.messages[0].find("not in the diagram: Visby."), std::string::npos);
+    EXPECT_TRUE(g.UndoButton->isEnabled());
+    // The legend's swatches of both groups are in the picture.
+    std::map<TColor, int> colours;
+    for (int y = 0; y < f.image().height(); ++y)
+        for (int x = 0; x < f.image().width(); ++x)
+            ++colours[ImagePixel(f.image(), QPoint(x, y))];
+    const TColor east = TraitGroupStyle(0).Color, north = TraitGroupStyle(1).Color;
+    EXPECT_GT(colours[east], 80);
+    EXPECT_GT(colours[north], 80);
+    const int withLegend = colours[NoTraitColor];
+    EXPECT_GT(withLegend, 0);  // nodes without traits and their swatch
+
+    g.UndoButtonClick();
+    EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
+    EXPECT_EQ(f.d().Taxon(oslo).Pies[0].Color, before[0].Color);
+    EXPECT_EQ(TraitsScheme(f.d()), nullptr);
+    EXPECT_EQ(f.d().Schemes.size(), schemesBefore.size());
+    int left = 0;
+    for (int y = 0; y < f.image().height(); ++y)
+        for (int x = 0; x < f.image().width(); ++x)
+            left += ImagePixel(f.image(), QPoint(x, y)) == east;
+    EXPECT_EQ(left, 0);
 }

@@ -91,7 +91,7 @@ TEST(PieChartFile, ThreeSlicePieWithHatchingIsSavedReloadedAndDrawnAlike)
     EXPECT_EQ(reloaded.Taxon(node).LineWidth, 2);
 
     const CommandResult cli = RunCommand("'" + CliPath() + "' draw '" + dir.file("pie.fdi") + "' -o '" +
-                                         dir.file("pie.png") + "'");
+                                         dir.file("pie.png") + "' --plain");
     ASSERT_EQ(cli.status, 0) << cli.err;
     QImage drawn(QString::fromStdString(dir.file("pie.png")));
     ASSERT_FALSE(drawn.isNull());

@@ -1,0 +1,40 @@
+#pragma once
+// Legends drawn into a picture of a diagram: the trait colours (from the scheme "Traits") and,
+// for nodes proportional to their frequencies, a few reference circles with the number of
+// individuals they stand for. Both stand in one white box.
+#include <vector>
+
+#include "diagram/Dia_File.h"
+
+class Canvas;
+
+struct LegendChoice {
+    bool traits = true;  // the trait colours, when the diagram has traits
+    bool sizes = true;   // reference circles, when nodes are proportional and of several sizes
+    double scale = 1;    // texts, swatches and spacing (not the circles, which follow the nodes)
+};
+
+struct LegendBox {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The numbers of individuals the size legend shows: 1, a round number in between and the
+// largest frequency of an active taxon, each of a radius of its own; empty when nodes are not
+// proportional or all have one size.
+std::vector<int> SizeLegendFrequencies(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& options);
+
+// The size of the legend box (0 x 0 when there is nothing to show). Measured with the
+// canvas's fonts.
+LegendBox MeasureLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& options,
+                        const LegendChoice& choice);
+
+// Paints the legend box with its top left corner at (left, top).
+void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& options,
+                const LegendChoice& choice, int left, int top);
+
+// Paints the legend in the corner of the width x height picture where it covers least of the
+// drawn nodes, names and mutation labels (top right, bottom right, top left, bottom left; the
+// first free one). Call after Draw, whose label rectangles it reads. Returns where it went.
+LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
+                                 const DiagramDisplayOptions& options, const LegendChoice& choice);

@@ -1,0 +1,636 @@
+#include "diagram/Traits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/TextFile.h"
+#include "diagram/InformationSchemes.h"
+#include "platform/Platform.h"
+
+const char* const NoTraitLabel = "no trait";
+const char* const TraitsSchemeName = "Traits";
+
+namespace {
+
+std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lineText(int line) { return "line " + std::to_string(line) + ": "; }
+
+// A count of individuals: digits only, within 32 bits. "?" and an empty cell are 0.
+bool parseCount(const std::string& text, const std::string& missing, int32_t& value)
+{
+    if (text.empty() || text == missing) {
+        value = 0;
+        return true;
+    }
+    int64_t v = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > INT32_MAX)
+            return false;
+    }
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+std::string notACount(const std::string& text)
+{
+    return "\"" + text + "\" is not a whole number of 0 or more";
+}
+
+// One line of a delimited table; fields may be quoted with '"' ("" inside stands for one).
+std::vector<std::string> splitFields(const std::string& line, char delimiter)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"' && trim(fields.back()).empty()) {
+            fields.back().clear();
+            quoted = true;
+        } else if (c == delimiter) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    for (auto& f : fields)
+        f = trim(f);
+    return fields;
+}
+
+bool blankOrComment(const std::string& line)
+{
+    const std::string t = trim(line);
+    return t.empty() || t[0] == '#';
+}
+
+std::string parseTable(const std::vector<std::string>& lines, TraitTable& table)
+{
+    size_t h = 0;
+    while (h < lines.size() && blankOrComment(lines[h]))
+        ++h;
+    if (h == lines.size())
+        return "the traits file is empty";
+    const int headerLine = static_cast<int>(h) + 1;
+    const std::string& header = lines[h];
+    const char delimiter = header.find('\t') != std::string::npos   ? '\t'
+                           : header.find(';') != std::string::npos ? ';'
+                           : header.find(',') != std::string::npos ? ','
+                                                                   : '\0';
+    if (delimiter == '\0')
+        return lineText(headerLine) +
+               "the header needs a name column and at least one trait column, separated by commas, "
+               "semicolons or tabs";
+    std::vector<std::string> columns = splitFields(header, delimiter);
+    while (columns.size() > 2 && columns.back().empty())
+        columns.pop_back();
+    const bool labels = columns.size() == 2;
+    table.GroupPerSequence = labels;
+    if (!labels) {
+        std::unordered_set<std::string> seen;
+        for (size_t c = 1; c < columns.size(); ++c) {
+            if (columns[c].empty())
+                return lineText(headerLine) + "trait column " + std::to_string(c) + " has no name";
+            if (!seen.insert(columns[c]).second)
+                return lineText(headerLine) + "the trait \"" + columns[c] + "\" is named twice";
+            table.Groups.push_back(columns[c]);
+        }
+    }
+
+    std::unordered_map<std::string, int> firstLine;
+    std::unordered_map<std::string, size_t> groupIndex;
+    for (size_t i = h + 1; i < lines.size(); ++i) {
+        if (blankOrComment(lines[i]))
+            continue;
+        const int line = static_cast<int>(i) + 1;
+        std::vector<std::string> fields = splitFields(lines[i], delimiter);
+        while (fields.size() > columns.size() && fields.back().empty())
+            fields.pop_back();
+        if (fields.size() != columns.size())
+            return lineText(line) + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                   " where the header has " + std::to_string(columns.size());
+        const std::string& name = fields[0];
+        if (name.empty())
+            return lineText(line) + "the sequence name is empty";
+        const auto [it, fresh] = firstLine.emplace(name, line);
+        if (!fresh)
+            return lineText(line) + "the sequence \"" + name + "\" is listed again (first on line " +
+                   std::to_string(it->second) + ")";
+        TraitTable::Row row;
+        row.Name = name;
+        row.Line = line;
+        if (labels) {
+            const std::string& group = fields[1];
+            if (group.empty())
+                continue;  // a sequence without a known trait
+            const auto [g, added] = groupIndex.emplace(group, table.Groups.size());
+            if (added)
+                table.Groups.push_back(group);
+            row.Counts.assign(table.Groups.size(), 0);
+            row.Counts[g->second] = 1;
+        } else {
+            for (size_t c = 1; c < fields.size(); ++c) {
+                int32_t count = 0;
+                if (!parseCount(fields[c], "?", count))
+                    return lineText(line) + notACount(fields[c]) + " (column \"" + columns[c] + "\")";
+                row.Counts.push_back(count);
+            }
+        }
+        table.Rows.push_back(std::move(row));
+    }
+    if (table.Rows.empty())
+        return "the traits table has no rows under its header (line " + std::to_string(headerLine) + ")";
+    // Rows read before a label first appeared get the later groups as zeros.
+    for (auto& row : table.Rows)
+        row.Counts.resize(table.Groups.size(), 0);
+    return std::string();
+}
+
+// --- NEXUS ---
+
+struct Token {
+    std::string text;
+    int line = 0;
+    bool quoted = false;
+};
+
+// Words, quoted names ('a b', '' inside for one quote) and the punctuation ; , = as tokens of
+// their own; comments in square brackets are dropped.
+std::string tokenize(const std::vector<std::string>& lines, std::vector<Token>& tokens)
+{
+    int commentDepth = 0, commentLine = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& s = lines[i];
+        const int line = static_cast<int>(i) + 1;
+        size_t k = 0;
+        while (k < s.size()) {
+            const char c = s[k];
+            if (commentDepth > 0) {
+                if (c == '[')
+                    ++commentDepth;
+                else if (c == ']')
+                    --commentDepth;
+                ++k;
+            } else if (c == '[') {
+                commentDepth = 1;
+                commentLine = line;
+                ++k;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++k;
+            } else if (c == ';' || c == ',' || c == '=') {
+                tokens.push_back({std::string(1, c), line, false});
+                ++k;
+            } else if (c == '\'') {
+                Token t{std::string(), line, true};
+                ++k;
+                bool closed = false;
+                while (k < s.size()) {
+                    if (s[k] == '\'' && k + 1 < s.size() && s[k + 1] == '\'') {
+                        t.text += '\'';
+                        k += 2;
+                    } else if (s[k] == '\'') {
+                        ++k;
+                        closed = true;
+                        break;
+                    } else {
+                        t.text += s[k++];
+                    }
+                }
+                if (!closed)
+                    return lineText(line) + "a quoted name is not closed";
+                tokens.push_back(t);
+            } else {
+                Token t{std::string(), line, false};
+                while (k < s.size() && !std::isspace(static_cast<unsigned char>(s[k])) && s[k] != ';' &&
+                       s[k] != ',' && s[k] != '=' && s[k] != '[' && s[k] != '\'')
+                    t.text += s[k++];
+                tokens.push_back(t);
+            }
+        }
+    }
+    if (commentDepth > 0)
+        return lineText(commentLine) + "a comment in [ ] is not closed";
+    return std::string();
+}
+
+std::string parseNexus(const std::vector<std::string>& lines, TraitTable& table)
+{
+    std::vector<Token> tokens;
+    if (std::string error = tokenize(lines, tokens); !error.empty())
+        return error;
+    auto word = [&](size_t i) { return i < tokens.size() && !tokens[i].quoted ? lower(tokens[i].text) : std::string(); };
+    size_t i = 0;
+    for (; i + 1 < tokens.size(); ++i)
+        if (word(i) == "begin" && word(i + 1) == "traits")
+            break;
+    if (i + 1 >= tokens.size())
+        return "the NEXUS file has no TRAITS block";
+    const int blockLine = tokens[i].line;
+    i += 2;
+    if (word(i) == ";")
+        ++i;
+
+    int ntraits = -1;
+    bool labelsGiven = false;
+    std::string missing = "?";
+    std::unordered_map<std::string, int> firstLine;
+    bool matrixRead = false;
+    auto skipCommand = [&] {
+        while (i < tokens.size() && tokens[i].text != ";")
+            ++i;
+        ++i;
+    };
+    while (i < tokens.size()) {
+        const std::string command = word(i);
+        const int line = tokens[i].line;
+        if (command == "end" || command == "endblock") {
+            if (ntraits < 0)
+                return lineText(line) + "the TRAITS block ends without Dimensions NTraits";
+            if (!matrixRead)
+                return lineText(line) + "the TRAITS block ends without a Matrix";
+            if (table.Rows.empty())
+                return lineText(line) + "the Matrix of the TRAITS block has no rows";
+            return std::string();
+        }
+        ++i;
+        if (command == "dimensions") {
+            while (i < tokens.size() && tokens[i].text != ";") {
+                if (word(i) == "ntraits" && word(i + 1) == "=") {
+                    int32_t n = 0;
+                    if (i + 2 >= tokens.size() || !parseCount(tokens[i + 2].text, "", n) || n < 1 ||
+                        tokens[i + 2].text.empty())
+                        return lineText(line) + "NTraits needs a whole number of 1 or more";
+                    ntraits = n;
+                    i += 3;
+                } else {
+                    ++i;
+                }
+            }
+            ++i;
+            if (ntraits < 0)
+                return lineText(line) + "Dimensions gives no NTraits";
+        } else if (command == "format") {
+            while (i < tokens.size() && tokens[i].text != ";") {
+                const std::string key = word(i);
+                if (word(i + 1) == "=" && i + 2 < tokens.size()) {
+                    if (key == "missing")
+                        missing = tokens[i + 2].text;
+                    i += 3;
+                } else {
+                    ++i;
+                }
+            }
+            ++i;
+        } else if (command == "traitlabels") {
+            if (ntraits < 0)
+                return lineText(line) + "TraitLabels comes before Dimensions NTraits";
+            table.Groups.clear();
+            while (i < tokens.size() && tokens[i].text != ";") {
+                if (tokens[i].text != ",")
+                    table.Groups.push_back(tokens[i].text);
+                ++i;
+            }
+            ++i;
+            if (static_cast<int>(table.Groups.size()) != ntraits)
+                return lineText(line) + "TraitLabels gives " + std::to_string(table.Groups.size()) +
+                       " labels, NTraits is " + std::to_string(ntraits);
+            std::unordered_set<std::string> seen;
+            for (const auto& g : table.Groups)
+                if (!seen.insert(g).second)
+                    return lineText(line) + "the trait \"" + g + "\" is named twice";
+            labelsGiven = true;
+        } else if (command == "matrix") {
+            if (ntraits < 0)
+                return lineText(line) + "Matrix comes before Dimensions NTraits";
+            // One row per line: the name, then NTraits counts separated by commas or blanks.
+            while (i < tokens.size() && tokens[i].text != ";") {
+                const Token& name = tokens[i];
+                TraitTable::Row row;
+                row.Name = name.text;
+                row.Line = name.line;
+                ++i;
+                while (i < tokens.size() && tokens[i].line == name.line && tokens[i].text != ";") {
+                    if (tokens[i].text != ",") {
+                        int32_t count = 0;
+                        if (!parseCount(tokens[i].text, missing, count))
+                            return lineText(name.line) + notACount(tokens[i].text);
+                        row.Counts.push_back(count);
+                    }
+                    ++i;
+                }
+                if (static_cast<int>(row.Counts.size()) != ntraits)
+                    return lineText(name.line) + "\"" + row.Name + "\" has " + std::to_string(row.Counts.size()) +
+                           (row.Counts.size() == 1 ? " count" : " counts") + ", NTraits is " +
+                           std::to_string(ntraits);
+                const auto [it, fresh] = firstLine.emplace(row.Name, row.Line);
+                if (!fresh)
+                    return lineText(row.Line) + "the sequence \"" + row.Name + "\" is listed again (first on line " +
+                           std::to_string(it->second) + ")";
+                table.Rows.push_back(std::move(row));
+            }
+            if (i >= tokens.size())
+                return lineText(line) + "the Matrix does not end with \";\"";
+            ++i;
+            matrixRead = true;
+        } else {
+            skipCommand();
+        }
+    }
+    (void)labelsGiven;
+    return "the TRAITS block that begins on line " + std::to_string(blockLine) + " has no END";
+}
+
+}  // namespace
+
+std::string ParseTraits(const std::string& text, TraitTable& table)
+{
+    table = TraitTable();
+    std::string body = text;
+    if (body.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        body.erase(0, 3);
+    const std::vector<std::string> lines = SplitTextLines(body);
+    size_t first = 0;
+    while (first < lines.size() && trim(lines[first]).empty())
+        ++first;
+    const bool nexus = first < lines.size() && lower(trim(lines[first])).rfind("#nexus", 0) == 0;
+    std::string error = nexus ? parseNexus(lines, table) : parseTable(lines, table);
+    if (error.empty() && nexus && table.Groups.empty() && !table.Rows.empty())
+        for (size_t g = 0; g < table.Rows.front().Counts.size(); ++g)
+            table.Groups.push_back("Trait " + std::to_string(g + 1));
+    if (!error.empty())
+        table = TraitTable();
+    return error;
+}
+
+bool LoadTraitsFile(const std::string& fileName, TraitTable& table)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        ShowMessage("The traits file \"" + fileName + "\" cannot be opened.");
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string error = ParseTraits(content.str(), table);
+    if (!error.empty()) {
+        ShowMessage("The traits file \"" + fileName + "\" cannot be used: " + error + ".");
+        return false;
+    }
+    return true;
+}
+
+TraitStyle TraitGroupStyle(size_t index)
+{
+    // RGB values as published; TColor keeps red in the low byte.
+    static const uint32_t rgb[] = {
+        0xE69F00, 0x56B4E9, 0x009E73, 0xF0E442, 0x0072B2, 0xD55E00, 0xCC79A7, 0x000000,  // Okabe-Ito
+        0xCC6677, 0x332288, 0xDDCC77, 0x117733, 0x88CCEE, 0x882255, 0x44AA99, 0x999933, 0xAA4499,  // Tol muted
+    };
+    static const uint8_t hatches[] = {4, 5, 6, 7, 2, 3};
+    constexpr size_t colours = sizeof(rgb) / sizeof(rgb[0]);
+    const uint32_t c = rgb[index % colours];
+    TraitStyle style;
+    style.Color = static_cast<TColor>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    const size_t round = index / colours;
+    style.Pattern = round == 0 ? BrushSolid : hatches[(round - 1) % 6];
+    return style;
+}
+
+namespace {
+
+// Shares `total` out in proportion to `weights` (largest remainders, ties to the earlier entry).
+std::vector<int32_t> shareOut(const std::vector<int64_t>& weights, int32_t total)
+{
+    int64_t sum = 0;
+    for (int64_t w : weights)
+        sum += w;
+    std::vector<int32_t> result(weights.size(), 0);
+    std::vector<std::pair<double, size_t>> remainders;
+    int64_t given = 0;
+    for (size_t k = 0; k < weights.size(); ++k) {
+        const double exact = static_cast<double>(total) * static_cast<double>(weights[k]) / static_cast<double>(sum);
+        result[k] = static_cast<int32_t>(std::floor(exact));
+        given += result[k];
+        if (weights[k] > 0)
+            remainders.push_back({exact - result[k], k});
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t r = 0; given < total && r < remainders.size(); ++r, ++given)
+        ++result[remainders[r].second];
+    return result;
+}
+
+}  // namespace
+
+TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
+{
+    TraitsReport report;
+    const size_t groups = table.Groups.size();
+    // Colours follow the groups' order in the table, so one table colours every network alike;
+    // beyond the seventeen colours (hatched repeats) the order of the groups that occur is used,
+    // which the legend can rebuild from the scheme alone.
+    const bool byTableOrder = groups <= 17;
+
+    // Names match exactly, or else without surrounding blanks and regardless of case (the
+    // Phylip and Nexus translations write names in capitals), when that is unambiguous.
+    auto loose = [](const std::string& name) {
+        std::string key = trim(name);
+        for (char& c : key)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return key;
+    };
+    constexpr size_t Ambiguous = static_cast<size_t>(-1);
+    std::unordered_map<std::string, size_t> rowOf, looseRowOf;
+    for (size_t r = 0; r < table.Rows.size(); ++r) {
+        rowOf.emplace(table.Rows[r].Name, r);
+        const auto [it, fresh] = looseRowOf.emplace(loose(table.Rows[r].Name), r);
+        if (!fresh)
+            it->second = Ambiguous;
+    }
+    auto findRow = [&](const std::string& name) -> size_t {
+        if (const auto it = rowOf.find(name); it != rowOf.end())
+            return it->second;
+        const auto it = looseRowOf.find(loose(name));
+        return it == looseRowOf.end() ? Ambiguous : it->second;
+    };
+    std::vector<bool> used(table.Rows.size(), false);
+
+    std::unordered_set<std::string> equivalents;
+    std::unordered_map<std::string, std::vector<std::string>> mergedInto;
+    for (const auto& pair : d.EquivalentTaxa) {
+        equivalents.insert(pair.Equivalent);
+        mergedInto[pair.Taxon].push_back(pair.Equivalent);
+    }
+
+    struct NodeWeights {
+        int node;
+        std::vector<int64_t> weights;  // groups, then "no trait"
+    };
+    std::vector<NodeWeights> nodes;
+    std::vector<bool> groupOccurs(groups + 1, false);
+    for (int i = 1; i <= d.TaxonCount(); ++i) {
+        const TaxonType& t = d.Taxon(i);
+        if (TNetwork_Diagramm::IsMedianVectorName(t.Name) || equivalents.count(t.Name))
+            continue;
+        std::vector<int> sequences{i};
+        for (const auto& name : mergedInto[t.Name])
+            if (const int e = d.FindTaxon(name))
+                sequences.push_back(e);
+        NodeWeights nw{i, std::vector<int64_t>(groups + 1, 0)};
+        for (int s : sequences) {
+            const TaxonType& seq = d.Taxon(s);
+            size_t row = findRow(seq.DisplayName.empty() ? seq.Name : seq.DisplayName);
+            if (row == Ambiguous)
+                row = findRow(seq.Name);
+            const int64_t own = std::max<int32_t>(seq.OrigFrequency, 0);
+            if (row == Ambiguous) {
+                nw.weights[groups] += own;
+                ++report.SequencesWithoutTraits;
+                continue;
+            }
+            used[row] = true;
+            const auto& counts = table.Rows[row].Counts;
+            for (size_t g = 0; g < groups; ++g)
+                nw.weights[g] += table.GroupPerSequence ? (counts[g] > 0 ? own : 0) : counts[g];
+        }
+        int64_t sum = 0;
+        for (int64_t w : nw.weights)
+            sum += w;
+        if (sum == 0)
+            nw.weights[groups] = std::max<int32_t>(t.Frequency, 1);
+        nodes.push_back(std::move(nw));
+    }
+
+    for (auto& nw : nodes) {
+        TaxonType& t = d.Taxon(nw.node);
+        int64_t sum = 0;
+        for (int64_t w : nw.weights)
+            sum += w;
+        std::vector<int32_t> slices(nw.weights.size());
+        if (t.Frequency > 0 && sum != t.Frequency) {
+            slices = shareOut(nw.weights, t.Frequency);
+            ++report.NodesRescaled;
+        } else {
+            for (size_t k = 0; k < slices.size(); ++k)
+                slices[k] = static_cast<int32_t>(std::min<int64_t>(nw.weights[k], INT32_MAX));
+        }
+        nw.weights.assign(slices.begin(), slices.end());
+        for (size_t k = 0; k < slices.size(); ++k)
+            if (nw.weights[k] > 0)
+                groupOccurs[k] = true;
+    }
+
+    // Colour index of each group that occurs.
+    std::vector<size_t> colourIndex(groups, 0);
+    for (size_t g = 0, shown = 0; g < groups; ++g)
+        if (groupOccurs[g])
+            colourIndex[g] = byTableOrder ? g : shown++;
+
+    for (const auto& nw : nodes) {
+        TaxonType& t = d.Taxon(nw.node);
+        PieType pies;
+        bool coloured = false;
+        for (size_t g = 0; g < groups; ++g) {
+            if (nw.weights[g] <= 0)
+                continue;
+            const TraitStyle style = TraitGroupStyle(colourIndex[g]);
+            pies.push_back({table.Groups[g], style.Color, static_cast<int32_t>(nw.weights[g]), style.Pattern});
+            coloured = true;
+        }
+        if (nw.weights[groups] > 0)
+            pies.push_back({NoTraitLabel, NoTraitColor, static_cast<int32_t>(nw.weights[groups]), BrushSolid});
+        t.Pies = std::move(pies);
+        if (coloured)
+            ++report.NodesColoured;
+    }
+
+    SchemeType scheme;
+    scheme.Name = TraitsSchemeName;
+    scheme.Active = true;
+    for (size_t g = 0; g < groups; ++g)
+        if (groupOccurs[g]) {
+            scheme.Labels.push_back(table.Groups[g]);
+            scheme.Colors.push_back(TraitGroupStyle(colourIndex[g]).Color);
+        }
+    if (groupOccurs[groups]) {
+        scheme.Labels.push_back(NoTraitLabel);
+        scheme.Colors.push_back(NoTraitColor);
+    }
+    d.Schemes.erase(std::remove_if(d.Schemes.begin(), d.Schemes.end(),
+                                   [](const SchemeType& s) { return s.Name == TraitsSchemeName; }),
+                    d.Schemes.end());
+    DeactivateSchemes(d);
+    d.Schemes.push_back(std::move(scheme));
+
+    for (size_t r = 0; r < table.Rows.size(); ++r)
+        if (!used[r])
+            report.UnknownNames.push_back(table.Rows[r].Name);
+    return report;
+}
+
+std::string TraitsReportMessage(const TraitsReport& report)
+{
+    std::string text;
+    auto add = [&](const std::string& sentence) { text += (text.empty() ? "" : "\n") + sentence; };
+    if (!report.UnknownNames.empty()) {
+        constexpr size_t shown = 20;
+        std::string names;
+        for (size_t k = 0; k < report.UnknownNames.size() && k < shown; ++k)
+            names += (k ? ", " : "") + report.UnknownNames[k];
+        if (report.UnknownNames.size() > shown)
+            names += " and " + std::to_string(report.UnknownNames.size() - shown) + " more";
+        add(std::to_string(report.UnknownNames.size()) +
+            (report.UnknownNames.size() == 1 ? " name of the traits file is" : " names of the traits file are") +
+            " not in the diagram: " + names + ".");
+    }
+    if (report.SequencesWithoutTraits > 0)
+        add(std::to_string(report.SequencesWithoutTraits) +
+            (report.SequencesWithoutTraits == 1 ? " sequence of the diagram has" : " sequences of the diagram have") +
+            " no traits; their individuals are drawn as \"" + NoTraitLabel + "\".");
+    if (report.NodesRescaled > 0)
+        add("The trait counts of " + std::to_string(report.NodesRescaled) +
+            (report.NodesRescaled == 1 ? " node do" : " nodes do") +
+            " not add up to the node's individuals; the pie shares them out in proportion to the counts.");
+    return text;
+}
+
+const SchemeType* TraitsScheme(const TNetwork_Diagramm& d)
+{
+    for (const auto& s : d.Schemes)
+        if (s.Name == TraitsSchemeName)
+            return &s;
+    return nullptr;
+}

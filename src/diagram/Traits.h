@@ -1,0 +1,87 @@
+#pragma once
+// Traits of the sequences (population, sampling site, year, ...) and the pies they make.
+//
+// A traits file is either a table, comma-, semicolon- or tab-separated with a header row:
+//     name,Europe,Asia,Africa          (one column of counts per trait group)
+//     name,site                        (or one column with the group of each sequence)
+// or a NEXUS file with a TRAITS block as other network programs write it:
+//     BEGIN TRAITS;
+//       Dimensions NTraits=3;
+//       Format labels=yes missing=? separator=Comma;
+//       TraitLabels Europe Asia Africa;
+//       Matrix
+//     seq1 1,0,0
+//     seq2 0,2,1
+//     ;
+//     END;
+//
+// Applying traits makes every taxon node a pie with one slice per trait group present in the
+// sequences it stands for (its own sequence and the identical sequences merged into it), in
+// colours of a colour-blind-safe palette. The slices are ordinary slices of the model, and
+// the group names and colours are kept as the colour scheme "Traits", so formatted diagrams
+// keep both and the legend can be drawn again after reloading.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diagram/Dia_File.h"
+
+struct TraitTable {
+    // The trait groups, in column order (counts) or in order of first appearance (labels).
+    std::vector<std::string> Groups;
+    struct Row {
+        std::string Name;
+        std::vector<int32_t> Counts;  // one per group
+        int Line = 0;                 // 1-based line of the file
+    };
+    std::vector<Row> Rows;
+    // The table gave one group per sequence, no counts: each sequence counts with its own
+    // number of individuals in the diagram.
+    bool GroupPerSequence = false;
+};
+
+// Reads a traits table or NEXUS TRAITS block held in memory. Returns an empty text on
+// success, otherwise a message that names the line and the problem.
+std::string ParseTraits(const std::string& text, TraitTable& table);
+
+// Reads a traits file; false after a message ("The traits file ... : ...") was shown.
+bool LoadTraitsFile(const std::string& fileName, TraitTable& table);
+
+// Colour and brush pattern of trait group `index` (0-based): the eight Okabe-Ito colours, then
+// the nine further colours of Paul Tol's "muted" scheme; from the 18th group on the same
+// seventeen colours come again with hatch patterns (forward and backward diagonal, cross,
+// diagonal cross, horizontal, vertical in turn).
+struct TraitStyle {
+    TColor Color = 0;
+    uint8_t Pattern = BrushSolid;
+};
+TraitStyle TraitGroupStyle(size_t index);
+
+// Individuals of a node whose sequences have no trait.
+constexpr TColor NoTraitColor = 0xDDDDDD;
+extern const char* const NoTraitLabel;   // "no trait"
+extern const char* const TraitsSchemeName;  // "Traits"
+
+struct TraitsReport {
+    std::vector<std::string> UnknownNames;  // names of the table not found in the diagram
+    int NodesColoured = 0;                  // taxon nodes that got trait slices
+    int SequencesWithoutTraits = 0;         // sequences of the diagram absent from the table
+    int NodesRescaled = 0;  // nodes whose trait counts did not add up to their individuals
+};
+
+// Turns the taxon nodes into trait pies (median vectors keep theirs) and sets the scheme
+// "Traits" (replacing an earlier one, active) to the groups that occur, with "no trait" last
+// when some node has individuals without a trait.
+//
+// Each slice holds the individuals of its group. When the counts of a node's sequences do not
+// add up to the node's number of individuals (a count table for data of other frequencies),
+// the node's individuals are shared out in proportion to the counts, by largest remainders, so
+// that the pie stays whole.
+TraitsReport ApplyTraits(TNetwork_Diagramm& diagram, const TraitTable& table);
+
+// What the program tells about an application: the names not found, the sequences without
+// traits and the rescaled nodes; empty when there is nothing to tell.
+std::string TraitsReportMessage(const TraitsReport& report);
+
+// The scheme "Traits" of the diagram, or null.
+const SchemeType* TraitsScheme(const TNetwork_Diagramm& diagram);
