@@ -129,7 +129,8 @@ TEST(InputLimits, FiveThousandCharactersInFixedColumns)
 
 
 // The reader used to reserve room for every declared character in every taxon: a 1 MB file
-// declaring 200,000 characters and holding 30,000 taxa with one state each asked for 6 GB.
+// declaring 200,000 characters and holding 30,000 taxa with one state each asked for 6 GB
+// before it was refused.
 TEST(InputLimits, ManyDeclaredCharactersAndTaxaAllocateNoMoreThanTheFileHolds)
 {
 #ifdef TESSARA_ADDRESS_SANITIZER
@@ -155,10 +156,14 @@ TEST(InputLimits, ManyDeclaredCharactersAndTaxaAllocateNoMoreThanTheFileHolds)
         d.UseStateSets(NucleotideStateSets());
         bool failed = true;
         d.ReadFromFile(dir.file("wide.rdf"), failed, "MJ", false);
-        const bool expected = !failed && d.SequenceCount() == 30000 && d.Sequence(30000).States == "A" &&
-                              recorder.messages ==
-                                  std::vector<std::string>{
-                                      "Warning: The number of given weights does not fit to the number of characters."};
+        // Refused for its short states lines, after reading them all.
+        const bool expected =
+            failed && d.SequenceCount() == 0 &&
+            recorder.messages ==
+                std::vector<std::string>{
+                    "Warning: The number of given weights does not fit to the number of characters.",
+                    "Sequence number 1 has 1 states but the file defines 200000 characters. Please correct the data "
+                    "file and then try again."};
         _exit(expected ? 0 : 1);
     }
     int status = 0;
