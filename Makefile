@@ -36,7 +36,9 @@ bench: deps
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSARA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS)
+	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 # Reader fuzzing (clang, libFuzzer): each harness runs FUZZ_SECONDS seconds; FUZZ_TARGETS
 # chooses harnesses (default all: rdf ami phy nex tor ych out sto dia fdi fsi).

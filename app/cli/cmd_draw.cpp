@@ -130,11 +130,7 @@ bool loadDiagram(const std::string& input, const std::string& kind, TDrawNetwork
         return true;
     }
     // kind == "fdi": shown as stored, with the file's display options.
-    if (!diagram.LoadFormatted(input, options)) {
-        ShowMessage("An error occurred while loading the diagram. Please contact Calbrook Technology for help.");
-        return false;
-    }
-    return true;
+    return OpenFormattedDiagram(input, diagram, options);
 }
 
 }  // namespace

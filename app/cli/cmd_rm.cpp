@@ -95,8 +95,8 @@ int cliCommand_rm(int argc, char** argv)
         });
     if (!done)
         return cli::Failed;
-    rmfWritten = rmfWritten && FileExists(rmf);
-    outWritten = outWritten && FileExists(out);
+    rmfWritten = rmfWritten && rm.SplitFileWritten;
+    outWritten = outWritten && rm.ResultFileWritten;
     if (rmfWritten)
         std::printf("%s\n", rmf.c_str());
     if (outWritten)

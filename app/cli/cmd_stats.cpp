@@ -61,10 +61,8 @@ bool LoadForStatistics(const std::string& input, const std::string& ext, bool mp
     } else {
         DiagramDisplayOptions options = FinishedViewOptions();
         d.Clear();
-        if (!d.LoadFormatted(input, options)) {
-            ShowMessage("An error occurred while loading the diagram. Please contact Calbrook Technology for help.");
+        if (!OpenFormattedDiagram(input, d, options))
             return false;
-        }
     }
     ShowOriginalNetwork(d);
     return true;

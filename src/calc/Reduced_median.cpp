@@ -399,6 +399,7 @@ bool ReducedMedianCalculation::Calculate(const std::function<std::optional<std::
 {
     StoppableCalculation running;
     Stopped = false;
+    SplitFileWritten = ResultFileWritten = false;
     try {
         return CalculateSteps(splitFileName, resultFileName);
     } catch (const CalculationStopped&) {
@@ -415,7 +416,7 @@ bool ReducedMedianCalculation::CalculateSteps(const std::function<std::optional<
     if (!Prepare() || !RunSplittingStage())
         return false;
     if (const auto name = splitFileName ? splitFileName() : std::nullopt)
-        WriteSplitFile(*name);
+        SplitFileWritten = WriteSplitFile(*name);
     if (!GenerateLinks)
         return true;
     if (!GenerateMedianNetwork())
@@ -425,7 +426,7 @@ bool ReducedMedianCalculation::CalculateSteps(const std::function<std::optional<
     if (LinkCount == 0)
         return true;
     if (const auto name = resultFileName ? resultFileName() : std::nullopt)
-        if (WriteNetworkResultFile(*name))
+        if ((ResultFileWritten = WriteNetworkResultFile(*name)))
             ShowMessage(ResultFileSavedMessage);
     return true;
 }

@@ -77,6 +77,10 @@ public:
     // files written before that moment are whole, nothing is written after it).
     bool Calculate(const std::function<std::optional<std::string>()>& splitFileName,
                    const std::function<std::optional<std::string>()>& resultFileName);
+    // Which files the last Calculate wrote whole (a failed write keeps the earlier file, so its
+    // presence says nothing).
+    bool SplitFileWritten = false;
+    bool ResultFileWritten = false;
 
     // The steps, in order.
     bool Prepare();

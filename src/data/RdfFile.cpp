@@ -88,7 +88,9 @@ inline bool appendState(Trdf_DataSet& d, Trdf_Sequence& s, char c, ReadState& r)
         return false;
     if (c == '?' || c == 'N') {
         s.States.push_back('N');
-        r.sawN = true;
+        // In protein data N is asparagine, a state like any other, not missing data.
+        if (!d.IsAminoAcid())
+            r.sawN = true;
     } else {
         s.States.push_back(c);
     }
@@ -147,7 +149,6 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, c
         }
         if (!open)
             continue;
-        open->States.reserve(d.Characters.size());
         for (char c : text) {
             if (!appendState(d, *open, c, r)) {
                 const std::string message = incorrectStateMessage(d, c, tag, d.SequenceCount());

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -316,7 +317,18 @@ void Canvas::Refresh()
 
 namespace {
 QGuiApplication* createdApplication = nullptr;
+QtMessageHandler qtHandlerBefore = nullptr;
+
+void dropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
+        return;
+    if (qtHandlerBefore)
+        qtHandlerBefore(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
+}  // namespace
 
 void EnsureGuiApplication()
 {
@@ -329,11 +341,16 @@ void EnsureGuiApplication()
     static char* argv[] = {name, nullptr};
     // Lives until ReleaseGuiApplication or the end of the process, like the application
     // object of a GUI program.
+    qtHandlerBefore = qInstallMessageHandler(dropQtNotes);
     createdApplication = new QGuiApplication(argc, argv);
 }
 
 void ReleaseGuiApplication()
 {
+    if (!createdApplication)
+        return;
     delete createdApplication;
     createdApplication = nullptr;
+    qInstallMessageHandler(qtHandlerBefore);
+    qtHandlerBefore = nullptr;
 }

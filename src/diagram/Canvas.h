@@ -116,7 +116,10 @@ private:
 };
 
 // Makes sure a QGuiApplication exists (fonts need one). Without a display the "offscreen"
-// platform is used. Safe to call many times.
+// platform is used. Safe to call many times. An application made here belongs to a program
+// without windows (the command line), whose output is its own messages only: Qt's own
+// debug, information and warning lines (such as the note about XDG_RUNTIME_DIR) are dropped
+// while it lives; critical and fatal ones still reach stderr.
 void EnsureGuiApplication();
 // Destroys the application object that EnsureGuiApplication made (none when another one was
 // there already). No Canvas may be alive.

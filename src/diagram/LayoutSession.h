@@ -13,6 +13,10 @@ class QImage;
 
 // The question asked when an MP result file carries an MP network.
 extern const char* const ShortestTreesQuestion;
+// Shown when a file gives no node or no link to draw.
+extern const char* const WrongFormatMessage;
+// Shown when a formatted diagram could not be read.
+extern const char* const FormattedDiagramErrorMessage;
 
 // The display parameters of the finished view: node names, proportional nodes and mutated
 // positions shown, the whole network, median vectors shown, node sizes 4, 50 and 3.
@@ -31,6 +35,13 @@ void ShowOriginalNetwork(TNetwork_Diagramm& diagram);
 // `freeStanding` (when given) learns whether the shortest trees were cut out.
 bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram, int width, int height,
                      std::optional<bool> mpNetwork, bool* freeStanding = nullptr);
+
+// Loads a formatted diagram (".fdi") to be shown as stored, its display options into
+// `options`. False after FormattedDiagramErrorMessage when the file could not be read, and
+// after WrongFormatMessage (the model cleared) when it gives no node or no link: the reader
+// takes any text without known keys as an empty diagram, and an empty picture or zero
+// statistics must not pass for a result.
+bool OpenFormattedDiagram(const std::string& fileName, TNetwork_Diagramm& diagram, DiagramDisplayOptions& options);
 
 // OpenNetworkFile, then the whole layout on `image` (the drawing form's image, 777 x 553 by
 // default), then the finished view's refresh. False when the file was refused or the layout

@@ -16,6 +16,10 @@ const char* const ShortestTreesQuestion =
     "\r\r- No : Draw the original network, within which the shortest trees are highlighted (recommended for network "
     "comparisons, but graphical modification is difficult)\r";
 
+const char* const WrongFormatMessage = "The chosen file has the wrong format or contains no data.";
+const char* const FormattedDiagramErrorMessage =
+    "An error occurred while loading the diagram. Please contact Calbrook Technology for help.";
+
 namespace {
 
 bool EndsWithIgnoringCase(const std::string& name, const std::string& extension)
@@ -73,7 +77,7 @@ bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram
     else
         diagram.LoadResultFile(fileName);
     if (diagram.TaxonCount() <= 0 || diagram.LinkCount() <= 0) {
-        ShowMessage("The chosen file has the wrong format or contains no data.");
+        ShowMessage(WrongFormatMessage);
         return false;
     }
     diagram.ImageCenterX = diagram.DiagramCenterX = static_cast<int32_t>(RoundHalfEven(width / 2.0));
@@ -87,5 +91,19 @@ bool OpenNetworkFile(const std::string& fileName, TDrawNetwork_Diagramm& diagram
             *freeStanding = cutOut;
     }
     SplitTorsoParts(diagram);
+    return true;
+}
+
+bool OpenFormattedDiagram(const std::string& fileName, TNetwork_Diagramm& diagram, DiagramDisplayOptions& options)
+{
+    if (!diagram.LoadFormatted(fileName, options)) {
+        ShowMessage(FormattedDiagramErrorMessage);
+        return false;
+    }
+    if (diagram.TaxonCount() <= 0 || diagram.LinkCount() <= 0) {
+        diagram.Clear();
+        ShowMessage(WrongFormatMessage);
+        return false;
+    }
     return true;
 }

@@ -222,7 +222,9 @@ bool ReadSimulationFile(const std::string& fileName, TPopulation& population)
         ShowMessage("Unknown error: " + error);
         return false;
     }
-    TPopulation read;
+    // Each line's sequence and number of individuals; the individuals are made in one go
+    // once the total is known to be acceptable.
+    std::vector<std::pair<std::string, int64_t>> haplotypes;
     int64_t total = 0;
     size_t length = std::string::npos;
     for (const std::string& line : lines) {
@@ -253,13 +255,16 @@ bool ReadSimulationFile(const std::string& fileName, TPopulation& population)
             ShowMessage(kPopulationSizeMessage);
             return false;
         }
-        for (int64_t c = std::max<int64_t>(1, count); c > 0; --c)
-            read.Members.push_back({sequence, true});
+        haplotypes.emplace_back(std::move(sequence), std::max<int64_t>(1, count));
     }
-    if (read.Members.empty()) {
+    if (total == 0) {
         ShowMessage(kPopulationSizeMessage);
         return false;
     }
+    TPopulation read;
+    read.Members.reserve(static_cast<size_t>(total));
+    for (const auto& [sequence, count] : haplotypes)
+        read.Members.insert(read.Members.end(), static_cast<size_t>(count), TSimSequence{sequence, true});
     population = std::move(read);
     return true;
 }
@@ -298,9 +303,15 @@ bool PassesFourGameteTest(const TPopulation& population)
     std::vector<const std::string*> distinct;
     {
         std::unordered_map<std::string, int> seen;
-        for (const TSimSequence& member : population.Members)
+        const std::string* previous = nullptr;
+        for (const TSimSequence& member : population.Members) {
+            // Loaded populations come in runs of equal individuals: a run costs one lookup.
+            if (previous && member.Sequence == *previous)
+                continue;
+            previous = &member.Sequence;
             if (seen.emplace(member.Sequence, 0).second)
                 distinct.push_back(&member.Sequence);
+        }
     }
     if (distinct.empty())
         return true;

@@ -28,10 +28,15 @@ struct StoppingPump {
                 RequestCalculationStop();
         };
     }
+    // The pump refers to this object: a later pump must not reach it once it is gone.
+    ~StoppingPump() { platform::CurrentHandlers().processMessages = before_; }
+    StoppingPump(const StoppingPump&) = delete;
+    StoppingPump& operator=(const StoppingPump&) = delete;
     int pumps = 0;
 
 private:
     int stopAt_;
+    std::function<void()> before_ = platform::CurrentHandlers().processMessages;
 };
 
 std::vector<std::string> FilesIn(const std::string& dir)

@@ -103,12 +103,44 @@ TEST(RdfFile, WeightMessagesAndTheNWarning)
     EXPECT_EQ(r.data.Character(2).Weight, 10);
     EXPECT_EQ(r.data.Sequence(1).States, "ANA");
 
-    // Asparagine in amino-acid data raises the same warning.
-    const ReadResult amino = readText("  ;1.0\r\na;\r\n10;\r\n>1;\r\nN\r\n>2;\r\nD\r\n>3;\r\nW\r\n",
-                                      AminoAcidStateSets(), "MJ", true, "x.ami");
-    EXPECT_FALSE(amino.failed);
-    ASSERT_EQ(amino.messages.size(), 1u);
-    EXPECT_EQ(amino.messages[0].rfind("This file contains at least one N.", 0), 0u);
+}
+
+// The missing-data warning used to be shown for clean protein data, where N is asparagine.
+TEST(RdfFile, NWarningOnlyWhereNIsMissingData)
+{
+    const std::string warning = "This file contains at least one N. The more Ns a file contains the less reliable "
+                                "the phylogenetic analysis will be.";
+    struct Case {
+        const char* name;
+        std::string text;
+        StateSets sets;
+        const char* file;
+        bool warns;
+        char firstState;
+    };
+    const std::string current = "  ;1.0\r\na;b;\r\n10;10;\r\n>1;\r\nNA\r\n>2;\r\nDA\r\n>3;\r\nWA\r\n";
+    const std::string fixed = "       ab\r\n\r\n\r\n\r\n\r\n\r\n"
+                              "     1 NA  1\r\n     2 DA  1\r\n     3 WA  1\r\n\r\n1010\r\n";
+    const std::string binary = "  ;1.0\r\na;b;\r\n10;10;\r\n>1;\r\nN1\r\n>2;\r\n01\r\n>3;\r\n11\r\n";
+    const std::string clean = "  ;1.0\r\na;b;\r\n10;10;\r\n>1;\r\nAC\r\n>2;\r\nCC\r\n>3;\r\nGC\r\n";
+    const std::vector<Case> cases = {
+        {"asparagine, current layout", current, AminoAcidStateSets(), "x.ami", false, 'N'},
+        {"asparagine, fixed columns", fixed, AminoAcidStateSets(), "x.ami", false, 'N'},
+        {"nucleotide N", current, NucleotideStateSets(), "x.rdf", true, 'N'},
+        {"nucleotide-or-binary N", current, NucleotideOrBinaryStateSets(), "x.rdf", true, 'N'},
+        {"binary N", binary, BinaryStateSets(), "x.rdf", true, 'N'},
+        {"nucleotide without N", clean, NucleotideStateSets(), "x.rdf", false, 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult r = readText(c.text, c.sets, "MJ", true, c.file);
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(r.messages, c.warns ? std::vector<std::string>{warning} : std::vector<std::string>{});
+        EXPECT_EQ(r.data.SequenceCount(), 3);
+        if (r.data.SequenceCount() > 0) {
+            EXPECT_EQ(r.data.Sequence(1).States[0], c.firstState);
+        }
+    }
 }
 
 TEST(RdfFile, StateOutsideTheAllowedSetByCaller)

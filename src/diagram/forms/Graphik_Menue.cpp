@@ -36,10 +36,7 @@ const char* const kExitWithoutSavingQuestion = "Do you really want to exit witho
 
 namespace {
 
-const char* const kWrongFormatMessage = "The chosen file has the wrong format or contains no data.";
 const char* const kDiaErrorMessage = "An error occurred. Please contact Calbrook Technology for help.";
-const char* const kFdiErrorMessage =
-    "An error occurred while loading the diagram. Please contact Calbrook Technology for help.";
 
 // A spin edit whose value changes by its arrows only.
 class ArrowSpinBox : public QSpinBox {
@@ -459,10 +456,8 @@ void TGraphik_Menue::OpenUnformatted(const std::string& fileName)
 void TGraphik_Menue::OpenFormatted(const std::string& fileName)
 {
     DiagramDisplayOptions options = displayOptions();
-    if (!diagram_->LoadFormatted(fileName, options)) {
-        ShowMessage(kFdiErrorMessage);
+    if (!OpenFormattedDiagram(fileName, *diagram_, options))
         return;
-    }
     if (!diagram_->Schemes.empty()) {
         SchemesBuilt = true;
         std::string active = "None";

@@ -208,6 +208,14 @@ TEST(DrawingForm, FileWithoutNetworkIsRefused)
     EXPECT_EQ(f.recorder.lastMessage(),
               "An error occurred while loading the diagram. Please contact Calbrook Technology for help.");
     EXPECT_TRUE(Hidden(f.form->Parameters));
+
+    // A formatted diagram without links (here: nothing but options) used to show as an empty finished view.
+    WriteFileBytes(dir.file("empty.fdi"), "SHOW_NODENAMES;TRUE\r\nMIN_CIRC_RADIUS;8\r\n");
+    f.Open(dir.file("empty.fdi"), 4);
+    EXPECT_EQ(f.recorder.lastMessage(), "The chosen file has the wrong format or contains no data.");
+    EXPECT_TRUE(Hidden(f.form->Parameters));
+    EXPECT_FALSE(f.form->Image1->isEnabled());
+    EXPECT_EQ(f.d().TaxonCount(), 0);
 }
 
 TEST(DrawingForm, LineFeedOnlyFilesAreRepairedBeforeReading)
