@@ -465,7 +465,9 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
     const bool byTableOrder = groups <= 17;
 
     // Names match exactly, or else without surrounding blanks and regardless of case (the
-    // Phylip and Nexus translations write names in capitals), when that is unambiguous.
+    // Phylip and Nexus translations write names in capitals), or else by the first six
+    // characters the fixed-column data files keep of a longer name, each when that is
+    // unambiguous.
     auto loose = [](const std::string& name) {
         std::string key = trim(name);
         for (char& c : key)
@@ -473,18 +475,30 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
         return key;
     };
     constexpr size_t Ambiguous = static_cast<size_t>(-1);
-    std::unordered_map<std::string, size_t> rowOf, looseRowOf;
+    constexpr size_t KeptNameLength = 6;
+    std::unordered_map<std::string, size_t> rowOf, looseRowOf, shortRowOf;
     for (size_t r = 0; r < table.Rows.size(); ++r) {
         rowOf.emplace(table.Rows[r].Name, r);
-        const auto [it, fresh] = looseRowOf.emplace(loose(table.Rows[r].Name), r);
+        const std::string key = loose(table.Rows[r].Name);
+        const auto [it, fresh] = looseRowOf.emplace(key, r);
         if (!fresh)
             it->second = Ambiguous;
+        if (key.size() > KeptNameLength) {
+            const auto [cut, freshCut] = shortRowOf.emplace(key.substr(0, KeptNameLength), r);
+            if (!freshCut)
+                cut->second = Ambiguous;
+        }
     }
     auto findRow = [&](const std::string& name) -> size_t {
         if (const auto it = rowOf.find(name); it != rowOf.end())
             return it->second;
-        const auto it = looseRowOf.find(loose(name));
-        return it == looseRowOf.end() ? Ambiguous : it->second;
+        const std::string key = loose(name);
+        if (const auto it = looseRowOf.find(key); it != looseRowOf.end())
+            return it->second;
+        if (key.size() != KeptNameLength)
+            return Ambiguous;
+        const auto it = shortRowOf.find(key);
+        return it == shortRowOf.end() ? Ambiguous : it->second;
     };
     std::vector<bool> used(table.Rows.size(), false);
 

@@ -217,6 +217,13 @@ TEST(TraitsApplying, MergedSequencesCountInTheirNodesPie)
     EXPECT_EQ(SlicesOf(Named(d, "Alta")), (std::vector<Slice>{{none, 1, 0}}));
     EXPECT_EQ(second.UnknownNames, (std::vector<std::string>{"ALTA", "alta"}));
     EXPECT_EQ(second.SequencesWithoutTraits, 1);
+    // Data files keep only the first six characters of a name: a longer table name finds its
+    // node by them, unless two table names begin alike.
+    ASSERT_EQ(ParseTraits("name,site\nBergenhus,A\nTromsoya,B\nTromsoe,A\nOslo_1,B\n", table), "");
+    ApplyTraits(d, table);
+    EXPECT_EQ(SlicesOf(Named(d, "Bergen")), (std::vector<Slice>{{Group(0), 1, 0}}));
+    EXPECT_EQ(SlicesOf(Named(d, "Tromso")), (std::vector<Slice>{{none, 2, 0}}));
+
     int traitSchemes = 0;
     for (const auto& s : d.Schemes)
         traitSchemes += s.Name == TraitsSchemeName;
