@@ -29,6 +29,25 @@ namespace {
 constexpr double NameMargin = 50;
 constexpr double Margin = 20;
 
+// Scales the nodes and the bends of the links about the diagram's centre, and the bounding box
+// [left, right] x [top, bottom] of the nodes with them.
+void ScaleAboutDiagramCentre(TNetwork_Diagramm& diagram, double factor, double& left, double& right, double& top,
+                             double& bottom)
+{
+    const double cx = diagram.DiagramCenterX, cy = diagram.DiagramCenterY;
+    auto scale = [&](double& x, double& y) {
+        x = cx + factor * (x - cx);
+        y = cy + factor * (y - cy);
+    };
+    for (auto& t : diagram.Taxa)
+        scale(t.X, t.Y);
+    for (auto& record : diagram.HelpPointLinks)
+        for (auto& point : record.Points)
+            scale(point.X, point.Y);
+    scale(left, top);
+    scale(right, bottom);
+}
+
 }  // namespace
 
 bool FitDrawingIntoImage(TNetwork_Diagramm& diagram, int width, int height)
@@ -55,22 +74,8 @@ bool FitDrawingIntoImage(TNetwork_Diagramm& diagram, int width, int height)
     const double roomX = width - NameMargin - Margin, roomY = height - 2 * Margin;
     double factor = std::min(right > left ? roomX / (right - left) : 1.0, bottom > top ? roomY / (bottom - top) : 1.0);
     factor = std::min(factor, 1.0);
-    if (factor < 1) {
-        const double cx = diagram.DiagramCenterX, cy = diagram.DiagramCenterY;
-        for (auto& t : diagram.Taxa) {
-            t.X = cx + factor * (t.X - cx);
-            t.Y = cy + factor * (t.Y - cy);
-        }
-        for (auto& record : diagram.HelpPointLinks)
-            for (auto& point : record.Points) {
-                point.X = cx + factor * (point.X - cx);
-                point.Y = cy + factor * (point.Y - cy);
-            }
-        left = cx + factor * (left - cx);
-        right = cx + factor * (right - cx);
-        top = cy + factor * (top - cy);
-        bottom = cy + factor * (bottom - cy);
-    }
+    if (factor < 1)
+        ScaleAboutDiagramCentre(diagram, factor, left, right, top, bottom);
     // The box's middle onto the middle of the room.
     diagram.ImageCenterX = static_cast<int32_t>(
         RoundHalfEven(NameMargin + roomX / 2 - (left + right) / 2 + diagram.DiagramCenterX));
@@ -114,21 +119,8 @@ bool FillImageWithDrawing(TNetwork_Diagramm& diagram, int width, int height, con
     if (right > left || bottom > top)
         factor = std::min(right > left ? roomX / (right - left) : 1e9, bottom > top ? roomY / (bottom - top) : 1e9);
     const double cx = diagram.DiagramCenterX, cy = diagram.DiagramCenterY;
-    if (std::fabs(factor - 1) > 1e-9) {
-        for (auto& t : diagram.Taxa) {
-            t.X = cx + factor * (t.X - cx);
-            t.Y = cy + factor * (t.Y - cy);
-        }
-        for (auto& record : diagram.HelpPointLinks)
-            for (auto& point : record.Points) {
-                point.X = cx + factor * (point.X - cx);
-                point.Y = cy + factor * (point.Y - cy);
-            }
-        left = cx + factor * (left - cx);
-        right = cx + factor * (right - cx);
-        top = cy + factor * (top - cy);
-        bottom = cy + factor * (bottom - cy);
-    }
+    if (std::fabs(factor - 1) > 1e-9)
+        ScaleAboutDiagramCentre(diagram, factor, left, right, top, bottom);
     const int32_t imageX = static_cast<int32_t>(RoundHalfEven(width / 2.0 - (left + right) / 2 + cx));
     const int32_t imageY = static_cast<int32_t>(RoundHalfEven(height / 2.0 - (top + bottom) / 2 + cy));
     const bool changed = std::fabs(factor - 1) > 1e-9 || imageX != diagram.ImageCenterX || imageY != diagram.ImageCenterY;
