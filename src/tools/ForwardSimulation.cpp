@@ -204,12 +204,12 @@ bool GenerateStartPopulation(const GeneratedPopulationRequest& request, TPopulat
         return false;
     }
     population.Members.clear();
-    population.Members.reserve(static_cast<size_t>(total));
     for (int k = 0; k < h; ++k) {
+        if (counts[static_cast<size_t>(k)] <= 0)
+            continue;
         std::string sequence(static_cast<size_t>(h), '0');
         sequence[static_cast<size_t>(k)] = '1';
-        for (int64_t c = 0; c < counts[static_cast<size_t>(k)]; ++c)
-            population.Members.push_back({sequence, true});
+        population.Members.push_back({std::move(sequence), true, counts[static_cast<size_t>(k)]});
     }
     return true;
 }
@@ -222,9 +222,7 @@ bool ReadSimulationFile(const std::string& fileName, TPopulation& population)
         ShowMessage("Unknown error: " + error);
         return false;
     }
-    // Each line's sequence and number of individuals; the individuals are made in one go
-    // once the total is known to be acceptable.
-    std::vector<std::pair<std::string, int64_t>> haplotypes;
+    TPopulation read;
     int64_t total = 0;
     size_t length = std::string::npos;
     for (const std::string& line : lines) {
@@ -255,16 +253,12 @@ bool ReadSimulationFile(const std::string& fileName, TPopulation& population)
             ShowMessage(kPopulationSizeMessage);
             return false;
         }
-        haplotypes.emplace_back(std::move(sequence), std::max<int64_t>(1, count));
+        read.Members.push_back({std::move(sequence), true, std::max<int64_t>(1, count)});
     }
     if (total == 0) {
         ShowMessage(kPopulationSizeMessage);
         return false;
     }
-    TPopulation read;
-    read.Members.reserve(static_cast<size_t>(total));
-    for (const auto& [sequence, count] : haplotypes)
-        read.Members.insert(read.Members.end(), static_cast<size_t>(count), TSimSequence{sequence, true});
     population = std::move(read);
     return true;
 }
@@ -281,13 +275,14 @@ bool ReadRdfStartPopulation(const std::string& fileName, TPopulation& population
     TPopulation read;
     int64_t total = 0;
     for (const Trdf_Sequence& taxon : data.Sequences) {
-        total += std::max(0, taxon.Frequency);
+        if (taxon.Frequency <= 0)
+            continue;
+        total += taxon.Frequency;
         if (total > kMaxStartPopulation) {
             ShowMessage(kPopulationSizeMessage);
             return false;
         }
-        for (int c = 0; c < taxon.Frequency; ++c)
-            read.Members.push_back({taxon.States, true});
+        read.Members.push_back({taxon.States, true, taxon.Frequency});
     }
     if (read.Members.empty()) {
         ShowMessage(kPopulationSizeMessage);
@@ -303,12 +298,9 @@ bool PassesFourGameteTest(const TPopulation& population)
     std::vector<const std::string*> distinct;
     {
         std::unordered_map<std::string, int> seen;
-        const std::string* previous = nullptr;
         for (const TSimSequence& member : population.Members) {
-            // Loaded populations come in runs of equal individuals: a run costs one lookup.
-            if (previous && member.Sequence == *previous)
+            if (!member.Alive || member.Count <= 0)
                 continue;
-            previous = &member.Sequence;
             if (seen.emplace(member.Sequence, 0).second)
                 distinct.push_back(&member.Sequence);
         }
@@ -355,6 +347,15 @@ bool LoadStartPopulation(const std::string& fileName, TPopulation& population)
     return true;
 }
 
+int64_t TPopulation::Size() const
+{
+    int64_t size = 0;
+    for (const TSimSequence& member : Members)
+        if (member.Alive)
+            size += member.Count;
+    return size;
+}
+
 // ---------------------------------------------------------------- the evolving population
 
 TSimSet::TSimSet(const TPopulation& start)
@@ -366,9 +367,11 @@ TSimSet::TSimSet(const TPopulation& start)
     siteCarriers_.assign(length, 0);
     for (const TSimSequence& member : start.Members) {
         if (!member.Alive) {
-            individuals_.push_back(-1);
+            individuals_.insert(individuals_.end(), static_cast<size_t>(std::max<int64_t>(0, member.Count)), -1);
             continue;
         }
+        if (member.Count <= 0)
+            continue;
         auto [it, isNew] = roots.emplace(member.Sequence, 0);
         if (isNew) {
             const int node = NewNode();
@@ -382,9 +385,10 @@ TSimSet::TSimSet(const TPopulation& start)
             rootSites_.push_back(std::move(sites));
             it->second = node;
         }
-        Acquire(it->second);
-        individuals_.push_back(it->second);
-        ++aliveCount_;
+        // Counts are held to the start-population limit, so they fit the node's reference count.
+        nodes_[static_cast<size_t>(it->second)].refs += static_cast<int32_t>(member.Count);
+        individuals_.insert(individuals_.end(), static_cast<size_t>(member.Count), it->second);
+        aliveCount_ += static_cast<int>(member.Count);
     }
 }
 

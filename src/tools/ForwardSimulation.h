@@ -41,14 +41,20 @@ uint64_t ClockSeed();
 
 // ---------------------------------------------------------------- records
 
+// An entry of a population list stands for Count equal individuals: a file may ask for millions of
+// individuals of a few haplotypes, and holding each as its own text would make merely reading such
+// a file cost seconds and gigabytes.
 struct TSimSequence {
     std::string Sequence;  // "0"/"1", one per segregating site
     bool Alive = true;
+    int64_t Count = 1;     // individuals with this sequence (at least 1)
 };
 
 class TPopulation {
 public:
     std::vector<TSimSequence> Members;
+    // Living individuals (the counts of the living entries).
+    int64_t Size() const;
 };
 
 struct SimulationEvent {
@@ -139,7 +145,8 @@ bool GenerateStartPopulation(const GeneratedPopulationRequest& request, TPopulat
 
 // ".fsi": each line is a sequence (characters other than "0"/"1" ignored), ";" and a count (its
 // digits); a line yields max(1, count) individuals. ".rdf": binary data, ambiguous states
-// replaced, each taxon yields Frequency individuals. Then the four-gamete test.
+// replaced, each taxon yields Frequency individuals. A line or taxon becomes one entry with its
+// count. Then the four-gamete test.
 // Shows a message and returns false when the file is refused.
 bool LoadStartPopulation(const std::string& fileName, TPopulation& population);
 bool ReadSimulationFile(const std::string& fileName, TPopulation& population);

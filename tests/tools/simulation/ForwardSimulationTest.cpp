@@ -18,7 +18,7 @@ std::vector<std::string> Texts(const TPopulation& population)
 {
     std::vector<std::string> texts;
     for (const auto& m : population.Members)
-        texts.push_back(m.Sequence);
+        texts.insert(texts.end(), static_cast<size_t>(m.Count), m.Sequence);
     return texts;
 }
 
@@ -125,13 +125,13 @@ TEST(StartPopulation, EquallyDistributedRoundsEachHaplotype)
     request.Haplotypes = "3";
     TPopulation population;
     ASSERT_TRUE(GenerateStartPopulation(request, population));
-    ASSERT_EQ(population.Members.size(), 999u);
-    std::map<std::string, int> counts;
+    ASSERT_EQ(population.Size(), 999);
+    std::map<std::string, int64_t> counts;
     for (const auto& m : population.Members) {
         EXPECT_TRUE(m.Alive);
-        ++counts[m.Sequence];
+        counts[m.Sequence] += m.Count;
     }
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"100", 333}, {"010", 333}, {"001", 333}}));
+    EXPECT_EQ(counts, (std::map<std::string, int64_t>{{"100", 333}, {"010", 333}, {"001", 333}}));
     EXPECT_EQ(EqualFrequency(10, 4), 2) << "2.5 rounds to even";
     EXPECT_EQ(EqualFrequency(14, 4), 4) << "3.5 rounds to even";
 }
@@ -186,6 +186,44 @@ TEST(StartPopulation, SimulationFileIsReadLeniently)
     ASSERT_TRUE(LoadStartPopulation(path, population));
     EXPECT_EQ(Texts(population), (std::vector<std::string>{"000", "100", "100", "100", "011", "011"}));
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST(StartPopulation, HugeCountsStayOneEntryAndStartTheSameSimulation)
+{
+    TempDir dir;
+    const std::string path = dir.file("huge.fsi");
+    platform::Recorder recorder;
+    TPopulation population;
+    // The largest population a file may ask for is one entry, not ten million texts.
+    WriteFileBytes(path, "01;9999999\r\n00;1\r\n");
+    ASSERT_TRUE(LoadStartPopulation(path, population)) << recorder.lastMessage();
+    EXPECT_EQ(population.Members.size(), 2u);
+    EXPECT_EQ(population.Size(), 10'000'000);
+    WriteFileBytes(path, "01;9999999\r\n00;2\r\n");
+    EXPECT_FALSE(LoadStartPopulation(path, population));
+    EXPECT_EQ(recorder.lastMessage(), "The population size is invalid.");
+
+    // A counted entry and the same individuals one by one run the same simulation.
+    TPopulation counted;
+    counted.Members = {{"100", true, 3}, {"010", true, 1}, {"001", true, 4}};
+    TPopulation single;
+    for (const auto& m : counted.Members)
+        for (int64_t c = 0; c < m.Count; ++c)
+            single.Members.push_back({m.Sequence, true});
+    SimulationParameters p;
+    p.GenerationCount = 40;
+    p.YearsPerMutation = 100;
+    auto run = [&p](const TPopulation& start) {
+        ForwardSimulation sim(p, start, 7);
+        EXPECT_EQ(sim.PopulationSize(), 8);
+        while (!sim.Finished())
+            sim.NextGeneration();
+        std::vector<std::pair<std::string, int64_t>> saved;
+        for (const SavedHaplotype& h : SavedHaplotypes(sim.SimSet()))
+            saved.emplace_back(h.Sequence, h.Count);
+        return saved;
+    };
+    EXPECT_EQ(run(counted), run(single));
 }
 
 TEST(StartPopulation, SimulationFileFaultsAreRefused)
@@ -249,13 +287,14 @@ TEST(StartPopulation, BinaryRdfFileYieldsFrequencyIndividualsWithAmbiguitiesRepl
     platform::Recorder recorder;
     TPopulation population;
     ASSERT_TRUE(LoadStartPopulation(path, population)) << recorder.lastMessage();
-    ASSERT_EQ(population.Members.size(), 6u);
-    EXPECT_EQ(population.Members[0].Sequence, "110");
-    EXPECT_EQ(population.Members[2].Sequence, "100");
-    for (int i = 3; i < 6; ++i) {
-        const std::string& s = population.Members[static_cast<size_t>(i)].Sequence;
-        EXPECT_TRUE(s == "000" || s == "010") << s;
-    }
+    ASSERT_EQ(population.Size(), 6);
+    const std::vector<std::string> texts = Texts(population);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "110");
+    EXPECT_EQ(texts[1], "110");
+    EXPECT_EQ(texts[2], "100");
+    for (int i = 3; i < 6; ++i)
+        EXPECT_TRUE(texts[static_cast<size_t>(i)] == "000" || texts[static_cast<size_t>(i)] == "010") << texts[static_cast<size_t>(i)];
 
     WriteFileBytes(path, "  ;1.0\r\nc1;c2;\r\n10;10;\r\n>A;1;;;;;;;\r\nAC\r\n");
     EXPECT_FALSE(LoadStartPopulation(path, population));
