@@ -22,10 +22,16 @@ for h in "$@"; do
   log=$build/fuzz-$h.log; : >"$log"; until=$(( $(date +%s) + seconds ))
   while :; do
     left=$(( until - $(date +%s) )); [ "$left" -gt 0 ] || break
+    # After a restart only the executions still missing are asked for.
+    runs=
+    if [ -n "${FUZZ_RUNS:-}" ]; then
+      done_runs=$(grep -aE "^stat::number_of_executed_units" "$log" | awk '{n += $2} END {print n + 0}')
+      runs=$(( FUZZ_RUNS - done_runs )); [ "$runs" -gt 0 ] || break
+    fi
     # Inputs are held to 8 KiB: small files reach the same reader paths many times faster.
     # -rss_limit_mb also bounds a single allocation (malloc_limit_mb defaults to it).
     "$build/fuzz_$h" "$corpus" -dict="fuzz/dict/$h.dict" -timeout=1 -rss_limit_mb=2048 \
-        -max_len=8192 -max_total_time="$left" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -print_final_stats=1 \
+        -max_len=8192 -max_total_time="$left" ${runs:+-runs=$runs} -print_final_stats=1 \
         -artifact_prefix="$findings/" >>"$log" 2>&1 && break
     # A time-out on a busy machine may be the machine: it counts when the input alone,
     # run again, still takes longer than the limit.
