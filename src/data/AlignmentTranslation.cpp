@@ -84,6 +84,18 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     return WriteVariableColumns(taxa, characters, binary, limitMultistateMessages, output);
 }
 
+bool IsProteinAlignment(const std::vector<Taxon>& taxa)
+{
+    static const std::string nucleotideCodes = "ACGTURYKMSWBDHVN";
+    for (const Taxon& t : taxa)
+        for (char c : t.states)
+            if (std::isalpha(static_cast<unsigned char>(c)) &&
+                nucleotideCodes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) ==
+                    std::string::npos)
+                return true;
+    return false;
+}
+
 bool IsStateSymbol(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '?' || c == '0' || c == '1';

@@ -89,7 +89,8 @@ std::optional<std::vector<Record>> readRecords(const std::vector<std::string>& l
 
 }  // namespace
 
-bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName)
+bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
+                    std::string* writtenFileName)
 {
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
@@ -123,6 +124,17 @@ bool TranslateFasta(const std::string& inputFileName, bool binary, const std::st
     std::vector<Taxon> taxa;
     for (const Record& r : *records)
         taxa.push_back(r.taxon);
-    return translation::WriteAlignment(std::move(taxa), characters, binary, true,
-                                       translation::OutputName(inputFileName, outputFileName));
+    // Amino acids go to an amino acid data file, where the calculations read them as such (an rdf
+    // file would be read as nucleotides and refused); its unknown state is "X".
+    const bool amino = !binary && translation::IsProteinAlignment(taxa);
+    if (amino)
+        for (Taxon& t : taxa)
+            for (char& c : t.states)
+                if (c == '?' || c == '.')
+                    c = 'X';
+    const std::string output =
+        !outputFileName.empty() ? outputFileName : amino ? AmiNameFor(inputFileName) : RdfNameFor(inputFileName);
+    if (writtenFileName)
+        *writtenFileName = output;
+    return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
 }

@@ -55,6 +55,10 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width);
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
                     const std::string& output);
 
+// True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
+// alignment holds amino acids.
+bool IsProteinAlignment(const std::vector<Taxon>& taxa);
+
 // A state of an alignment as the readers accept it: a letter, "-", ".", "?", "0" or "1".
 bool IsStateSymbol(char c);
 // "Error in line 12: " + problem.

@@ -15,16 +15,24 @@ const char* const OverwriteRdfQuestion =
     "information in this file. Enter YES to continue network calculation and overwrite the rdf file, or NO to abort "
     "the translation and preserve the existing rdf file (change this file name to avoid overwriting and data loss)";
 
-std::string RdfNameFor(const std::string& inputFileName)
+namespace {
+
+std::string WithExtension(const std::string& fileName, const char* extension)
 {
     // Only a dot in the file name itself starts an extension: "C:\my.data\run" becomes
     // "C:\my.data\run.rdf", not "C:\my.rdf".
-    const size_t separator = inputFileName.find_last_of("/\\");
-    const size_t dot = inputFileName.rfind('.');
+    const size_t separator = fileName.find_last_of("/\\");
+    const size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return inputFileName + ".rdf";
-    return inputFileName.substr(0, dot) + ".rdf";
+        return fileName + extension;
+    return fileName.substr(0, dot) + extension;
 }
+
+}  // namespace
+
+std::string RdfNameFor(const std::string& inputFileName) { return WithExtension(inputFileName, ".rdf"); }
+
+std::string AmiNameFor(const std::string& inputFileName) { return WithExtension(inputFileName, ".ami"); }
 
 namespace translation {
 
@@ -335,7 +343,7 @@ bool TranslateByExtension(const std::string& inputFileName, bool binary, std::st
         return true;
     dataFileName = RdfNameFor(inputFileName);
     if (IsFastaFileName(inputFileName))
-        return TranslateFasta(inputFileName, binary);
+        return TranslateFasta(inputFileName, binary, std::string(), &dataFileName);
     if (ext == "TOR")
         TranslateTor(inputFileName);
     else if (ext == "YCH")

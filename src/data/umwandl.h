@@ -8,6 +8,8 @@
 // The input name with the extension of its file name replaced by ".rdf" (appended when the
 // file name has none).
 std::string RdfNameFor(const std::string& inputFileName);
+// The same with ".ami", the name of an amino acid data file.
+std::string AmiNameFor(const std::string& inputFileName);
 
 // The question asked before an existing rdf file is replaced.
 extern const char* const OverwriteRdfQuestion;
@@ -31,7 +33,12 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
 // by the alignment readers; aligned FASTA files always. These shorten names that do not fit the
 // fixed-column layout uniquely (listing them in one message), write states in upper case and
 // refuse a bad file with a message naming its line; the rdf file is written as above.
-bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
+// A FASTA file of amino acids (some state is a letter no nucleotide code uses) is written, unless
+// `binary` asks for the 0/1 recoding, as an amino acid data file: under AmiNameFor(input) when
+// no output name is given, "?" and "." becoming "X" (unknown); the calculations that read ".ami"
+// files then read it as amino acids. `writtenFileName` receives the name of the file written.
+bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string(),
+                    std::string* writtenFileName = nullptr);
 
 // True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case.
 bool IsFastaFileName(const std::string& fileName);
@@ -41,7 +48,7 @@ bool IsTranslatedFileName(const std::string& fileName);
 
 // What the calculation forms do with the file the user opened: a ".tor", ".ych", ".phy" or
 // ".nex" file (by its last three characters, in any case) or a FASTA file is translated and `dataFileName`
-// becomes its rdf name; any other file is used as it is. False only when a Phylip, Nexus or FASTA
+// becomes its rdf name (the ".ami" name for a FASTA file of amino acids); any other file is used as it is. False only when a Phylip, Nexus or FASTA
 // translation was refused or declined (the caller then stops opening the file); after a
 // ".tor" or ".ych" translation the caller goes on with whatever rdf file of that name exists.
 bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
 #include "data/umwandl.h"
@@ -26,8 +27,8 @@ Translated translate(const std::string& name, const std::string& content, bool b
     std::string rdf;
     Translated t;
     t.written = TranslateByExtension(input, binary, rdf);
-    if (FileExists(RdfNameFor(input)))
-        t.rdf = ReadFileBytes(RdfNameFor(input));
+    if (FileExists(rdf))
+        t.rdf = ReadFileBytes(rdf);
     t.messages = recorder.messages;
     return t;
 }
@@ -74,6 +75,40 @@ TEST(AlignmentReaders, RealFilesGiveTheRdfOfTheSequentialPhylip)
     ASSERT_FALSE(woodmouse.messages.empty());
     EXPECT_NE(woodmouse.messages[0].find(": No0906S -> No0906, No0908S -> No0908,"), std::string::npos)
         << woodmouse.messages[0];
+}
+
+// Amino acids go to an amino acid data file that the amino acid state sets read; "?" and "."
+// become the unknown "X". The 0/1 recoding of the reduced median stays an rdf file, and so do
+// nucleotide codes of every kind (U and the ambiguity codes included).
+TEST(AlignmentReaders, ProteinFastaBecomesAnAminoAcidDataFile)
+{
+    platform::Recorder recorder;
+    TempDir dir;
+    const std::string input = dir.file("p.fas");
+    WriteFileBytes(input, ">a\nMKV?A\n>b\nMKI.A\n>c\nMRVLE\n");
+    std::string data;
+    ASSERT_TRUE(TranslateByExtension(input, false, data)) << recorder.lastMessage();
+    EXPECT_EQ(data, dir.file("p.ami"));
+    EXPECT_FALSE(FileExists(dir.file("p.rdf")));
+    Trdf_DataSet amino;
+    amino.UseStateSets(AminoAcidStateSets());
+    bool failed = false;
+    amino.ReadFromFile(data, failed, "MJ", true);
+    ASSERT_FALSE(failed) << recorder.lastMessage();
+    ASSERT_EQ(amino.SequenceCount(), 3);
+    // The variable columns 2 to 5.
+    EXPECT_EQ(amino.Sequences[0].States, "KVXA");
+    EXPECT_EQ(amino.Sequences[1].States, "KIXA");
+    EXPECT_EQ(amino.Sequences[2].States, "RVLE");
+
+    ASSERT_TRUE(TranslateByExtension(input, true, data));
+    EXPECT_EQ(data, dir.file("p.rdf"));
+    EXPECT_TRUE(FileExists(data));
+
+    const std::string dna = dir.file("n.fas");
+    WriteFileBytes(dna, ">a\nACGUAC\n>b\nRYKMSW\n>c\nBDHVN-\n");
+    ASSERT_TRUE(TranslateByExtension(dna, false, data));
+    EXPECT_EQ(data, dir.file("n.rdf"));
 }
 
 TEST(AlignmentReaders, NamesAreShortenedUniquely)
