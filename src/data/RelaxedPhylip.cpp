@@ -84,10 +84,18 @@ bool readInterleaved(const std::vector<DataLine>& data, size_t taxa, size_t char
         error = "The file ends after " + count(data.size()) + " of the " + count(taxa) + " taxa.";
         return false;
     }
+    bool namesRepeated = false;
     for (size_t i = 0; i < data.size(); ++i) {
         const bool first = i < taxa;
+        // Some programs name the taxa again in every block: a later block counts as named when
+        // each of its lines starts with the name of its taxon followed by states.
+        if (!first && i % taxa == 0) {
+            namesRepeated = i + taxa <= data.size();
+            for (size_t j = 0; namesRepeated && j < taxa; ++j)
+                namesRepeated = data[i + j].name == result[j].name && !data[i + j].rest.empty();
+        }
         Taxon& taxon = first ? result.emplace_back(Taxon{data[i].name, std::string()}) : result[i % taxa];
-        const std::string& states = first ? data[i].rest : data[i].whole;
+        const std::string& states = first || namesRepeated ? data[i].rest : data[i].whole;
         if ((error = badState(data[i], states, taxon.name)).size())
             return false;
         taxon.states += states;

@@ -71,7 +71,7 @@ namespace translation {
 // Phylip taxa after line 1 (`lines` holds the whole file) when each taxon starts with a name
 // and blanks (names of any length): one taxon after the other, each possibly continued on
 // further lines, or interleaved (the first block names the taxa, later blocks continue them in
-// the same order). Every taxon must end with exactly `characters` states. False with a message
+// the same order, with or without the names again). Every taxon must end with exactly `characters` states. False with a message
 // in `error` when neither reading fits; `interleaved` then tells whether the file has the shape
 // of interleaved blocks (so that its message is the one to show).
 bool ReadRelaxedPhylip(const std::vector<std::string>& lines, size_t taxa, size_t characters,

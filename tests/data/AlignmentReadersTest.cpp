@@ -48,6 +48,7 @@ TEST(AlignmentReaders, RealFilesGiveTheRdfOfTheSequentialPhylip)
         {"woodmouse_cytb.fas", "real/woodmouse_cytb.phy", true},
         {"woodmouse_cytb_relaxed.phy", "real/woodmouse_cytb.phy", false},
         {"woodmouse_cytb_interleaved.phy", "real/woodmouse_cytb.phy", false},
+        {"woodmouse_cytb_interleaved_named.phy", "real/woodmouse_cytb.phy", false},  // names in every block
         {"woodmouse_cytb_interleaved.nex", "real/woodmouse_cytb.phy", true},
         {"fn3_domains.fasta", "real/fn3_domains.phy", true},
     };
