@@ -16,7 +16,7 @@ const char* const kUsage =
     "Translates a Phylip (.phy, sequential, relaxed or interleaved), Nexus (.nex), aligned FASTA\n"
     "(.fas, .fasta, .fa), RFLP site list (.tor) or Y-STR (.ych) file into an rdf data file.\n"
     "Without -o the rdf file is written next to the input, named like it with the extension .rdf;\n"
-    "a FASTA file of amino acids becomes an amino acid data file (.ami) unless --binary is given.\n"
+    "an alignment of amino acids becomes an amino acid data file (.ami) unless --binary is given.\n"
     "\n"
     "  -o OUT.rdf   write the rdf file here instead\n"
     "  --binary     (.phy, .nex, FASTA) recode every kept column into 0 and 1 and drop columns of\n"
@@ -64,12 +64,13 @@ int cliCommand_convert(int argc, char** argv)
     std::string output = args.value("-o", RdfNameFor(input));
     const bool binary = args.has("--binary");
     bool written = false;
-    if (IsFastaFileName(input))  // without -o, amino acids go to the ".ami" name
+    // Without -o, alignments of amino acids go to the ".ami" name.
+    if (IsFastaFileName(input))
         written = TranslateFasta(input, binary, args.value("-o", ""), &output);
     else if (ext == "PHY")
-        written = TranslatePhylip(input, binary, output);
+        written = TranslatePhylip(input, binary, args.value("-o", ""), &output);
     else if (ext == "NEX")
-        written = TranslateNexus(input, binary, output);
+        written = TranslateNexus(input, binary, args.value("-o", ""), &output);
     else if (ext == "TOR")
         written = TranslateTor(input, output);
     else

@@ -5,6 +5,7 @@
 
 #include "data/NumberFormat.h"
 #include "data/TranslationSupport.h"
+#include "data/umwandl.h"
 #include "platform/Platform.h"
 
 namespace translation {
@@ -94,6 +95,19 @@ bool IsProteinAlignment(const std::vector<Taxon>& taxa)
                     std::string::npos)
                 return true;
     return false;
+}
+
+std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output)
+{
+    const bool amino = !binary && IsProteinAlignment(taxa);
+    if (amino)
+        for (Taxon& t : taxa)
+            for (char& c : t.states)
+                if (c == '?' || c == '.')
+                    c = 'X';
+    if (!output.empty())
+        return output;
+    return amino ? AmiNameFor(input) : RdfNameFor(input);
 }
 
 bool IsStateSymbol(char c)

@@ -124,16 +124,7 @@ bool TranslateFasta(const std::string& inputFileName, bool binary, const std::st
     std::vector<Taxon> taxa;
     for (const Record& r : *records)
         taxa.push_back(r.taxon);
-    // Amino acids go to an amino acid data file, where the calculations read them as such (an rdf
-    // file would be read as nucleotides and refused); its unknown state is "X".
-    const bool amino = !binary && translation::IsProteinAlignment(taxa);
-    if (amino)
-        for (Taxon& t : taxa)
-            for (char& c : t.states)
-                if (c == '?' || c == '.')
-                    c = 'X';
-    const std::string output =
-        !outputFileName.empty() ? outputFileName : amino ? AmiNameFor(inputFileName) : RdfNameFor(inputFileName);
+    const std::string output = translation::ChooseOutput(taxa, binary, inputFileName, outputFileName);
     if (writtenFileName)
         *writtenFileName = output;
     return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);

@@ -146,7 +146,8 @@ bool blankLine(const std::string& line)
 
 }  // namespace
 
-bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName)
+bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName,
+                     std::string* writtenFileName)
 {
     // The reader accepts every kind of line end, so the input is left as it is.
     std::vector<std::string> lines;
@@ -211,21 +212,27 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
     if (strictError.empty() && taxa.size() < declaredTaxa)
         strictError = "Error concerning the number of sequences. The specified number of sequences does not agree "
                       "with the number of sequences within the first row.";
-    const std::string output = translation::OutputName(inputFileName, outputFileName);
+    auto write = [&](std::vector<Taxon>& read, bool relaxedNames) {
+        const std::string output = translation::ChooseOutput(read, binary, inputFileName, outputFileName);
+        if (writtenFileName)
+            *writtenFileName = output;
+        return relaxedNames ? translation::WriteAlignment(std::move(read), declaredCharacters, binary, false, output)
+                            : translation::WriteVariableColumns(read, declaredCharacters, binary, false, output);
+    };
 
     // A file that fits the sequential reader with a name field of at most 10 characters (the
     // field of strict Phylip) is read by it. Other files may be relaxed (longer names followed
     // by blanks) or interleaved; the sequential reading is kept for them only when neither of
     // those readings fits either.
     if (strictError.empty() && exact && nameWidth <= 10)
-        return translation::WriteVariableColumns(taxa, declaredCharacters, binary, false, output);
+        return write(taxa, false);
     std::vector<Taxon> relaxed;
     std::string relaxedError;
     bool interleaved = false;
     if (translation::ReadRelaxedPhylip(lines, declaredTaxa, declaredCharacters, relaxed, relaxedError, interleaved))
-        return translation::WriteAlignment(std::move(relaxed), declaredCharacters, binary, false, output);
+        return write(relaxed, true);
     if (strictError.empty())
-        return translation::WriteVariableColumns(taxa, declaredCharacters, binary, false, output);
+        return write(taxa, false);
     ShowMessage(interleaved ? relaxedError : strictError);
     return false;
 }
@@ -264,7 +271,8 @@ bool needsTokenReader(const std::string& token)
 
 }  // namespace
 
-bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName)
+bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName,
+                    std::string* writtenFileName)
 {
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
@@ -310,7 +318,12 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
         ShowMessage(notNexus);
         return false;
     }
-    const std::string output = translation::OutputName(inputFileName, outputFileName);
+    auto chooseOutput = [&](std::vector<Taxon>& read) {
+        const std::string output = translation::ChooseOutput(read, binary, inputFileName, outputFileName);
+        if (writtenFileName)
+            *writtenFileName = output;
+        return output;
+    };
     if (tokenReader) {
         std::vector<Taxon> taxa;
         size_t characters = 0;
@@ -319,6 +332,7 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
             ShowMessage(error);
             return false;
         }
+        const std::string output = chooseOutput(taxa);
         return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
     }
     if (!declaredTaxa || !declaredCharacters) {
@@ -372,5 +386,5 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
                     "the number of sequences within the first row.");
         return false;
     }
-    return translation::WriteVariableColumns(taxa, characters, binary, true, output);
+    return translation::WriteVariableColumns(taxa, characters, binary, true, chooseOutput(taxa));
 }

@@ -349,8 +349,8 @@ bool TranslateByExtension(const std::string& inputFileName, bool binary, std::st
     else if (ext == "YCH")
         TranslateYch(inputFileName);
     else if (ext == "PHY")
-        return TranslatePhylip(inputFileName, binary);
+        return TranslatePhylip(inputFileName, binary, std::string(), &dataFileName);
     else
-        return TranslateNexus(inputFileName, binary);
+        return TranslateNexus(inputFileName, binary, std::string(), &dataFileName);
     return true;
 }

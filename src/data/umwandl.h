@@ -24,8 +24,11 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
 // layout. With `binary` each kept column is recoded into 0 (the first taxon's state) and 1,
 // and columns of three or more states are dropped. False after a message when the input is
 // refused or nothing was written.
-bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
-bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string());
+// Amino acids go to an ".ami" file as TranslateFasta below says.
+bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string(),
+                     std::string* writtenFileName = nullptr);
+bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string(),
+                    std::string* writtenFileName = nullptr);
 
 // Phylip files that the sequential reader cannot read (interleaved blocks, or names separated
 // from the states by blanks instead of filling a 10-character field) and Nexus files whose
@@ -48,7 +51,7 @@ bool IsTranslatedFileName(const std::string& fileName);
 
 // What the calculation forms do with the file the user opened: a ".tor", ".ych", ".phy" or
 // ".nex" file (by its last three characters, in any case) or a FASTA file is translated and `dataFileName`
-// becomes its rdf name (the ".ami" name for a FASTA file of amino acids); any other file is used as it is. False only when a Phylip, Nexus or FASTA
+// becomes its rdf name (the ".ami" name for a Phylip, Nexus or FASTA file of amino acids); any other file is used as it is. False only when a Phylip, Nexus or FASTA
 // translation was refused or declined (the caller then stops opening the file); after a
 // ".tor" or ".ych" translation the caller goes on with whatever rdf file of that name exists.
 bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName);

@@ -98,18 +98,12 @@ TEST(CliMj, TranslatesForeignFormatsAndPassesParameters)
     }
 }
 
-// A protein FASTA file is computed as amino acids: the translation is an ".ami" file and the
-// network is that of the amino acid data file of the same alignment (the same numbers of median
-// vectors and links).
-TEST(CliMj, ProteinFastaIsComputedAsAminoAcids)
+// Alignments of amino acids are computed as amino acids: the translation is an ".ami" file and
+// the network is that of the amino acid data file of the same alignment (the same numbers of
+// median vectors and links).
+TEST(CliMj, ProteinAlignmentsAreComputedAsAminoAcids)
 {
     TempDir dir;
-    const std::string fasta = dir.file("fn3.fasta");
-    fs::copy_file(FixturePath("data/alignments/fn3_domains.fasta"), fasta);
-    const CommandResult r = Mj(Quoted(fasta) + " --yes");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(FileExists(dir.file("fn3.ami")));
-    EXPECT_FALSE(FileExists(dir.file("fn3.rdf")));
     const std::string ami = dir.file("fn3_domains.ami");
     fs::copy_file(DataPath("real/fn3_domains.ami"), ami);
     ASSERT_EQ(Mj(Quoted(ami)).status, 0);
@@ -119,12 +113,26 @@ TEST(CliMj, ProteinFastaIsComputedAsAminoAcids)
             n += l.rfind(start, 0) == 0;
         return n;
     };
-    const std::string translated = dir.file("fn3.out"), original = dir.file("fn3_domains.out");
-    ExpectConsistentResultFile(translated);
-    EXPECT_EQ(SplitTextLines(ReadFileBytes(translated))[0], "Results of file " + dir.file("fn3.ami") + " with Epsilon=0");
-    EXPECT_EQ(count(translated, "Link"), count(original, "Link"));
-    EXPECT_EQ(count(translated, "Frequ. of taxon   mv"), count(original, "Frequ. of taxon   mv"));
-    EXPECT_GT(count(translated, "Link"), 0);
+    const std::string original = dir.file("fn3_domains.out");
+    ASSERT_GT(count(original, "Link"), 0);
+    for (const std::string& source : {FixturePath("data/alignments/fn3_domains.fasta"), DataPath("real/fn3_domains.phy"),
+                                     DataPath("real/fn3_domains.nex")}) {
+        SCOPED_TRACE(source);
+        const std::string input = dir.file("fn3" + source.substr(source.rfind('.')));
+        fs::copy_file(source, input);
+        const CommandResult r = Mj(Quoted(input) + " --yes");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(FileExists(dir.file("fn3.rdf")));
+        const std::string translated = dir.file("fn3.out");
+        ExpectConsistentResultFile(translated);
+        EXPECT_EQ(SplitTextLines(ReadFileBytes(translated))[0],
+                  "Results of file " + dir.file("fn3.ami") + " with Epsilon=0");
+        EXPECT_EQ(count(translated, "Link"), count(original, "Link"));
+        EXPECT_EQ(count(translated, "Frequ. of taxon   mv"), count(original, "Frequ. of taxon   mv"));
+        fs::remove(input);
+        fs::remove(translated);
+        fs::remove(dir.file("fn3.ami"));
+    }
 }
 
 // A FASTA file and an interleaved Nexus file of the woodmouse data give the very result file of
