@@ -212,12 +212,13 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
     if (strictError.empty() && taxa.size() < declaredTaxa)
         strictError = "Error concerning the number of sequences. The specified number of sequences does not agree "
                       "with the number of sequences within the first row.";
+    const size_t characters = declaredCharacters;  // a structured binding cannot be captured everywhere
     auto write = [&](std::vector<Taxon>& read, bool relaxedNames) {
         const std::string output = translation::ChooseOutput(read, binary, inputFileName, outputFileName);
         if (writtenFileName)
             *writtenFileName = output;
-        return relaxedNames ? translation::WriteAlignment(std::move(read), declaredCharacters, binary, false, output)
-                            : translation::WriteVariableColumns(read, declaredCharacters, binary, false, output);
+        return relaxedNames ? translation::WriteAlignment(std::move(read), characters, binary, false, output)
+                            : translation::WriteVariableColumns(read, characters, binary, false, output);
     };
 
     // A file that fits the sequential reader with a name field of at most 10 characters (the
