@@ -30,7 +30,8 @@ const char* const kMakerMailAddress = "contact@tessara-network.org";
 const char* const kFastaMessage =
     "Aligned Fasta files (.fas, .fasta, .fa) need no import: proceed directly to the Calculation menu, choose "
     "the Star Contraction, the Median Joining or the Reduced Median algorithm and open the file with the file "
-    "type \"FASTA files\"; it is translated into rdf format on opening. Taxa names longer than six signs are "
+    "type \"FASTA files\"; it is translated into rdf format on opening (amino acids into an amino acid data "
+    "file, .ami). Taxa names longer than six signs are "
     "shortened to unique names of six signs, and a message lists the changes. Sequences that are not yet "
     "aligned must first be aligned in an alignment program.";
 
@@ -38,7 +39,8 @@ const char* const kNexusMessage =
     "For entering sequential (alias 'block') Nexus files, proceed directly to the Calculation menu and then "
     "either to the Star Contraction, the Median Joining or the Reduced Median algorithms. Interleaved and "
     "relaxed Phylip and Nexus files are read as well; there, names longer than six signs are shortened to "
-    "unique names and a message lists the changes. \rWithin Reduced Median multistate characters will be "
+    "unique names and a message lists the changes. Alignments of amino acids become amino acid data files "
+    "(.ami). \rWithin Reduced Median multistate characters will be "
     "ignored because the algorithm can only handle binary characters. Please ensure that the taxa names are "
     "unique within the first six signs, because taxa names are restricted to six signs at most within Tessara.";
 
@@ -46,7 +48,8 @@ const char* const kPhylipMessage =
     "For entering sequential (alias 'block') Phylip files, proceed directly to the Calculation menu and then "
     "either to the Star Contraction, the Median Joining or the Reduced Median algorithms. Interleaved and "
     "relaxed Phylip and Nexus files are read as well; there, names longer than six signs are shortened to "
-    "unique names and a message lists the changes. \rWithin Reduced Median multistate characters will be "
+    "unique names and a message lists the changes. Alignments of amino acids become amino acid data files "
+    "(.ami). \rWithin Reduced Median multistate characters will be "
     "ignored because the algorithm can only handle binary characters. Please ensure that the taxa names are "
     "unique within the first six signs, because taxa names are restricted to six signs at most within Tessara.";
 
