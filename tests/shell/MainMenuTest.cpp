@@ -199,7 +199,7 @@ TEST_F(MainMenu, ImportMessagesKeepTitlePanelOtherItemsHideIt)
         EXPECT_EQ(recorder.messages, std::vector<std::string>{c.message});
         EXPECT_FALSE(form.titlePanel()->isHidden());
     }
-    EXPECT_NE(std::string(kNexusMessage).find("lists the changes. \rWithin Reduced Median"), std::string::npos);
+    EXPECT_NE(std::string(kNexusMessage).find("data files (.ami). \rWithin Reduced Median"), std::string::npos);
 
     platform::Recorder recorder;
     form.menuItem(MainMenuItem::Version)->trigger();
