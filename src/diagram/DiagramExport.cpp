@@ -213,11 +213,10 @@ bool WritePdfPage(TNetwork_Diagramm& page, const DiagramDisplayOptions& options,
         const QRect paintArea = pdf.pageLayout().paintRectPixels(pdf.resolution());
         Canvas canvas(pdf, PdfPageWidth, PdfPageHeight, QRect(0, 0, paintArea.width(), paintArea.height()));
         page.Draw(canvas, PdfPageWidth, PdfPageHeight, options);
-        // The trait colours' key, as the drawing form shows it, grown like the page's names
-        // (the page is about four of the form's 777-pixel images wide).
+        // The trait colours' key and node sizes, as the drawing form shows them, grown like the
+        // page's names (the page is about four of the form's 777-pixel images wide).
         if (TraitsScheme(page)) {
             LegendChoice legend;
-            legend.sizes = false;
             legend.scale = PdfPageWidth / 777.0;
             DrawLegendInFreeCorner(canvas, page, PdfPageWidth, PdfPageHeight, options, legend);
         }

@@ -366,14 +366,16 @@ void TGraphik_Menue::refreshButtonClick()
         else if (RadioCompleteNetwork->isChecked())
             ShowOriginalNetwork(*diagram_);
     }
+    legendBox_ = LegendBox();
     try {
         const int width = Image1->image().width(), height = Image1->image().height();
         diagram_->Draw(*canvas_, width, height, displayOptions());
-        // Trait colours need their key; the form's node sizes stay without one.
+        // Trait colours need their key; in the same box, when nodes are proportional, circles tell
+        // how many individuals a pie of that size stands for (without traits the form paints as it
+        // always did, without a legend).
         if (TraitsScheme(*diagram_)) {
             LegendChoice legend;
-            legend.sizes = false;
-            DrawLegendInFreeCorner(*canvas_, *diagram_, width, height, displayOptions(), legend);
+            legendBox_ = DrawLegendInFreeCorner(*canvas_, *diagram_, width, height, displayOptions(), legend);
             canvas_->Refresh();
         }
     } catch (const std::exception&) {

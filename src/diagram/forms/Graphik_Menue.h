@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagram/Dia_File.h"
+#include "diagram/DiagramLegend.h"
 #include "shell/forms/FormScaling.h"
 
 class Canvas;
@@ -110,6 +111,8 @@ public:
     TDrawNetwork_Diagramm* diagram() { return diagram_.get(); }
     TNetworkLayout* layout() { return layout_.get(); }
     DiagramDisplayOptions displayOptions() const;
+    // Where the last redraw painted the legend (empty when it painted none).
+    LegendBox legendBox() const { return legendBox_; }
 
     // --- view state ---
     bool HitIsLink = false, HitIsNode = false, HitIsName = false, HitIsMutation = false;
@@ -217,6 +220,7 @@ private:
 
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;
     std::unique_ptr<Canvas> canvas_;
+    LegendBox legendBox_;
     std::unique_ptr<TNetworkLayout> layout_;
     std::unique_ptr<QPrinter> printer_;
     int layoutDepth_ = 0;

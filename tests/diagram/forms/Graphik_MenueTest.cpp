@@ -833,6 +833,17 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     EXPECT_GT(colours[north], 80);
     const int withLegend = colours[NoTraitColor];
     EXPECT_GT(withLegend, 0);  // nodes without traits and their swatch
+    // With proportional nodes of several sizes the box also holds the size circles.
+    if (g.NodesProportional->isChecked())
+        g.NodesProportional->click();
+    const LegendBox traitsOnly = g.legendBox();
+    ASSERT_FALSE(traitsOnly.empty());
+    g.NodesProportional->click();
+    ASSERT_TRUE(g.NodesProportional->isChecked());
+    ASSERT_FALSE(SizeLegendFrequencies(f.d(), g.displayOptions()).empty());
+    EXPECT_GT(g.legendBox().height, traitsOnly.height);
+    g.NodesProportional->click();
+    EXPECT_EQ(g.legendBox().height, traitsOnly.height);
 
     g.UndoButtonClick();
     EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
@@ -844,4 +855,5 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
         for (int x = 0; x < f.image().width(); ++x)
             left += ImagePixel(f.image(), QPoint(x, y)) == east;
     EXPECT_EQ(left, 0);
+    EXPECT_TRUE(g.legendBox().empty());
 }
