@@ -41,7 +41,8 @@ asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 # Reader fuzzing (clang, libFuzzer): each harness runs FUZZ_SECONDS seconds; FUZZ_TARGETS
-# chooses harnesses (default all: rdf ami phy nex tor ych out sto dia fdi fsi).
+# chooses harnesses (default all: rdf ami phy nex fas tor ych out sto dia fdi fsi); FUZZ_RUNS=N also
+# ends each harness after N executions.
 fuzz: deps
 	@scripts/install-deps.sh --fuzz
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTESSARA_FUZZ=ON
