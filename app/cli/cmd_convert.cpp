@@ -61,16 +61,18 @@ int cliCommand_convert(int argc, char** argv)
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;
     }
-    std::string output = args.value("-o", RdfNameFor(input));
+    // The alignment translators choose the name themselves when none is given (".ami" for amino
+    // acids) and report it.
+    const std::string requested = args.value("-o");
+    std::string output = requested.empty() ? RdfNameFor(input) : requested;
     const bool binary = args.has("--binary");
     bool written = false;
-    // Without -o, alignments of amino acids go to the ".ami" name.
     if (IsFastaFileName(input))
-        written = TranslateFasta(input, binary, args.value("-o", ""), &output);
+        written = TranslateFasta(input, binary, requested, &output);
     else if (ext == "PHY")
-        written = TranslatePhylip(input, binary, args.value("-o", ""), &output);
+        written = TranslatePhylip(input, binary, requested, &output);
     else if (ext == "NEX")
-        written = TranslateNexus(input, binary, args.value("-o", ""), &output);
+        written = TranslateNexus(input, binary, requested, &output);
     else if (ext == "TOR")
         written = TranslateTor(input, output);
     else

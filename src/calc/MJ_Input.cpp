@@ -35,7 +35,7 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
         ShowMessage("The file " + name + " does not exist.");
         return false;
     }
-    // A translated FASTA file of amino acids comes back as an ".ami" file.
+    // A translated alignment of amino acids comes back as an ".ami" file.
     input.AminoData = FileKindOf(name) == "AMI";
     data.UseStateSets(input.AminoData ? AminoAcidStateSets() : NucleotideOrBinaryStateSets());
     bool failed = false;

@@ -97,7 +97,8 @@ bool IsProteinAlignment(const std::vector<Taxon>& taxa)
     return false;
 }
 
-std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output)
+std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output,
+                         std::string* chosen)
 {
     const bool amino = !binary && IsProteinAlignment(taxa);
     if (amino)
@@ -105,9 +106,10 @@ std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::strin
             for (char& c : t.states)
                 if (c == '?' || c == '.')
                     c = 'X';
-    if (!output.empty())
-        return output;
-    return amino ? AmiNameFor(input) : RdfNameFor(input);
+    const std::string name = amino && output.empty() ? AmiNameFor(input) : OutputName(input, output);
+    if (chosen)
+        *chosen = name;
+    return name;
 }
 
 bool IsStateSymbol(char c)

@@ -124,8 +124,6 @@ bool TranslateFasta(const std::string& inputFileName, bool binary, const std::st
     std::vector<Taxon> taxa;
     for (const Record& r : *records)
         taxa.push_back(r.taxon);
-    const std::string output = translation::ChooseOutput(taxa, binary, inputFileName, outputFileName);
-    if (writtenFileName)
-        *writtenFileName = output;
+    const std::string output = translation::ChooseOutput(taxa, binary, inputFileName, outputFileName, writtenFileName);
     return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "data/NexusTokens.h"
 #include "data/NumberFormat.h"
 #include "data/TranslationSupport.h"
 
@@ -11,92 +12,36 @@ namespace translation {
 
 namespace {
 
-struct Token {
-    std::string text;
-    size_t line = 0;     // 1-based
-    bool quoted = false;
-    bool upper(const char* word) const
-    {
-        if (quoted)
-            return false;
-        std::string u = text;
-        for (char& c : u)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return u == word;
-    }
-};
+using Token = NexusToken;
+
+// True for an unquoted word that is `word` in any letter case (`word` in capitals).
+bool upper(const Token& token, const char* word)
+{
+    if (token.quoted)
+        return false;
+    std::string u = token.text;
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u == word;
+}
 
 std::string count(size_t n) { return IntToStr(static_cast<int64_t>(n)); }
 
-// Splits the file into words, quoted words and the single-character tokens ";" and "=";
-// comments in brackets (nested ones too) separate tokens and are dropped.
+// Words, quoted words ('...' or "...") and the single-character tokens ";" and "="; comments in
+// brackets (nested ones too) separate tokens and are dropped.
 bool tokenize(const std::vector<std::string>& lines, std::vector<Token>& tokens, std::string& error)
 {
-    Token current;
-    bool inWord = false;
-    auto finish = [&] {
-        if (inWord)
-            tokens.push_back(current);
-        current = Token();
-        inWord = false;
-    };
-    int commentDepth = 0;
-    size_t commentLine = 0;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const std::string& s = lines[l];
-        for (size_t p = 0; p < s.size(); ++p) {
-            const char c = s[p];
-            if (commentDepth > 0) {
-                if (c == '[')
-                    ++commentDepth;
-                else if (c == ']')
-                    --commentDepth;
-                continue;
-            }
-            if (c == '[') {
-                finish();
-                commentDepth = 1;
-                commentLine = l + 1;
-            } else if (c == ' ' || c == '\t') {
-                finish();
-            } else if (c == ';' || c == '=') {
-                finish();
-                tokens.push_back({std::string(1, c), l + 1, false});
-            } else if (c == '\'' || c == '"') {
-                finish();
-                Token q{std::string(), l + 1, true};
-                size_t e = p + 1;
-                for (;; ++e) {
-                    if (e >= s.size()) {
-                        error = LineError(l + 1, "the quoted text that begins here does not end in this line.");
-                        return false;
-                    }
-                    if (s[e] == c) {
-                        if (e + 1 < s.size() && s[e + 1] == c) {  // '' stands for one quote
-                            q.text.push_back(c);
-                            ++e;
-                            continue;
-                        }
-                        break;
-                    }
-                    q.text.push_back(s[e]);
-                }
-                tokens.push_back(q);
-                p = e;
-            } else {
-                if (!inWord)
-                    current.line = l + 1;
-                inWord = true;
-                current.text.push_back(c);
-            }
-        }
-        finish();
-    }
-    if (commentDepth > 0) {
-        error = LineError(commentLine, "the comment in brackets that begins here does not end.");
+    const NexusTokenResult result = TokenizeNexus(lines, {";=", "'\"", false}, tokens);
+    switch (result.fault) {
+    case NexusTokenFault::None: return true;
+    case NexusTokenFault::OpenQuote:
+        error = LineError(result.line, "the quoted text that begins here does not end in this line.");
+        return false;
+    case NexusTokenFault::OpenComment:
+        error = LineError(result.line, "the comment in brackets that begins here does not end.");
         return false;
     }
-    return true;
+    return false;
 }
 
 struct Format {
@@ -144,26 +89,26 @@ bool ReadNexusMatrix(const std::vector<std::string>& lines, std::vector<Taxon>& 
     size_t i = 0;
     bool matrix = false;
     for (; i < t.size() && !matrix; ++i) {
-        if (t[i].upper("DIMENSIONS")) {
+        if (upper(t[i], "DIMENSIONS")) {
             for (++i; i < t.size() && t[i].text != ";"; ++i) {
-                const bool ntax = t[i].upper("NTAX"), nchar = t[i].upper("NCHAR");
+                const bool ntax = upper(t[i], "NTAX"), nchar = upper(t[i], "NCHAR");
                 if (!ntax && !nchar)
                     continue;
                 const auto value = optionValue(t, i);
                 if (value && !readNumber(*value, ntax ? "NTAX" : "NCHAR", ntax ? taxa : characters, error))
                     return false;
             }
-        } else if (t[i].upper("FORMAT")) {
+        } else if (upper(t[i], "FORMAT")) {
             for (++i; i < t.size() && t[i].text != ";"; ++i) {
                 const Token& option = t[i];
-                if (option.upper("INTERLEAVE")) {
+                if (upper(option, "INTERLEAVE")) {
                     size_t j = i;
                     const auto value = optionValue(t, j);
-                    if (value && (value->upper("NO") || value->upper("FALSE")))
+                    if (value && (upper(*value, "NO") || upper(*value, "FALSE")))
                         i = j;
                     else {
                         format.interleave = true;
-                        if (value && (value->upper("YES") || value->upper("TRUE")))
+                        if (value && (upper(*value, "YES") || upper(*value, "TRUE")))
                             i = j;
                     }
                     continue;
@@ -171,9 +116,9 @@ bool ReadNexusMatrix(const std::vector<std::string>& lines, std::vector<Taxon>& 
                 const auto value = optionValue(t, i);
                 if (!value)
                     continue;
-                char* symbol = option.upper("MISSING") ? &format.missing
-                               : option.upper("GAP")   ? &format.gap
-                               : option.upper("MATCHCHAR") ? &format.match
+                char* symbol = upper(option, "MISSING") ? &format.missing
+                               : upper(option, "GAP")   ? &format.gap
+                               : upper(option, "MATCHCHAR") ? &format.match
                                                            : nullptr;
                 if (!symbol)
                     continue;
@@ -183,10 +128,10 @@ bool ReadNexusMatrix(const std::vector<std::string>& lines, std::vector<Taxon>& 
                 }
                 *symbol = upperChar(value->text[0]);
             }
-        } else if (t[i].upper("MATRIX")) {
+        } else if (upper(t[i], "MATRIX")) {
             matrix = true;
             break;
-        } else if (t[i].upper("TRANSPOSE")) {
+        } else if (upper(t[i], "TRANSPOSE")) {
             error = LineError(t[i].line, "transposed matrices cannot be read.");
             return false;
         }

@@ -214,9 +214,8 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
                       "with the number of sequences within the first row.";
     const size_t characters = declaredCharacters;  // a structured binding cannot be captured everywhere
     auto write = [&](std::vector<Taxon>& read, bool relaxedNames) {
-        const std::string output = translation::ChooseOutput(read, binary, inputFileName, outputFileName);
-        if (writtenFileName)
-            *writtenFileName = output;
+        const std::string output =
+            translation::ChooseOutput(read, binary, inputFileName, outputFileName, writtenFileName);
         return relaxedNames ? translation::WriteAlignment(std::move(read), characters, binary, false, output)
                             : translation::WriteVariableColumns(read, characters, binary, false, output);
     };
@@ -320,10 +319,7 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
         return false;
     }
     auto chooseOutput = [&](std::vector<Taxon>& read) {
-        const std::string output = translation::ChooseOutput(read, binary, inputFileName, outputFileName);
-        if (writtenFileName)
-            *writtenFileName = output;
-        return output;
+        return translation::ChooseOutput(read, binary, inputFileName, outputFileName, writtenFileName);
     };
     if (tokenReader) {
         std::vector<Taxon> taxa;

@@ -60,10 +60,12 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
 bool IsProteinAlignment(const std::vector<Taxon>& taxa);
 
 // Where a translation of these taxa writes: `output` when given, else AmiNameFor(input) for an
-// alignment of amino acids that is not recoded into 0/1, else RdfNameFor(input). Amino acids
-// not recoded get "X", the unknown amino acid, for "?" and "." (an amino acid data file has no
-// other unknown state), so the calculations that read ".ami" files read them as amino acids.
-std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output);
+// alignment of amino acids that is not recoded into 0/1, else RdfNameFor(input); `chosen`, when
+// given, receives the name too. Amino acids not recoded get "X", the unknown amino acid, for "?"
+// and "." (an amino acid data file has no other unknown state), so the calculations that read
+// ".ami" files read them as amino acids.
+std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output,
+                         std::string* chosen);
 
 // A state of an alignment as the readers accept it: a letter, "-", ".", "?", "0" or "1".
 bool IsStateSymbol(char c);

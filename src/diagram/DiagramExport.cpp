@@ -18,7 +18,6 @@
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
 #include "diagram/DiagramLegend.h"
-#include "diagram/Traits.h"
 #include "platform/Platform.h"
 
 QImage PaintCanvasImage(int width, int height, const CanvasPainting& paint)
@@ -213,13 +212,9 @@ bool WritePdfPage(TNetwork_Diagramm& page, const DiagramDisplayOptions& options,
         const QRect paintArea = pdf.pageLayout().paintRectPixels(pdf.resolution());
         Canvas canvas(pdf, PdfPageWidth, PdfPageHeight, QRect(0, 0, paintArea.width(), paintArea.height()));
         page.Draw(canvas, PdfPageWidth, PdfPageHeight, options);
-        // The trait colours' key and node sizes, as the drawing form shows them, grown like the
-        // page's names (the page is about four of the form's 777-pixel images wide).
-        if (TraitsScheme(page)) {
-            LegendChoice legend;
-            legend.scale = PdfPageWidth / 777.0;
-            DrawLegendInFreeCorner(canvas, page, PdfPageWidth, PdfPageHeight, options, legend);
-        }
+        // The form's legend, grown like the page's names (the page is about four of the form's
+        // 777-pixel images wide).
+        DrawFormLegend(canvas, page, PdfPageWidth, PdfPageHeight, options, PdfPageWidth / 777.0);
     }
     buffer.close();
     return CommitPicture(bytes, true, fileName);

@@ -241,3 +241,13 @@ LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& d, int
     DrawLegend(canvas, d, o, choice, box.left, box.top);
     return box;
 }
+
+LegendBox DrawFormLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
+                         const DiagramDisplayOptions& options, double scale)
+{
+    if (!TraitsScheme(d))
+        return LegendBox();
+    LegendChoice choice;
+    choice.scale = scale;
+    return DrawLegendInFreeCorner(canvas, d, width, height, options, choice);
+}

@@ -38,3 +38,9 @@ void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, const DiagramD
 // first free one). Call after Draw, whose label rectangles it reads. Returns where it went.
 LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
                                  const DiagramDisplayOptions& options, const LegendChoice& choice);
+
+// The legend of the drawing form's picture and of its PDF: none without traits (the form then
+// paints as it always did); with traits the trait colours and, for proportional nodes, the node
+// sizes, in the freest corner, texts grown by `scale`. Returns where it went.
+LegendBox DrawFormLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
+                         const DiagramDisplayOptions& options, double scale = 1);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/NexusTokens.h"
 #include "data/TextFile.h"
 #include "diagram/InformationSchemes.h"
 #include "platform/Platform.h"
@@ -34,7 +35,7 @@ std::string lower(std::string s)
     return s;
 }
 
-std::string lineText(int line) { return "line " + std::to_string(line) + ": "; }
+std::string lineText(size_t line) { return "line " + std::to_string(line) + ": "; }
 
 // A count of individuals: digits only, within 32 bits. "?" and an empty cell are 0.
 bool parseCount(const std::string& text, const std::string& missing, int32_t& value)
@@ -180,68 +181,18 @@ std::string parseTable(const std::vector<std::string>& lines, TraitTable& table)
 
 // --- NEXUS ---
 
-struct Token {
-    std::string text;
-    int line = 0;
-    bool quoted = false;
-};
+using Token = NexusToken;
 
 // Words, quoted names ('a b', '' inside for one quote) and the punctuation ; , = as tokens of
 // their own; comments in square brackets are dropped.
 std::string tokenize(const std::vector<std::string>& lines, std::vector<Token>& tokens)
 {
-    int commentDepth = 0, commentLine = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& s = lines[i];
-        const int line = static_cast<int>(i) + 1;
-        size_t k = 0;
-        while (k < s.size()) {
-            const char c = s[k];
-            if (commentDepth > 0) {
-                if (c == '[')
-                    ++commentDepth;
-                else if (c == ']')
-                    --commentDepth;
-                ++k;
-            } else if (c == '[') {
-                commentDepth = 1;
-                commentLine = line;
-                ++k;
-            } else if (std::isspace(static_cast<unsigned char>(c))) {
-                ++k;
-            } else if (c == ';' || c == ',' || c == '=') {
-                tokens.push_back({std::string(1, c), line, false});
-                ++k;
-            } else if (c == '\'') {
-                Token t{std::string(), line, true};
-                ++k;
-                bool closed = false;
-                while (k < s.size()) {
-                    if (s[k] == '\'' && k + 1 < s.size() && s[k + 1] == '\'') {
-                        t.text += '\'';
-                        k += 2;
-                    } else if (s[k] == '\'') {
-                        ++k;
-                        closed = true;
-                        break;
-                    } else {
-                        t.text += s[k++];
-                    }
-                }
-                if (!closed)
-                    return lineText(line) + "a quoted name is not closed";
-                tokens.push_back(t);
-            } else {
-                Token t{std::string(), line, false};
-                while (k < s.size() && !std::isspace(static_cast<unsigned char>(s[k])) && s[k] != ';' &&
-                       s[k] != ',' && s[k] != '=' && s[k] != '[' && s[k] != '\'')
-                    t.text += s[k++];
-                tokens.push_back(t);
-            }
-        }
+    const NexusTokenResult result = TokenizeNexus(lines, {";,=", "'", true}, tokens);
+    switch (result.fault) {
+    case NexusTokenFault::None: return std::string();
+    case NexusTokenFault::OpenQuote: return lineText(result.line) + "a quoted name is not closed";
+    case NexusTokenFault::OpenComment: return lineText(result.line) + "a comment in [ ] is not closed";
     }
-    if (commentDepth > 0)
-        return lineText(commentLine) + "a comment in [ ] is not closed";
     return std::string();
 }
 
@@ -257,7 +208,7 @@ std::string parseNexus(const std::vector<std::string>& lines, TraitTable& table)
             break;
     if (i + 1 >= tokens.size())
         return "the NEXUS file has no TRAITS block";
-    const int blockLine = tokens[i].line;
+    const size_t blockLine = tokens[i].line;
     i += 2;
     if (word(i) == ";")
         ++i;
@@ -274,7 +225,7 @@ std::string parseNexus(const std::vector<std::string>& lines, TraitTable& table)
     };
     while (i < tokens.size()) {
         const std::string command = word(i);
-        const int line = tokens[i].line;
+        const size_t line = tokens[i].line;
         if (command == "end" || command == "endblock") {
             if (ntraits < 0)
                 return lineText(line) + "the TRAITS block ends without Dimensions NTraits";

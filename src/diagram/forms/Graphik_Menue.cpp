@@ -22,7 +22,6 @@
 #include "diagram/Canvas.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/InformationSchemes.h"
-#include "diagram/Traits.h"
 #include "diagram/Layout.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/TorsoParts.h"
@@ -370,14 +369,9 @@ void TGraphik_Menue::refreshButtonClick()
     try {
         const int width = Image1->image().width(), height = Image1->image().height();
         diagram_->Draw(*canvas_, width, height, displayOptions());
-        // Trait colours need their key; in the same box, when nodes are proportional, circles tell
-        // how many individuals a pie of that size stands for (without traits the form paints as it
-        // always did, without a legend).
-        if (TraitsScheme(*diagram_)) {
-            LegendChoice legend;
-            legendBox_ = DrawLegendInFreeCorner(*canvas_, *diagram_, width, height, displayOptions(), legend);
+        legendBox_ = DrawFormLegend(*canvas_, *diagram_, width, height, displayOptions());
+        if (!legendBox_.empty())
             canvas_->Refresh();
-        }
     } catch (const std::exception&) {
         // The image keeps what was drawn.
     }

@@ -35,23 +35,21 @@ const char* const kFastaMessage =
     "shortened to unique names of six signs, and a message lists the changes. Sequences that are not yet "
     "aligned must first be aligned in an alignment program.";
 
-const char* const kNexusMessage =
-    "For entering sequential (alias 'block') Nexus files, proceed directly to the Calculation menu and then "
-    "either to the Star Contraction, the Median Joining or the Reduced Median algorithms. Interleaved and "
-    "relaxed Phylip and Nexus files are read as well; there, names longer than six signs are shortened to "
-    "unique names and a message lists the changes. Alignments of amino acids become amino acid data files "
-    "(.ami). \rWithin Reduced Median multistate characters will be "
-    "ignored because the algorithm can only handle binary characters. Please ensure that the taxa names are "
-    "unique within the first six signs, because taxa names are restricted to six signs at most within Tessara.";
+// The Nexus and Phylip messages differ in the format they begin with only.
+#define TRANSLATED_ALIGNMENTS_NOTE                                                                            \
+    " files, proceed directly to the Calculation menu and then either to the Star Contraction, the Median "  \
+    "Joining or the Reduced Median algorithms. Interleaved and relaxed Phylip and Nexus files are read as "   \
+    "well; there, names longer than six signs are shortened to unique names and a message lists the "         \
+    "changes. Alignments of amino acids become amino acid data files (.ami). \rWithin Reduced Median "         \
+    "multistate characters will be ignored because the algorithm can only handle binary characters. Please "  \
+    "ensure that the taxa names are unique within the first six signs, because taxa names are restricted to " \
+    "six signs at most within Tessara."
 
-const char* const kPhylipMessage =
-    "For entering sequential (alias 'block') Phylip files, proceed directly to the Calculation menu and then "
-    "either to the Star Contraction, the Median Joining or the Reduced Median algorithms. Interleaved and "
-    "relaxed Phylip and Nexus files are read as well; there, names longer than six signs are shortened to "
-    "unique names and a message lists the changes. Alignments of amino acids become amino acid data files "
-    "(.ami). \rWithin Reduced Median multistate characters will be "
-    "ignored because the algorithm can only handle binary characters. Please ensure that the taxa names are "
-    "unique within the first six signs, because taxa names are restricted to six signs at most within Tessara.";
+const char* const kNexusMessage = "For entering sequential (alias 'block') Nexus" TRANSLATED_ALIGNMENTS_NOTE;
+
+const char* const kPhylipMessage = "For entering sequential (alias 'block') Phylip" TRANSLATED_ALIGNMENTS_NOTE;
+
+#undef TRANSLATED_ALIGNMENTS_NOTE
 
 const char* const kVersionMessage =
     "TESSARA\rVersion 4.5.1.6\r\r"
