@@ -64,7 +64,11 @@ int cliCommand_convert(int argc, char** argv)
     }
     // The alignment translators choose the name themselves when none is given (".ami" for amino
     // acids) and report it.
+    if (const std::string error = cli::OutputOptionError(args, {"-o"}); !error.empty())
+        return cli::Usage(kUsage, error);
     const std::string requested = args.value("-o");
+    if (!requested.empty() && SameFile(requested, input))
+        return cli::Usage(kUsage, "the data file would replace the input");
     std::string output = requested.empty() ? RdfNameFor(input) : requested;
     const bool binary = args.has("--binary");
     bool written = false;

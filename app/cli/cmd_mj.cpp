@@ -30,7 +30,7 @@ const char* const kUsage =
     "  --greedy-fhp           criterion \"Greedy FHP\" instead of \"Connection cost\"\n"
     "  --transversion N       weight of a transversion, 1..50 (1); nucleotide data only\n"
     "  --transition N         weight of a transition, 1..10 (1); nucleotide data only\n"
-    "  --yes                  answer Yes to the program's questions (replace an existing\n"
+    "  --yes                  answer Yes to the program's questions (replace an existing result or\n"
     "                         translated rdf file; change an epsilon below the smallest weight,\n"
     "                         which ends the command without a network)\n"
     "  --no                   answer No to them (the default)\n"
@@ -64,6 +64,9 @@ int cliCommand_mj(int argc, char** argv)
     cli::InstallHandlers(args);
 
     const std::string inputName = args.positional[0];
+    std::string outputName;
+    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))
@@ -73,9 +76,6 @@ int cliCommand_mj(int argc, char** argv)
         parameters.TransversionWeight = 1;
         parameters.TransitionWeight = 1;
     }
-    std::string outputName = args.value("-o", ResultFileNameFor(inputName));
-    ForceExtension("out", outputName);
-
     const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData);
     switch (result.Outcome) {
     case MJOutcome::Calculated:

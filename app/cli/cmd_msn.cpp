@@ -17,7 +17,7 @@ const char* const kUsage =
     "  -o OUT.out     write the result file here\n"
     "  --epsilon N    also link pairs up to N longer than the path joining them, 0..255 (0);\n"
     "                 measured in weights, like the epsilon of median joining\n"
-    "  --yes          answer Yes to the program's questions (replace an existing translated rdf file)\n"
+    "  --yes          answer Yes to the program's questions (replace an existing result or translated rdf file)\n"
     "  --no           answer No to them (the default)\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
@@ -37,6 +37,9 @@ int cliCommand_msn(int argc, char** argv)
     cli::InstallHandlers(args);
 
     const std::string inputName = args.positional[0];
+    std::string outputName;
+    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))
@@ -44,5 +47,5 @@ int cliCommand_msn(int argc, char** argv)
     const MSNResult result = CalculateMinimumSpanningNetwork(data, parameters);
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
-    return cli::WriteNetwork(args, inputName, input, data, result.Links, result.Epsilon);
+    return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon);
 }

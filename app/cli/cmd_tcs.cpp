@@ -22,7 +22,7 @@ const char* const kUsage =
     "                    least P, 0.5..0.999 (0.95)\n"
     "  --steps N         connection limit of N steps instead, 1..10000\n"
     "  --connect         join the networks left apart at the limit, closest first\n"
-    "  --yes             answer Yes to the program's questions (replace an existing translated rdf file)\n"
+    "  --yes             answer Yes to the program's questions (replace an existing result or translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
     "\n"
     "The connection limit and the number of networks go to stderr with the messages; the name of\n"
@@ -63,6 +63,9 @@ int cliCommand_tcs(int argc, char** argv)
     cli::InstallHandlers(args);
 
     const std::string inputName = args.positional[0];
+    std::string outputName;
+    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))
@@ -73,5 +76,5 @@ int cliCommand_tcs(int argc, char** argv)
     std::fprintf(stderr, "tessara-cli: connection limit %d steps; %d intermediate sequences; %d network%s\n",
                  result.ConnectionLimit, result.IntermediateCount, result.Components,
                  result.Components == 1 ? "" : "s");
-    return cli::WriteNetwork(args, inputName, input, data, result.Links, 0);
+    return cli::WriteNetwork(outputName, input, data, result.Links, 0);
 }

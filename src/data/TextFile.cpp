@@ -216,6 +216,29 @@ bool FileExists(const std::string& path)
     return !path.empty() && fs::exists(path, ec);
 }
 
+bool IsDirectory(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    if (FileExists(a) && FileExists(b)) {
+        const bool same = fs::equivalent(a, b, ec);
+        return same && !ec;
+    }
+    const auto normal = [](const std::string& name) {
+        std::error_code error;
+        const fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
+        return error ? AbsolutePath(name) : path.lexically_normal().string();
+    };
+    return normal(a) == normal(b);
+}
+
 std::string AbsolutePath(const std::string& path)
 {
     std::error_code ec;

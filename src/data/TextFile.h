@@ -66,6 +66,11 @@ private:
 
 // True when the file exists (any kind of file).
 bool FileExists(const std::string& path);
+// True when the path names an existing folder.
+bool IsDirectory(const std::string& path);
+// True when two names lead to one file: the same existing file (links, "./" and hard links
+// followed), or the same absolute name of a file not yet written.
+bool SameFile(const std::string& a, const std::string& b);
 // The file's own name: the path without its folders ("/data/run.v2/x.rdf" -> "x.rdf").
 std::string FileNameOf(const std::string& path);
 // The absolute form of a path (without resolving links), for texts that name a file.

@@ -1,0 +1,102 @@
+// Command lines that used to destroy or replace files: an output naming an input, two outputs
+// naming one file, an existing output replaced under --no, and options out of range that were
+// taken (or noticed only after a first file was written).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "common/TestSupport.h"
+#include "data/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string KestrumPath() { return (fs::path(CliPath()).parent_path() / "kestrum").string(); }
+
+struct BadCommandLine {
+    const char* arguments;  // after the program; {D} stands for the working folder
+    int status;
+    const char* keptFile;    // present before, must hold its bytes after ("" for none)
+    const char* absentFile;  // must not exist after ("" for none)
+    bool kestrum = false;
+};
+
+std::string Expanded(std::string text, const std::string& dir)
+{
+    for (size_t at; (at = text.find("{D}")) != std::string::npos;)
+        text.replace(at, 3, dir);
+    return text;
+}
+
+}  // namespace
+
+TEST(CliFileSafety, BadCommandLinesWriteNothingAndKeepEveryFile)
+{
+    const BadCommandLine cases[] = {
+        // An output that names the input: the log used to be created over the network.
+        {"mp {D}/k.out --log {D}/k.out", 2, "k.out", "k.log"},
+        {"mp {D}/k.out --log {D}/k.sto --yes", 2, "k.sto", "k.log"},
+        {"mp {D}/k.out -o {D}/x.sto --log {D}/x.sto", 2, "k.out", "x.sto"},
+        {"mp {D}/k.out -o {D}/./sub/../x.sto --log {D}/x.sto", 2, "k.out", "x.sto"},
+        {"{D}/k.out 4 {D}/r.sto {D}/k.out", 1, "k.out", "r.sto", true},
+        {"{D}/k.out 4 {D}/k.out {D}/r.log", 1, "k.out", "r.log", true},
+        // Existing outputs are kept without --yes, as every command promises.
+        {"mp {D}/k.out --no", 1, "k.sto", "k.log"},
+        {"mp {D}/k.out -o {D}/new.sto --log {D}/kept.log", 1, "kept.log", "new.sto"},
+        {"mj {D}/d.rdf -o {D}/kept.out --no", 1, "kept.out", ""},
+        {"msn {D}/d.rdf -o {D}/kept.out", 1, "kept.out", ""},
+        {"tcs {D}/d.rdf -o {D}/kept.out --no", 1, "kept.out", ""},
+        // Output names that are no file names, or in a folder that does not exist.
+        {"mj {D}/d.rdf -o ''", 2, "d.rdf", ".out"},
+        {"mj {D}/d.rdf -o {D}/.", 2, "d.rdf", "..out"},
+        {"msn {D}/d.rdf -o {D}/none/x.out", 2, "d.rdf", "d.out"},
+        {"mp {D}/k.out --log {D}/", 2, "k.sto", "k.log"},
+        {"simulate -o {D}/s.fsi --sequences 10 --haplotypes 2 --generations 2 --size-plot {D}/p.xyz", 2, "",
+         "s.fsi"},
+        {"simulate -o {D}/s.fsi --sequences 10 --haplotypes 2 --generations 2 --tree {D}/none/t.png", 2, "",
+         "s.fsi"},
+        {"simulate -o {D}/s.fsi --sequences 10 --haplotypes 2 --generations 2 --tree {D}/s.fsi", 2, "", "s.fsi"},
+        // Options out of range.
+        {"rm {D}/b.rdf --threshold -1", 2, "", "b.out"},
+        {"draw {D}/k.out -o {D}/k.png --min-radius 60 --max-radius 5", 2, "", "k.png"},
+    };
+    const std::string network = ReadFileBytes(FixturePath("mp/star.out"));
+    const std::string data = ReadFileBytes(FixturePath("tools/popstats.rdf"));
+    ASSERT_FALSE(network.empty());
+    ASSERT_FALSE(data.empty());
+    for (const BadCommandLine& c : cases) {
+        TempDir dir;
+        const std::map<std::string, std::string> files = {{"k.out", network},      {"d.rdf", data},
+                                                          {"b.rdf", data},         {"k.sto", "kept\r\n"},
+                                                          {"kept.log", "kept\r\n"}, {"kept.out", "kept\r\n"}};
+        for (const auto& [name, bytes] : files)
+            WriteFileBytes(dir.file(name), bytes);
+        const std::string program = c.kestrum ? KestrumPath() : CliPath();
+        const CommandResult r = RunCommand("cd '" + dir.path() + "' && '" + program + "' " +
+                                           Expanded(c.arguments, dir.path()));
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.keptFile) {
+            EXPECT_EQ(ReadFileBytes(dir.file(c.keptFile)), files.at(c.keptFile));
+        }
+        if (*c.absentFile) {
+            EXPECT_FALSE(FileExists(dir.file(c.absentFile)));
+        }
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(CliFileSafety, YesReplacesTheExistingOutputs)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("k.out"), ReadFileBytes(FixturePath("mp/star.out")));
+    WriteFileBytes(dir.file("k.sto"), "kept\r\n");
+    WriteFileBytes(dir.file("k.log"), "kept\r\n");
+    const CommandResult r = RunCommand("'" + CliPath() + "' mp '" + dir.file("k.out") + "' --yes");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFileBytes(dir.file("k.sto")), "kept\r\n");
+    EXPECT_NE(ReadFileBytes(dir.file("k.log")), "kept\r\n");
+}
