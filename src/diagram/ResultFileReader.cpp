@@ -280,7 +280,6 @@ void readLinkList(TextLineReader& reader, SubTree& list)
 
 void TNetwork_Diagramm::LoadSteinerFile(const std::string& fileName)
 {
-    FixLineEnds(fileName);
     Clear();
     TextLineReader reader;
     if (!reader.open(fileName)) {

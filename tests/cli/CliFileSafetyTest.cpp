@@ -100,3 +100,32 @@ TEST(CliFileSafety, YesReplacesTheExistingOutputs)
     EXPECT_NE(ReadFileBytes(dir.file("k.sto")), "kept\r\n");
     EXPECT_NE(ReadFileBytes(dir.file("k.log")), "kept\r\n");
 }
+
+// Reading never rewrites its input: a diagram with line feeds alone, whole or cut short, is
+// read as it stands and left byte for byte as it was.
+TEST(CliFileSafety, ReadingADiagramLeavesItsLineEndsAlone)
+{
+    std::string lf = ReadFileBytes(FixturePath("layout/small_network.sto"));
+    ASSERT_FALSE(lf.empty());
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(at, 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    } inputs[] = {{"whole.sto", lf, true}, {"cut.sto", lf.substr(0, 40), false}};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        TempDir dir;
+        const std::string file = dir.file(input.name);
+        WriteFileBytes(file, input.bytes);
+        const CommandResult stats = RunCommand("'" + CliPath() + "' stats '" + file + "' -o '" + dir.file("s.sta") + "'");
+        const CommandResult draw = RunCommand("'" + CliPath() + "' draw '" + file + "' -o '" + dir.file("d.png") + "'");
+        EXPECT_EQ(ReadFileBytes(file), input.bytes);
+        if (input.readable) {
+            EXPECT_EQ(stats.status, 0) << stats.err;
+            EXPECT_EQ(draw.status, 0) << draw.err;
+            EXPECT_NE(stats.out.find("Total number of taxa:    11"), std::string::npos) << stats.out;
+        }
+    }
+}
