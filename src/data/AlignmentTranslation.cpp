@@ -267,6 +267,7 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
             states.push_back(binary ? (t.states[c] == merged.taxa.front().states[c] ? '0' : '1') : t.states[c]);
         out.writeLine(states);
     }
+    const uint64_t dataFileHash = out.contentHash();
     if (!Commit(out, output))
         return false;
 
@@ -278,7 +279,7 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         for (size_t s = 0; s < sequences; ++s)
             names.push_back({merged.taxa[merged.taxonOf[s]].name, originals[s]});
         std::string error;
-        if (!WriteOriginalNames(output, names, error))
+        if (!WriteOriginalNames(output, names, error, dataFileHash))
             ShowMessage("The original names of the sequences cannot be written to " + OriginalNamesFileName(output) +
                         ": " + error);
     }

@@ -2,7 +2,9 @@
 // Line-oriented text files. Every reader accepts CR LF, LF alone and CR alone as a line end
 // (files come from Windows, Linux and macOS alike); every writer writes CR LF and replaces
 // its target only once the whole file is written, so a failure never leaves a half-written file.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,18 @@ private:
     bool eof_ = false;
 };
 
+// A 64-bit FNV-1a hash of bytes, continued from `hash` (start with kContentHashStart). It ties a
+// side file to the very content of the file it describes.
+constexpr uint64_t kContentHashStart = 14695981039346656037ULL;
+uint64_t ContentHash(const char* bytes, size_t size, uint64_t hash = kContentHashStart);
+// The hash of a whole file's bytes; empty when it cannot be read.
+std::optional<uint64_t> FileContentHash(const std::string& path);
+
 // Writes a text file through a temporary file next to the target; `commit` renames it over
 // the target. Destroying an uncommitted writer removes the temporary file and leaves the
-// target untouched.
+// target untouched. The temporary file ("." + the target's name + "." + 12 hex digits +
+// ".tmp") is locked while it is written; a writer killed before its commit leaves it behind
+// unlocked, and the next writer of the same target removes such leftovers.
 class AtomicTextFile {
 public:
     explicit AtomicTextFile(const std::string& target);
@@ -57,11 +68,14 @@ public:
     // Finishes the file and moves it over the target. False when anything failed.
     bool commit();
     void discard();
+    // ContentHash of every byte written so far.
+    uint64_t contentHash() const { return hash_; }
 
 private:
     std::string target_, temp_, error_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    uint64_t hash_ = kContentHashStart;
 };
 
 // True when the file exists (any kind of file).

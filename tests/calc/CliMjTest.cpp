@@ -218,9 +218,10 @@ TEST(CliMj, RefusedInputWritesNothing)
     EXPECT_NE(r.err.find("does not exist"), std::string::npos);
     const std::string good = dir.file("good.rdf");
     fs::copy_file(DataPath("real/woodmouse_cytb.rdf"), good);
+    // A folder that does not exist is found before the calculation.
     r = Mj(Quoted(good) + " -o " + Quoted(dir.file("no/such/dir/x.out")));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("could not be written"), std::string::npos);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("no")));
 }
 

@@ -261,8 +261,8 @@ TEST(SteinerFileReader, ReadsTreesNetworkAndMpNetwork)
     EXPECT_EQ(d.TaxonCount(), 3);
     EXPECT_EQ(d.LinkCount(), 3);
     EXPECT_EQ(d.TotalTaxa, 4);
-    // The file's line ends were repaired.
-    EXPECT_NE(ReadFileBytes(dir.file("net.sto")).find("Cost 14\r\n"), std::string::npos);
+    // Read as it stands: reading never rewrites the file.
+    EXPECT_EQ(ReadFileBytes(dir.file("net.sto")).find("\r"), std::string::npos);
 }
 
 TEST(SteinerFileReader, ALinkNumberThatIsNoIntegerLeavesAnEmptyModel)
