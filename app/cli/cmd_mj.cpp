@@ -36,7 +36,8 @@ const char* const kUsage =
     "  --no                   answer No to them (the default)\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
-    "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
+    "Exit status: 0 written, 1 input refused, nothing written or (with --yes) an unfinished network\n"
+    "written at the limit of 30000 taxa, 2 usage error.\n";
 
 }  // namespace
 
@@ -90,11 +91,24 @@ int cliCommand_mj(int argc, char** argv)
         std::fprintf(stderr, "tessara-cli: the network has no links; nothing written\n");
         return cli::Failed;
     }
+    // Median vectors were refused at the taxon limit: what is left is no finished median-joining
+    // network (at worst the minimum spanning network), so it is never reported as one.
+    if (result.TaxonLimitReached) {
+        std::fprintf(stderr,
+                     "tessara-cli: the data set reached the limit of %d taxa (observed taxa and median vectors) "
+                     "before the median vectors were complete; the network is not a finished median-joining "
+                     "network. Merge identical sequences into taxa with frequencies (translate the alignment "
+                     "from FASTA, which merges them), or calculate a minimum spanning network (msn).%s\n",
+                     MaxTaxaRead, args.has("--yes") ? " The unfinished network is written (--yes)." :
+                                                       " Nothing written; --yes writes the unfinished network.");
+        if (!args.has("--yes"))
+            return cli::Failed;
+    }
     const ResultFileContent content = MedianJoiningResultFile(data, result, parameters, input.BinaryData,
                                                               input.AminoData, AbsolutePath(input.DataFileName));
     if (!WriteResultFile(outputName, content))
         return cli::Failed;
     ShowMessage(ResultFileSavedMessage);
     std::printf("%s\n", outputName.c_str());
-    return cli::Success;
+    return result.TaxonLimitReached ? cli::Failed : cli::Success;
 }

@@ -71,6 +71,11 @@ int cliCommand_tcs(int argc, char** argv)
     if (!LoadMedianJoiningData(inputName, data, input))
         return cli::Failed;
     const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData);
+    if (result.Outcome == NetworkOutcome::TaxonLimit)
+        std::fprintf(stderr,
+                     "tessara-cli: the network needs more than %d nodes (distinct haplotypes and intermediate "
+                     "sequences); nothing written. Use --steps with fewer steps, or leave out --connect.\n",
+                     MaxTaxaRead);
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
     std::fprintf(stderr, "tessara-cli: connection limit %d steps; %d intermediate sequences; %d network%s\n",

@@ -403,7 +403,10 @@ private:
                         existing = it->second;
                 }
                 if (existing < 0) {
-                    if (result_.ObservedCount + static_cast<int64_t>(nodes_.size() - n_) >= taxonLimit_) {
+                    // The network's nodes count: distinct haplotypes and intermediates. Copies of
+                    // one haplotype are one node, so 5,000 uncollapsed sequences are no more than
+                    // their distinct ones.
+                    if (static_cast<int64_t>(nodes_.size()) >= taxonLimit_) {
                         ShowMessage(TaxonLimitMessage);
                         result_.Outcome = NetworkOutcome::TaxonLimit;
                         return false;

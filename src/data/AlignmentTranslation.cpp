@@ -228,10 +228,10 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         // and "A" from counting as variable.
         t.states = upperCase(t.states);
     }
-    // A data file holds at most MaxTaxaRead taxa; a larger alignment is read when its distinct
+    // A data file holds at most MaxTaxaRead taxa; a large alignment is read when its distinct
     // sequences fit, each taxon standing for its copies.
     const size_t sequences = taxa.size();
-    MergedTaxa merged = mergeIdentical(std::move(taxa), sequences > static_cast<size_t>(MaxTaxaRead));
+    MergedTaxa merged = mergeIdentical(std::move(taxa), sequences > MergeIdenticalAbove);
     if (merged.taxa.size() > static_cast<size_t>(MaxTaxaRead)) {
         ShowMessage("The alignment holds " + IntToStr(static_cast<int64_t>(merged.taxa.size())) +
                     " different sequences; a data file holds at most " + IntToStr(MaxTaxaRead) +

@@ -73,7 +73,7 @@ std::vector<size_t> translation::VariableColumns(const std::vector<Taxon>& taxa,
 
 bool translation::KeepsSequentialLayout(const std::vector<Taxon>& taxa)
 {
-    return !HasRepeatedName(taxa) && taxa.size() <= static_cast<size_t>(MaxTaxaRead);
+    return !HasRepeatedName(taxa) && taxa.size() <= MergeIdenticalAbove;
 }
 
 void translation::RestoreNames(std::vector<Taxon>& taxa, const std::vector<std::string>& names)

@@ -1,5 +1,6 @@
 #pragma once
 // What the translators of foreign data files share.
+#include "data/TessaraConsts.h"
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ std::vector<size_t> VariableColumns(const std::vector<Taxon>& taxa, size_t chara
 bool WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
                           bool limitMultistateMessages, const std::string& output);
 
+// An alignment of more sequences than this has its identical sequences merged into one taxon
+// each. Median joining holds observed taxa and median vectors together within the data set's
+// limit, so a data file filled with copies of few sequences (30,000 sequences of 1,659 distinct
+// ones) would leave no room for median vectors; half the limit keeps at least as much room for
+// them as the alignment takes.
+constexpr size_t MergeIdenticalAbove = static_cast<size_t>(MaxTaxaRead) / 2;
+
 // True when two of the names are equal.
 bool HasRepeatedName(const std::vector<Taxon>& taxa);
 
@@ -76,7 +84,7 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // read: the current rdf layout of the variable columns, with states in upper case, names of up
 // to kCurrentLayoutNameWidth characters (ShortenNamesUniquely, one message listing the
 // changes) and the original names beside the data file (OriginalNames.h) when a name changed.
-// An alignment of more than MaxTaxaRead sequences has its identical sequences merged into one
+// An alignment of more than MergeIdenticalAbove sequences has its identical sequences merged into one
 // taxon each (frequency = their number, all names kept beside the file, a message), and is
 // refused when its distinct sequences are still too many.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
