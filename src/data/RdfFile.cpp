@@ -2,6 +2,8 @@
 // current ";"-separated layout and the older fixed-column layout.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 #include "data/NumberFormat.h"
 #include "data/RDF_DataSet_Definition.h"
@@ -311,6 +313,27 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
                             " characters. Please correct the data file and then try again.");
                 r.failed = true;
                 break;
+            }
+        }
+    }
+
+    // A frequency counts individuals: below 0 it is no count, and the calculations add them up
+    // in 32 bits as the result files and diagrams keep them.
+    if (!r.failed) {
+        int64_t total = 0;
+        for (size_t i = 0; i < Sequences.size() && !r.failed; ++i) {
+            const int64_t f = Sequences[i].Frequency;
+            total += f;
+            if (f < 0) {
+                ShowMessage("Sequence number " + IntToStr(static_cast<int64_t>(i) + 1) + " has the frequency " +
+                            IntToStr(f) + ". Frequencies must not be negative. Please correct the data file and "
+                            "then try again.");
+                r.failed = true;
+            } else if (total > std::numeric_limits<int32_t>::max()) {
+                ShowMessage("The frequencies of the taxa add up to more than " +
+                            IntToStr(std::numeric_limits<int32_t>::max()) +
+                            ". Please correct the data file and then try again.");
+                r.failed = true;
             }
         }
     }
