@@ -69,6 +69,8 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std
             *error = describeErrno("Cannot read", path);
         return false;
     }
+    if (text.compare(0, 3, kUtf8ByteOrderMark) == 0)
+        text.erase(0, 3);
     lines = SplitTextLines(text);
     return true;
 }
@@ -82,7 +84,13 @@ bool TextLineReader::open(const std::string& path)
     buffer_.resize(1 << 16);
     pos_ = size_ = 0;
     eof_ = false;
-    return file_ != nullptr;
+    if (!file_)
+        return false;
+    // Past a byte-order mark, as ReadTextLines.
+    size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (size_ >= 3 && std::memcmp(buffer_.data(), kUtf8ByteOrderMark, 3) == 0)
+        pos_ = 3;
+    return true;
 }
 
 void TextLineReader::close()

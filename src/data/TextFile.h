@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-// Reads the file into lines. A final line without a line end is kept; a line end at the very
+// A UTF-8 byte-order mark, which editors on Windows put at the start of a text file. Every
+// reader passes over it at the very start of a file; no writer writes one.
+constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Reads the file into lines (past a byte-order mark at its start). A final line without a line end is kept; a line end at the very
 // end of the file adds no empty line. Returns false (and an explanation in `error`) when the
 // file cannot be opened or read.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr);

@@ -129,3 +129,45 @@ TEST(CliFileSafety, ReadingADiagramLeavesItsLineEndsAlone)
         }
     }
 }
+
+// A UTF-8 byte-order mark (Windows editors write one) before any kind of text file is passed
+// over: the file reads as without it, and nothing written carries one.
+TEST(CliFileSafety, AByteOrderMarkIsReadEverywhere)
+{
+    const struct {
+        const char* command;
+        std::string source;
+        const char* name;
+    } cases[] = {
+        {"mj", DataPath("real/woodmouse_cytb.rdf"), "w.rdf"},
+        {"mj", DataPath("real/fn3_domains.ami"), "f.ami"},
+        {"mj", DataPath("real/woodmouse_cytb.nex"), "w.nex"},
+        {"mj", FixturePath("data/alignments/woodmouse_cytb.fas"), "w.fas"},
+        {"mj", DataPath("real/woodmouse_cytb.phy"), "w.phy"},
+        {"mp", FixturePath("mp/star.out"), "k.out"},
+        {"stats", FixturePath("layout/small_network.sto"), "s.sto"},
+        {"stats", FixturePath("diagram/small.dia"), "d.dia"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir plain, marked;
+        const std::string bytes = ReadFileBytes(c.source);
+        ASSERT_FALSE(bytes.empty());
+        WriteFileBytes(plain.file(c.name), bytes);
+        WriteFileBytes(marked.file(c.name), "\xEF\xBB\xBF" + bytes);
+        const CommandResult a = RunCommand("'" + CliPath() + "' " + c.command + " '" + plain.file(c.name) + "'");
+        const CommandResult b = RunCommand("'" + CliPath() + "' " + c.command + " '" + marked.file(c.name) + "'");
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        std::string expected = a.out, got = b.out;
+        for (size_t at; (at = expected.find(plain.path())) != std::string::npos;)
+            expected.replace(at, plain.path().size(), "{D}");
+        for (size_t at; (at = got.find(marked.path())) != std::string::npos;)
+            got.replace(at, marked.path().size(), "{D}");
+        EXPECT_EQ(got, expected);
+        for (const auto& entry : fs::directory_iterator(marked.path()))
+            if (entry.path().filename() != c.name) {
+                EXPECT_NE(ReadFileBytes(entry.path().string()).rfind("\xEF\xBB\xBF", 0), 0u) << entry.path();
+            }
+    }
+}
