@@ -163,7 +163,8 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, c
     }
 }
 
-void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, bool nameArea, ReadState& r)
+void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, bool nameArea,
+                           const std::string& callerTag, ReadState& r)
 {
     const size_t offset = nameArea ? 7 : 0;  // index of character 1 within a line
     auto line = [&](size_t index) -> const std::string& {
@@ -224,7 +225,9 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
         for (size_t k = 0; k < n && offset + k < text.size(); ++k) {
             const char c = text[offset + k];
             if (!appendState(d, taxon, c, r)) {
-                if (d.IsBinaryCapable())
+                // The reduced median's refusal only where the reduced median reads: median
+                // joining, statistics and the other tools name the taxon instead.
+                if (d.IsBinaryCapable() && callerTag == "RM")
                     ShowMessage("This appears to be a multistate rdf file. The reduced median network can only accept "
                                 "binary rdf files. Please apply the median-joining network method instead, or recode "
                                 "your file as a binary rdf file.");
@@ -278,6 +281,12 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
         return;
     }
 
+    if (const std::string nul = NulByteMessage(lines); !nul.empty()) {
+        ShowMessage("The data file " + FileNameOf(fileName) + " " + nul);
+        failed = true;
+        return;
+    }
+
     bool current = false;
     bool nameArea = false;
     std::string version;
@@ -298,7 +307,7 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
         if (version == "1.0")
             readCurrentLayout(*this, lines, callerTag, r);
     } else {
-        readFixedColumnLayout(*this, lines, nameArea, r);
+        readFixedColumnLayout(*this, lines, nameArea, callerTag, r);
     }
     lines.clear();
     lines.shrink_to_fit();

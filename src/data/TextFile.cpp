@@ -48,7 +48,36 @@ std::vector<std::string> SplitTextLines(const std::string& text)
     return lines;
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error)
+std::string NulByteMessage(const std::vector<std::string>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find('\0') != std::string::npos)
+            return "contains a NUL byte in line " + std::to_string(i + 1) +
+                   ": it is no text file (binary or damaged). Please choose the right file and try again.";
+    return std::string();
+}
+
+std::string TooLargeMessage(const std::string& path, uint64_t maxBytes)
+{
+    return "The file \"" + path + "\" is larger than " + std::to_string(maxBytes >> 20) +
+           " MB, more than a file of this kind holds.";
+}
+
+bool EndsWithLineEnd(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bool ends = false;
+    if (std::fseek(f, -1, SEEK_END) == 0) {
+        const int c = std::fgetc(f);
+        ends = c == '\n' || c == '\r';
+    }
+    std::fclose(f);
+    return ends;
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error, uint64_t maxBytes)
 {
     lines.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -60,8 +89,17 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std
     std::string text;
     char buf[1 << 16];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
         text.append(buf, got);
+        if (maxBytes && std::memchr(buf, 0, got))
+            break;
+        if (maxBytes && text.size() > maxBytes) {
+            std::fclose(f);
+            if (error)
+                *error = TooLargeMessage(path, maxBytes);
+            return false;
+        }
+    }
     const bool bad = std::ferror(f);
     std::fclose(f);
     if (bad) {
@@ -77,17 +115,23 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std
 
 TextLineReader::~TextLineReader() { close(); }
 
-bool TextLineReader::open(const std::string& path)
+bool TextLineReader::open(const std::string& path, uint64_t maxBytes)
 {
     close();
+    maxBytes_ = maxBytes;
+    bytesRead_ = 0;
+    tooLarge_ = false;
     file_ = std::fopen(path.c_str(), "rb");
     buffer_.resize(1 << 16);
     pos_ = size_ = 0;
     eof_ = false;
+    lastLineEnded_ = true;
+    sawNul_ = false;
     if (!file_)
         return false;
     // Past a byte-order mark, as ReadTextLines.
     size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    bytesRead_ = size_;
     if (size_ >= 3 && std::memcmp(buffer_.data(), kUtf8ByteOrderMark, 3) == 0)
         pos_ = 3;
     return true;
@@ -105,7 +149,19 @@ int TextLineReader::get()
     if (pos_ == size_) {
         if (eof_ || !file_)
             return -1;
+        if (maxBytes_ && sawNul_) {
+            eof_ = true;
+            size_ = pos_ = 0;
+            return -1;
+        }
+        if (maxBytes_ && bytesRead_ > maxBytes_) {
+            tooLarge_ = true;
+            eof_ = true;
+            size_ = pos_ = 0;
+            return -1;
+        }
         size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        bytesRead_ += size_;
         pos_ = 0;
         if (size_ == 0) {
             eof_ = true;
@@ -132,16 +188,18 @@ bool TextLineReader::next(std::string& line)
         return false;
     while (c >= 0) {
         if (c == '\n')
-            return true;
+            return lastLineEnded_ = true;
         if (c == '\r') {
             const int d = get();
             if (d >= 0 && d != '\n')
                 --pos_;
-            return true;
+            return lastLineEnded_ = true;
         }
+        sawNul_ = sawNul_ || c == 0;
         line.push_back(static_cast<char>(c));
         c = get();
     }
+    lastLineEnded_ = false;
     return true;
 }
 

@@ -12,10 +12,31 @@
 // reader passes over it at the very start of a file; no writer writes one.
 constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Reads the file into lines (past a byte-order mark at its start). A final line without a line end is kept; a line end at the very
-// end of the file adds no empty line. Returns false (and an explanation in `error`) when the
-// file cannot be opened or read.
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr);
+// Reads the file into lines (past a byte-order mark at its start). A final line without a line
+// end is kept; a line end at the very end of the file adds no empty line. Returns false (and an
+// explanation in `error`) when the file cannot be opened or read.
+// With `maxBytes` (0: none) a larger file, or an endless one (a pipe), is refused once that much
+// was read; reading also stops after the first block that holds a NUL byte (/dev/zero), whose
+// lines are kept for the caller's NulByteMessage.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr,
+                   uint64_t maxBytes = 0);
+
+// The size limit of the files that hold one network: result files, MP files and diagrams. The
+// largest network of a data file (30,000 taxa, 10,000 median vectors, their links with up to
+// 200 mutations each) takes about a third of it.
+constexpr uint64_t kNetworkFileByteLimit = uint64_t{256} << 20;
+
+// "The file X is larger than N MB, more than a file of this kind holds."
+std::string TooLargeMessage(const std::string& path, uint64_t maxBytes);
+
+// True when the file's last byte is a line end (CR or LF). Every file our writers write ends
+// so; one cut short at a random byte does not.
+bool EndsWithLineEnd(const std::string& path);
+
+// "contains a NUL byte in line N: it is no text file ..." for the first line that holds one, or
+// "" when none does. Text files never hold one; a file that does is binary or damaged, and its
+// readers say so instead of what its bytes happen to look like.
+std::string NulByteMessage(const std::vector<std::string>& lines);
 
 // Splits text held in memory the same way.
 std::vector<std::string> SplitTextLines(const std::string& text);
@@ -24,20 +45,32 @@ std::vector<std::string> SplitTextLines(const std::string& text);
 class TextLineReader {
 public:
     TextLineReader() = default;
-    explicit TextLineReader(const std::string& path) { open(path); }
+    explicit TextLineReader(const std::string& path, uint64_t maxBytes = 0) { open(path, maxBytes); }
     ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
 
-    bool open(const std::string& path);
+    // With `maxBytes` (0: none) reading stops there as at the end of the file, and tooLarge()
+    // tells; it also stops after the block in which a NUL byte was read (sawNulByte()).
+    bool open(const std::string& path, uint64_t maxBytes = 0);
+    bool tooLarge() const { return tooLarge_; }
     bool isOpen() const { return file_ != nullptr; }
     // Reads the next line into `line`; false at the end of the file.
     bool next(std::string& line);
     bool atEnd();
     void close();
+    // True when the last line read was ended by a line end (false when the file ended it: a
+    // file our writers wrote ends with CR LF, so one cut short at a random byte does not).
+    bool lastLineEnded() const { return lastLineEnded_; }
+    // True when a line read so far held a NUL byte: no text file holds one.
+    bool sawNulByte() const { return sawNul_; }
 
 private:
     int get();
+    bool lastLineEnded_ = true;
+    bool sawNul_ = false;
+    bool tooLarge_ = false;
+    uint64_t maxBytes_ = 0, bytesRead_ = 0;
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
     size_t pos_ = 0, size_ = 0;

@@ -39,10 +39,15 @@ namespace translation {
 bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
 {
     std::string error;
-    if (ReadTextLines(fileName, lines, &error))
-        return true;
-    ShowMessage("The file cannot be read: " + error);
-    return false;
+    if (!ReadTextLines(fileName, lines, &error)) {
+        ShowMessage("The file cannot be read: " + error);
+        return false;
+    }
+    if (const std::string nul = NulByteMessage(lines); !nul.empty()) {
+        ShowMessage("The file " + FileNameOf(fileName) + " " + nul);
+        return false;
+    }
+    return true;
 }
 
 std::string OutputName(const std::string& input, const std::string& output)

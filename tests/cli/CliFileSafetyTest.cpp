@@ -171,3 +171,91 @@ TEST(CliFileSafety, AByteOrderMarkIsReadEverywhere)
             }
     }
 }
+
+namespace {
+
+std::string Cut(const std::string& bytes, double share)
+{
+    return bytes.substr(0, static_cast<size_t>(static_cast<double>(bytes.size()) * share));
+}
+
+std::string WithByte(std::string bytes, size_t at, char c)
+{
+    bytes[at] = c;
+    return bytes;
+}
+
+}  // namespace
+
+// Inputs that are not what they seem: cut short, binary, endless. Each is refused with a
+// message that says so, and nothing is written.
+TEST(CliFileSafety, CutBinaryAndEndlessInputsAreRefused)
+{
+    const std::string out = ReadFileBytes(FixturePath("layout/small_network.out"));
+    const std::string sto = ReadFileBytes(FixturePath("layout/small_network.sto"));
+    const std::string dia = ReadFileBytes(FixturePath("diagram/small.dia"));
+    const std::string phy = ReadFileBytes(FixturePath("data/small.phy"));
+    const std::string rdf = ReadFileBytes(FixturePath("tools/popstats.rdf"));
+    const char* const cut = "cut short or damaged";
+    const char* const nul = "NUL byte";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* arguments;  // {F} the input, {D} the folder
+        const char* message;    // a part of what stderr must say
+    } cases[] = {
+        {"a.out", Cut(out, 0.1), "stats {F} -o {D}/x.sta", "wrong format"},
+        {"a.out", Cut(out, 0.5), "stats {F} -o {D}/x.sta", cut},
+        {"a.out", Cut(out, 0.97), "draw {F} -o {D}/x.png", cut},
+        {"a.out", Cut(out, 0.5), "mp {F} -o {D}/x.sto --log {D}/x.log", "cut short"},
+        {"a.sto", Cut(sto, 0.5), "stats {F} -o {D}/x.sta", cut},
+        {"a.sto", Cut(sto, 0.97), "draw {F} -o {D}/x.png", cut},
+        {"a.dia", WithByte(dia, dia.size() / 2, '\0'), "stats {F} -o {D}/x.sta", "wrong format"},
+        {"a.out", WithByte(out, out.size() / 2, '\0'), "draw {F} -o {D}/x.png", "NUL bytes"},
+        {"a.phy", WithByte(phy, phy.find("ACGA") + 1, '\0'), "convert {F} -o {D}/x.rdf", nul},
+        {"a.phy", WithByte(phy, phy.find("ACGA") + 1, '\0'), "mj {F} -o {D}/x.out", nul},
+        {"a.rdf", WithByte(rdf, rdf.size() / 2, '\0'), "msn {F} -o {D}/x.out", nul},
+        {"a.rdf", WithByte(rdf, rdf.size() / 2, '\0'), "popstats {F}", nul},
+        {"a.rdf", WithByte(rdf, rdf.size() / 2, '\0'), "mismatch {F} -o {D}/x.png", nul},
+        {"a.rdf", WithByte(rdf, rdf.size() / 2, '\0'), "sc {F} -o {D}/x.sco --protocol {D}/x.pro", nul},
+        {"z.out", "/dev/zero", "draw {F} -o {D}/x.png", "NUL bytes"},
+        {"z.out", "/dev/zero", "mp {F} -o {D}/x.sto --log {D}/x.log", nul},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.arguments);
+        TempDir dir;
+        const std::string input = dir.file(c.name);
+        if (c.bytes == "/dev/zero")
+            fs::create_symlink("/dev/zero", input);
+        else
+            WriteFileBytes(input, c.bytes);
+        std::string arguments = Expanded(c.arguments, dir.path());
+        arguments.replace(arguments.find("{F}"), 3, input);
+        const CommandResult r = RunCommand("'" + CliPath() + "' " + arguments);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // The MP log says why (its last line begins "Error:"); nothing else is written.
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename() != "x.log") {
+                EXPECT_EQ(entry.path().filename().string(), c.name) << "written: " << entry.path();
+            }
+    }
+}
+
+// The star-contraction mark after a byte-order mark still refuses the time estimate.
+TEST(CliFileSafety, AByteOrderMarkHidesNoStarContraction)
+{
+    TempDir dir;
+    const std::string dia = ReadFileBytes(FixturePath("diagram/small.dia"));
+    ASSERT_EQ(dia.rfind("S!", 0), 0u);
+    WriteFileBytes(dir.file("plain.dia"), dia);
+    WriteFileBytes(dir.file("marked.dia"), "\xEF\xBB\xBF" + dia);
+    const CommandResult plain =
+        RunCommand("'" + CliPath() + "' time '" + dir.file("plain.dia") + "' --ancestor 1 --descendants 2");
+    const CommandResult marked =
+        RunCommand("'" + CliPath() + "' time '" + dir.file("marked.dia") + "' --ancestor 1 --descendants 2");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(marked.status, plain.status);
+    EXPECT_EQ(marked.err, plain.err);
+    EXPECT_NE(plain.err.find("star"), std::string::npos) << plain.err;
+}

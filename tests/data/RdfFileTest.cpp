@@ -280,7 +280,11 @@ TEST(RdfFile, FixedColumnLayout)
     EXPECT_EQ(readText(wrongSign, NucleotideStateSets()).messages,
               std::vector<std::string>{
                   "Sequence number 2 contains an incorrect sign. Please correct the data file and then try again."});
+    // The reduced median's own refusal where it reads; the taxon named for everyone else.
     EXPECT_EQ(readText(file, BinaryStateSets(), "MJ").messages,
+              std::vector<std::string>{
+                  "Sequence number 1 contains an incorrect sign. Please correct the data file and then try again."});
+    EXPECT_EQ(readText(file, BinaryStateSets(), "RM").messages,
               std::vector<std::string>{
                   "This appears to be a multistate rdf file. The reduced median network can only accept binary rdf "
                   "files. Please apply the median-joining network method instead, or recode your file as a binary rdf "

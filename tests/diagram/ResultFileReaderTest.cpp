@@ -216,7 +216,11 @@ TEST(ResultFileReader, FrequencySumBeyond32BitsIsRefusedNotWrapped)
         EXPECT_EQ(d.LinkCount(), 0);
         EXPECT_EQ(d.TotalTaxa, 0);
         ASSERT_EQ(rec.messages.size(), 1u);
-        EXPECT_EQ(rec.messages[0], "Unknown error: the frequencies of the taxa add up to more than 2147483647.");
+        // The fuzzed MP file also has links whose ends it never lists, which is found first.
+        EXPECT_EQ(rec.messages[0], fixture.ends_with(".sto")
+                                       ? "The file ends before its network is complete: it was cut short or damaged. "
+                                         "Please calculate the network again."
+                                       : "Unknown error: the frequencies of the taxa add up to more than 2147483647.");
     }
 }
 
