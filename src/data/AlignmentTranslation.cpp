@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
@@ -246,6 +247,18 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         merged.taxa[i].name = names[i];
 
     const std::vector<size_t> kept = VariableColumns(merged.taxa, characters, binary, limitMultistateMessages);
+    {
+        std::vector<std::string> rows;
+        for (const Taxon& t : merged.taxa) {
+            std::string row;
+            row.reserve(kept.size());
+            for (size_t c : kept)
+                row.push_back(t.states[c]);
+            rows.push_back(std::move(row));
+        }
+        if (!HoldsData(rows))
+            return false;
+    }
     if (!MayWrite(output))
         return false;
     AtomicTextFile out(output);

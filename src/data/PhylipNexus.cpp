@@ -104,6 +104,15 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
     std::vector<Column> kept;
     for (size_t c : VariableColumns(taxa, characters, binary, limitMultistateMessages))
         kept.push_back({c, taxa.front().states[c]});
+    std::vector<std::string> rows;
+    for (const Taxon& t : taxa) {
+        std::string row;
+        for (const Column& k : kept)
+            row.push_back(t.states[k.index]);
+        rows.push_back(std::move(row));
+    }
+    if (!HoldsData(rows))
+        return false;
 
     if (!translation::MayWrite(output))
         return false;

@@ -48,6 +48,16 @@ bool WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, boo
 // them as the alignment takes.
 constexpr size_t MergeIdenticalAbove = static_cast<size_t>(MaxTaxaRead) / 2;
 
+// False, after saying why, when the translated data hold nothing to calculate: no character
+// that differs between the taxa (identical sequences, only "?" or gaps, an empty or random
+// file), or fewer than 3 different taxa (`distinctTaxa`: different in the characters kept).
+// The translators then write no data file, instead of one every calculation refuses.
+bool HoldsData(size_t distinctTaxa, size_t characters);
+// The same for the state rows about to be written: a character counts when two taxa hold
+// different states other than "?" (a column of gaps and "?" tells nothing), and taxa differ
+// in the characters that count.
+bool HoldsData(const std::vector<std::string>& rows);
+
 // True when two of the names are equal.
 bool HasRepeatedName(const std::vector<Taxon>& taxa);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "data/NumberFormat.h"
@@ -48,6 +49,50 @@ bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
         return false;
     }
     return true;
+}
+
+bool HoldsData(size_t distinctTaxa, size_t characters)
+{
+    if (characters == 0) {
+        ShowMessage("The file holds no character in which its sequences differ, so there is nothing to calculate. "
+                    "No data file was written.");
+        return false;
+    }
+    if (distinctTaxa < 3) {
+        ShowMessage("The file holds fewer than 3 different sequences; a network needs at least 3. No data file was "
+                    "written.");
+        return false;
+    }
+    return true;
+}
+
+bool HoldsData(const std::vector<std::string>& rows)
+{
+    const size_t length = rows.empty() ? 0 : rows.front().size();
+    std::vector<size_t> informative;
+    for (size_t c = 0; c < length; ++c) {
+        char seen = '?';
+        for (const std::string& row : rows) {
+            const char s = c < row.size() ? row[c] : '?';
+            if (s == '?')
+                continue;
+            if (seen == '?')
+                seen = s;
+            else if (s != seen) {
+                informative.push_back(c);
+                break;
+            }
+        }
+    }
+    std::unordered_set<std::string> distinct;
+    for (const std::string& row : rows) {
+        std::string kept;
+        kept.reserve(informative.size());
+        for (size_t c : informative)
+            kept.push_back(c < row.size() ? row[c] : '?');
+        distinct.insert(std::move(kept));
+    }
+    return HoldsData(distinct.size(), informative.size());
 }
 
 std::string OutputName(const std::string& input, const std::string& output)
@@ -157,6 +202,8 @@ bool TranslateTor(const std::string& inputFileName, const std::string& outputFil
         }
     }
 
+    if (!translation::HoldsData(groups.size(), sites.size()))
+        return false;
     const std::string output = translation::OutputName(inputFileName, outputFileName);
     if (!translation::MayWrite(output))
         return false;
@@ -274,6 +321,11 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
         groups.push_back(std::move(g));
     }
 
+    size_t characters = 0;
+    for (const Locus& l : loci)
+        characters += static_cast<size_t>(std::max(l.span(), 0));
+    if (!translation::HoldsData(groups.size(), characters))
+        return false;
     const std::string output = translation::OutputName(inputFileName, outputFileName);
     if (!translation::MayWrite(output))
         return false;

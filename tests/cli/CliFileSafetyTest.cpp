@@ -259,3 +259,42 @@ TEST(CliFileSafety, AByteOrderMarkHidesNoStarContraction)
     EXPECT_EQ(marked.err, plain.err);
     EXPECT_NE(plain.err.find("star"), std::string::npos) << plain.err;
 }
+
+// Files that hold nothing to calculate are not translated into a data file (nor calculated).
+TEST(CliFileSafety, InputsWithoutDataAreRefusedByTheTranslation)
+{
+    std::string random;
+    for (uint32_t x = 7, i = 0; i < 600; ++i) {
+        x = x * 1664525u + 1013904223u;
+        random.push_back(static_cast<char>(x >> 24));
+    }
+    const char* const noCharacter = "no character in which its sequences differ";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"e.tor", "", noCharacter},
+        {"n.tor", std::string(64, '\0'), "NUL byte"},
+        {"e.ych", "", noCharacter},
+        {"n.ych", std::string(64, '\0'), "NUL byte"},
+        {"r.tor", random, "NUL byte"},
+        {"t.tor", "-1\r\n", noCharacter},
+        {"one.fas", ">a\nACGTACGT\n", noCharacter},
+        {"same.fas", ">a\nACGT\n>b\nACGT\n>c\nACGT\n>d\nACGT\n", noCharacter},
+        {"gaps.fas", ">a\n----\n>b\n????\n>c\n--?-\n", noCharacter},
+        {"two.fas", ">a\nACGT\n>b\nACGA\n>c\nACGT\n", "fewer than 3 different sequences"},
+        {"two.phy", "3 4\nalpha ACGT\nbeta  ACGA\ngamma ACGT\n", "fewer than 3 different sequences"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* command : {"convert", "mj"}) {
+            TempDir dir;
+            WriteFileBytes(dir.file(c.name), c.bytes);
+            const CommandResult r = RunCommand("'" + CliPath() + "' " + command + " '" + dir.file(c.name) + "'");
+            EXPECT_EQ(r.status, 1) << command << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << command << ": " << r.err;
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << command;
+        }
+    }
+}
