@@ -261,24 +261,9 @@ private:
             rowB_[s] = std::min(rowB_[s], length + rowA_[s]);
         }
 
-        // The intermediates' states walk from a's to b's, one differing character per link in
-        // column order; where the two differ in more characters than the chain has links the
-        // last link takes the rest.
-        std::vector<uint32_t> differing;
-        const uint8_t* cb = &codes_[b * k_];
-        for (uint32_t col = 0; col < k_; ++col)
-            if (codes_[a * k_ + col] != cb[col])
-                differing.push_back(col);
-        if (static_cast<int32_t>(differing.size()) != length)
-            ++unevenChains_;
-        std::vector<uint8_t> current(codes_.begin() + static_cast<std::ptrdiff_t>(a * k_),
-                                     codes_.begin() + static_cast<std::ptrdiff_t>((a + 1) * k_));
         uint32_t at = a;
         for (int32_t step = 1; step < length; ++step) {
-            if (static_cast<size_t>(step) <= differing.size())
-                current[differing[static_cast<size_t>(step) - 1]] = cb[differing[static_cast<size_t>(step) - 1]];
             const uint32_t x = static_cast<uint32_t>(VertexCount());
-            codes_.insert(codes_.end(), current.begin(), current.end());
             component_.push_back(-1);
             adjacency_.emplace_back();
             pathSteps_.resize(pathSteps_.size() + n_);
@@ -472,10 +457,174 @@ private:
         return true;
     }
 
+    // States of the intermediates, one character at a time: the labelling with the fewest links
+    // that change the character. For a character of two states among the observed haplotypes
+    // that is a minimum cut between the haplotypes of either state (unit capacity per link); for
+    // more states each state in turn, most frequent first, is cut off from the observed
+    // haplotypes of the others and the intermediates labelled so far, and a few rounds in which
+    // every intermediate takes the state most of its neighbours have then remove needless changes.
+    void LabelIntermediates()
+    {
+        const size_t V = VertexCount();
+        codes_.resize(V * k_);
+        std::vector<int8_t> side(V);       // 1 source, -1 sink, 0 free
+        std::vector<int8_t> flow(edges_.size());  // +1: one unit from first to second end
+        std::vector<std::vector<std::pair<uint32_t, uint32_t>>> incident(V);  // (edge, other end)
+        for (uint32_t e = 0; e < edges_.size(); ++e) {
+            incident[edges_[e].first].push_back({e, edges_[e].second});
+            incident[edges_[e].second].push_back({e, edges_[e].first});
+        }
+        std::vector<int32_t> parentEdge(V);
+        std::vector<uint32_t> queue;
+        std::vector<int16_t> label(V);
+        auto residual = [&](uint32_t e, uint32_t from) {
+            return edges_[e].first == from ? 1 - flow[e] : 1 + flow[e];
+        };
+        // Source side of a minimum cut between the vertices marked 1 and -1, as reachability.
+        auto minimumCut = [&](std::vector<char>& sourceSide) {
+            std::fill(flow.begin(), flow.end(), 0);
+            for (;;) {
+                std::fill(parentEdge.begin(), parentEdge.end(), -2);
+                queue.clear();
+                for (uint32_t x = 0; x < V; ++x)
+                    if (side[x] == 1) {
+                        parentEdge[x] = -1;
+                        queue.push_back(x);
+                    }
+                int64_t reachedSink = -1;
+                for (size_t q = 0; q < queue.size() && reachedSink < 0; ++q) {
+                    const uint32_t x = queue[q];
+                    for (const auto& [e, y] : incident[x]) {
+                        if (parentEdge[y] != -2 || residual(e, x) <= 0)
+                            continue;
+                        parentEdge[y] = static_cast<int32_t>(e);
+                        if (side[y] == -1) {
+                            reachedSink = y;
+                            break;
+                        }
+                        queue.push_back(y);
+                    }
+                }
+                if (reachedSink < 0)
+                    break;
+                for (uint32_t y = static_cast<uint32_t>(reachedSink); parentEdge[y] >= 0;) {
+                    const uint32_t e = static_cast<uint32_t>(parentEdge[y]);
+                    const uint32_t x = edges_[e].first == y ? edges_[e].second : edges_[e].first;
+                    flow[e] = static_cast<int8_t>(flow[e] + (edges_[e].first == x ? 1 : -1));
+                    y = x;
+                }
+            }
+            sourceSide.assign(V, 0);
+            for (uint32_t x = 0; x < V; ++x)
+                if (parentEdge[x] != -2)
+                    sourceSide[x] = 1;
+        };
+        std::vector<char> sourceSide;
+        for (size_t col = 0; col < k_; ++col) {
+            const size_t states = columnStates_[col].size();
+            std::vector<std::pair<int, int>> byCount(states);  // (-count, code)
+            for (size_t c = 0; c < states; ++c)
+                byCount[c] = {0, static_cast<int>(c)};
+            for (size_t s = 0; s < n_; ++s) {
+                label[s] = codes_[s * k_ + col];
+                --byCount[static_cast<size_t>(label[s])].first;
+            }
+            std::sort(byCount.begin(), byCount.end());
+            for (size_t x = n_; x < V; ++x)
+                label[x] = -1;
+            for (size_t r = 0; r + 1 < states && byCount[r].first < 0; ++r) {
+                const int code = byCount[r].second;
+                for (uint32_t x = 0; x < V; ++x)
+                    side[x] = static_cast<int8_t>(label[x] < 0 ? 0 : label[x] == code ? 1 : -1);
+                minimumCut(sourceSide);
+                for (size_t x = n_; x < V; ++x)
+                    if (label[x] < 0 && sourceSide[x])
+                        label[x] = static_cast<int16_t>(code);
+            }
+            for (size_t x = n_; x < V; ++x)
+                if (label[x] < 0)
+                    label[x] = static_cast<int16_t>(byCount[states - 1].first < 0 ? byCount[states - 1].second
+                                                                                    : byCount[0].second);
+            if (states > 2) {
+                std::vector<int> votes(states);
+                for (int round = 0; round < 8; ++round) {
+                    bool changed = false;
+                    for (size_t x = n_; x < V; ++x) {
+                        std::fill(votes.begin(), votes.end(), 0);
+                        for (uint32_t y : adjacency_[x])
+                            ++votes[static_cast<size_t>(label[y])];
+                        size_t best = static_cast<size_t>(label[x]);
+                        for (size_t c = 0; c < states; ++c)
+                            if (votes[c] > votes[best])
+                                best = c;
+                        if (best != static_cast<size_t>(label[x])) {
+                            label[x] = static_cast<int16_t>(best);
+                            changed = true;
+                        }
+                    }
+                    if (!changed)
+                        break;
+                }
+            }
+            for (size_t x = n_; x < V; ++x)
+                codes_[x * k_ + col] = static_cast<uint8_t>(label[x]);
+        }
+        SpreadAlongChains();
+    }
+
+    // A run of intermediates of degree two between two other vertices is one link of the joined
+    // network: its changes are spread evenly over its one-step links, in column order, so that
+    // each carries one change wherever the run's ends allow it.
+    void SpreadAlongChains()
+    {
+        const size_t V = VertexCount();
+        std::vector<char> done(V, 0);
+        std::vector<uint32_t> chain, differing;
+        for (uint32_t start = static_cast<uint32_t>(n_); start < V; ++start) {
+            if (done[start] || adjacency_[start].size() != 2)
+                continue;
+            // Walk to one end, then collect the run from there to the other end.
+            uint32_t previous = start, at = adjacency_[start][0];
+            while (at >= n_ && adjacency_[at].size() == 2 && at != start) {
+                const uint32_t next = adjacency_[at][0] == previous ? adjacency_[at][1] : adjacency_[at][0];
+                previous = at;
+                at = next;
+            }
+            if (at == start)
+                continue;  // a ring of intermediates alone cannot occur; leave it as labelled
+            chain.assign(1, at);
+            uint32_t from = at;
+            at = previous;
+            while (at >= n_ && adjacency_[at].size() == 2) {
+                chain.push_back(at);
+                done[at] = 1;
+                const uint32_t next = adjacency_[at][0] == from ? adjacency_[at][1] : adjacency_[at][0];
+                from = at;
+                at = next;
+            }
+            chain.push_back(at);
+            const size_t links = chain.size() - 1;
+            const uint8_t* first = &codes_[static_cast<size_t>(chain.front()) * k_];
+            const uint8_t* last = &codes_[static_cast<size_t>(chain.back()) * k_];
+            differing.clear();
+            for (uint32_t col = 0; col < k_; ++col)
+                if (first[col] != last[col])
+                    differing.push_back(col);
+            for (size_t i = 1; i < links; ++i) {
+                uint8_t* row = &codes_[static_cast<size_t>(chain[i]) * k_];
+                std::copy(first, first + k_, row);
+                const size_t changed = i * differing.size() / links;
+                for (size_t c = 0; c < changed; ++c)
+                    row[differing[c]] = last[differing[c]];
+            }
+        }
+    }
+
     // The inferred haplotypes become taxa: the states of the first observed haplotype, changed
     // at the columns where the intermediate's codes differ.
     void WriteBack()
     {
+        LabelIntermediates();
         const int observed = result_.ObservedCount;
         const std::string first = data_.Sequence(distinct_[0]).States;  // a copy: the list grows
         for (size_t x = n_; x < VertexCount(); ++x) {
@@ -502,8 +651,6 @@ private:
         result_.JoinedVertices = static_cast<int>(VertexCount()) - degreeTwo;
         result_.JoinedLinks = static_cast<int>(edges_.size()) - degreeTwo;
         result_.Steps = static_cast<int64_t>(edges_.size());
-        if (std::getenv("TCS_DEBUG"))
-            std::fprintf(stderr, "uneven chains %d\n", unevenChains_);
     }
 
     Trdf_DataSet& data_;
@@ -529,7 +676,6 @@ private:
     std::vector<std::vector<uint32_t>> adjacency_;
     std::vector<std::pair<uint32_t, uint32_t>> edges_;
     std::vector<int32_t> pathSteps_;  // vertices x n
-    int unevenChains_ = 0;
 
     Sides sides_;
     std::vector<uint32_t> firstCandidates_, secondCandidates_;
