@@ -572,14 +572,86 @@ private:
         SpreadAlongChains();
     }
 
+    int Differing(uint32_t x, uint32_t y) const
+    {
+        int d = 0;
+        for (size_t col = 0; col < k_; ++col)
+            d += codes_[x * k_ + col] != codes_[y * k_ + col];
+        return d;
+    }
+
+    // An intermediate of degree other than two with the states of a neighbour of the same kind
+    // (or observed) would make a link without a change: it moves one character towards another
+    // neighbour it differs from in two or more, else to another state where no neighbour has it.
+    void SeparateBranchVertices()
+    {
+        auto branching = [&](uint32_t x) { return x < n_ || adjacency_[x].size() != 2; };
+        for (int round = 0; round < 4; ++round) {
+            bool changed = false;
+            for (uint32_t x = static_cast<uint32_t>(n_); x < VertexCount(); ++x) {
+                if (!branching(x))
+                    continue;
+                bool twin = false;
+                for (uint32_t z : adjacency_[x])
+                    twin = twin || (branching(z) && Differing(x, z) == 0);
+                if (!twin)
+                    continue;
+                uint8_t* row = &codes_[static_cast<size_t>(x) * k_];
+                bool moved = false;
+                for (uint32_t w : adjacency_[x]) {
+                    if (moved || Differing(x, w) < 2)
+                        continue;
+                    for (size_t col = 0; col < k_ && !moved; ++col)
+                        if (row[col] != codes_[w * k_ + col]) {
+                            row[col] = codes_[w * k_ + col];
+                            moved = true;
+                        }
+                }
+                for (size_t col = 0; col < k_ && !moved; ++col) {
+                    const uint8_t alternative = row[col] == 0 ? 1 : 0;
+                    bool takenByNeighbour = false;
+                    for (uint32_t w : adjacency_[x])
+                        takenByNeighbour = takenByNeighbour || codes_[w * k_ + col] != row[col];
+                    if (!takenByNeighbour) {
+                        row[col] = alternative;
+                        moved = true;
+                    }
+                }
+                changed = changed || moved;
+            }
+            if (!changed)
+                break;
+        }
+    }
+
+    // A state of column `col` other than `a` and `b`, added to the column's states if need be;
+    // -1 for two-state data.
+    int ThirdState(size_t col, uint8_t a, uint8_t b)
+    {
+        std::string& states = columnStates_[col];
+        for (size_t c = 0; c < states.size(); ++c)
+            if (c != a && c != b)
+                return static_cast<int>(c);
+        const char* alphabet = binary_ ? "" : amino_ ? "ACDEFGHIKLMNPQRSTVWY" : "ACGT";
+        for (const char* p = alphabet; *p; ++p)
+            if (states.find(*p) == std::string::npos) {
+                states.push_back(*p);
+                return static_cast<int>(states.size() - 1);
+            }
+        return -1;
+    }
+
     // A run of intermediates of degree two between two other vertices is one link of the joined
-    // network: its changes are spread evenly over its one-step links, in column order, so that
-    // each carries one change wherever the run's ends allow it.
+    // network: its ends' differences are spread evenly over its one-step links in column order.
+    // A run longer than its ends' differences takes a detour (a character changed on the way
+    // out and back at the end, or a third state on the way) so that every link carries a change.
     void SpreadAlongChains()
     {
+        SeparateBranchVertices();
         const size_t V = VertexCount();
         std::vector<char> done(V, 0);
-        std::vector<uint32_t> chain, differing;
+        std::vector<uint32_t> chain;
+        std::vector<std::pair<uint32_t, uint8_t>> steps;  // per link: column set to code
         for (uint32_t start = static_cast<uint32_t>(n_); start < V; ++start) {
             if (done[start] || adjacency_[start].size() != 2)
                 continue;
@@ -604,18 +676,47 @@ private:
             }
             chain.push_back(at);
             const size_t links = chain.size() - 1;
-            const uint8_t* first = &codes_[static_cast<size_t>(chain.front()) * k_];
+            const std::vector<uint8_t> first(codes_.begin() + static_cast<std::ptrdiff_t>(chain.front() * k_),
+                                             codes_.begin() + static_cast<std::ptrdiff_t>((chain.front() + 1) * k_));
             const uint8_t* last = &codes_[static_cast<size_t>(chain.back()) * k_];
-            differing.clear();
+            std::vector<uint32_t> differing, same;
             for (uint32_t col = 0; col < k_; ++col)
-                if (first[col] != last[col])
-                    differing.push_back(col);
+                (first[col] != last[col] ? differing : same).push_back(col);
+            std::vector<std::vector<std::pair<uint32_t, uint8_t>>> perLink(links);
+            if (differing.size() >= links) {
+                for (size_t c = 0; c < differing.size(); ++c)
+                    perLink[c * links / differing.size()].push_back({differing[c], last[differing[c]]});
+            } else {
+                // Out-and-back detours on unchanged columns around the straight changes, and one
+                // change through a third state where the surplus is odd.
+                steps.clear();
+                size_t surplus = links - differing.size();
+                std::vector<std::pair<uint32_t, uint8_t>> out, back;
+                for (size_t i = 0; surplus >= 2 && i < same.size(); ++i, surplus -= 2) {
+                    const uint32_t col = same[i];
+                    out.push_back({col, static_cast<uint8_t>(first[col] == 0 ? 1 : 0)});
+                    back.push_back({col, first[col]});
+                }
+                steps = out;
+                for (uint32_t col : differing) {
+                    const int third = surplus % 2 == 1 ? ThirdState(col, first[col], last[col]) : -1;
+                    if (third >= 0) {
+                        steps.push_back({col, static_cast<uint8_t>(third)});
+                        --surplus;
+                    }
+                    steps.push_back({col, last[col]});
+                }
+                steps.insert(steps.end(), back.rbegin(), back.rend());
+                for (size_t c = 0; c < steps.size() && c < links; ++c)
+                    perLink[c].push_back(steps[c]);
+                for (size_t c = links; c < steps.size(); ++c)
+                    perLink[links - 1].push_back(steps[c]);
+            }
+            std::vector<uint8_t> current = first;
             for (size_t i = 1; i < links; ++i) {
-                uint8_t* row = &codes_[static_cast<size_t>(chain[i]) * k_];
-                std::copy(first, first + k_, row);
-                const size_t changed = i * differing.size() / links;
-                for (size_t c = 0; c < changed; ++c)
-                    row[differing[c]] = last[differing[c]];
+                for (const auto& [col, code] : perLink[i - 1])
+                    current[col] = code;
+                std::copy(current.begin(), current.end(), codes_.begin() + static_cast<std::ptrdiff_t>(chain[i] * k_));
             }
         }
     }
