@@ -585,15 +585,14 @@ private:
     // neighbour it differs from in two or more, else to another state where no neighbour has it.
     void SeparateBranchVertices()
     {
-        auto branching = [&](uint32_t x) { return x < n_ || adjacency_[x].size() != 2; };
         for (int round = 0; round < 4; ++round) {
             bool changed = false;
             for (uint32_t x = static_cast<uint32_t>(n_); x < VertexCount(); ++x) {
-                if (!branching(x))
+                if (!Branching(x))
                     continue;
                 bool twin = false;
                 for (uint32_t z : adjacency_[x])
-                    twin = twin || (branching(z) && Differing(x, z) == 0);
+                    twin = twin || (Branching(z) && Differing(x, z) == 0);
                 if (!twin)
                     continue;
                 uint8_t* row = &codes_[static_cast<size_t>(x) * k_];
@@ -641,40 +640,120 @@ private:
         return -1;
     }
 
+    bool Branching(uint32_t x) const { return x < n_ || adjacency_[x].size() != 2; }
+
+    // The links of the joined network: each run of intermediates of degree two with the two
+    // vertices at its ends (end, inner vertices..., end), and each link between two vertices
+    // that are not such intermediates.
+    std::vector<std::vector<uint32_t>> Runs() const
+    {
+        std::vector<std::vector<uint32_t>> runs;
+        std::vector<char> done(VertexCount(), 0);
+        for (uint32_t start = 0; start < VertexCount(); ++start) {
+            if (!Branching(start))
+                continue;
+            for (uint32_t first : adjacency_[start]) {
+                if (Branching(first)) {
+                    if (first > start)
+                        runs.push_back({start, first});
+                    continue;
+                }
+                if (done[first])
+                    continue;
+                std::vector<uint32_t> run{start};
+                uint32_t from = start, at = first;
+                while (!Branching(at)) {
+                    run.push_back(at);
+                    done[at] = 1;
+                    const uint32_t next = adjacency_[at][0] == from ? adjacency_[at][1] : adjacency_[at][0];
+                    from = at;
+                    at = next;
+                }
+                run.push_back(at);
+                runs.push_back(std::move(run));
+            }
+        }
+        return runs;
+    }
+
+    // What a run of `links` one-step links between ends `differing` characters apart will carry
+    // once spread: at least one change per link; a link without one is ruled out.
+    int RunCost(int differing, int links) const
+    {
+        if (differing >= links)
+            return differing;
+        if (differing == 0 && links == 1)
+            return 1000;
+        return links + ((links - differing) % 2 == 1 && (binary_ || differing == 0) ? 1 : 0);
+    }
+
+    // Moves characters of the intermediates of degree other than two to a state of a run's far
+    // end wherever that lowers the changes the runs will carry, until no move does.
+    void ImproveBranchStates(const std::vector<std::vector<uint32_t>>& runs)
+    {
+        std::vector<std::vector<std::pair<uint32_t, uint32_t>>> incident(VertexCount());  // (run, far end)
+        std::vector<int> differing(runs.size()), links(runs.size());
+        for (uint32_t r = 0; r < runs.size(); ++r) {
+            const uint32_t a = runs[r].front(), b = runs[r].back();
+            links[r] = static_cast<int>(runs[r].size()) - 1;
+            differing[r] = Differing(a, b);
+            if (a == b)
+                continue;
+            incident[a].push_back({r, b});
+            incident[b].push_back({r, a});
+        }
+        std::vector<uint32_t> columns;
+        for (int round = 0; round < 20; ++round) {
+            bool improved = false;
+            for (uint32_t x = static_cast<uint32_t>(n_); x < VertexCount(); ++x) {
+                if (!Branching(x) || incident[x].empty())
+                    continue;
+                uint8_t* row = &codes_[static_cast<size_t>(x) * k_];
+                columns.clear();
+                for (const auto& [r, e] : incident[x])
+                    for (uint32_t col = 0; col < k_; ++col)
+                        if (row[col] != codes_[e * k_ + col])
+                            columns.push_back(col);
+                std::sort(columns.begin(), columns.end());
+                columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+                for (uint32_t col : columns)
+                    for (const auto& [unused, target] : incident[x]) {
+                        const uint8_t now = row[col], to = codes_[target * k_ + col];
+                        if (to == now)
+                            continue;
+                        int delta = 0;
+                        for (const auto& [r, e] : incident[x]) {
+                            const uint8_t there = codes_[e * k_ + col];
+                            const int change = (to != there) - (now != there);
+                            delta += RunCost(differing[r] + change, links[r]) - RunCost(differing[r], links[r]);
+                        }
+                        if (delta >= 0)
+                            continue;
+                        for (const auto& [r, e] : incident[x]) {
+                            const uint8_t there = codes_[e * k_ + col];
+                            differing[r] += (to != there) - (now != there);
+                        }
+                        row[col] = to;
+                        improved = true;
+                    }
+            }
+            if (!improved)
+                break;
+        }
+    }
+
     // A run of intermediates of degree two between two other vertices is one link of the joined
     // network: its ends' differences are spread evenly over its one-step links in column order.
     // A run longer than its ends' differences takes a detour (a character changed on the way
     // out and back at the end, or a third state on the way) so that every link carries a change.
     void SpreadAlongChains()
     {
+        ImproveBranchStates(Runs());
         SeparateBranchVertices();
-        const size_t V = VertexCount();
-        std::vector<char> done(V, 0);
-        std::vector<uint32_t> chain;
         std::vector<std::pair<uint32_t, uint8_t>> steps;  // per link: column set to code
-        for (uint32_t start = static_cast<uint32_t>(n_); start < V; ++start) {
-            if (done[start] || adjacency_[start].size() != 2)
+        for (const auto& chain : Runs()) {
+            if (chain.size() < 3)
                 continue;
-            // Walk to one end, then collect the run from there to the other end.
-            uint32_t previous = start, at = adjacency_[start][0];
-            while (at >= n_ && adjacency_[at].size() == 2 && at != start) {
-                const uint32_t next = adjacency_[at][0] == previous ? adjacency_[at][1] : adjacency_[at][0];
-                previous = at;
-                at = next;
-            }
-            if (at == start)
-                continue;  // a ring of intermediates alone cannot occur; leave it as labelled
-            chain.assign(1, at);
-            uint32_t from = at;
-            at = previous;
-            while (at >= n_ && adjacency_[at].size() == 2) {
-                chain.push_back(at);
-                done[at] = 1;
-                const uint32_t next = adjacency_[at][0] == from ? adjacency_[at][1] : adjacency_[at][0];
-                from = at;
-                at = next;
-            }
-            chain.push_back(at);
             const size_t links = chain.size() - 1;
             const std::vector<uint8_t> first(codes_.begin() + static_cast<std::ptrdiff_t>(chain.front() * k_),
                                              codes_.begin() + static_cast<std::ptrdiff_t>((chain.front() + 1) * k_));

@@ -306,8 +306,8 @@ TEST(StatisticalParsimony, HandCheckedNetworks)
         // Three haplotypes four steps from each other: the second path leaves the first one
         // halfway, where both pairs keep their distance; the middle becomes a vertex of degree 3.
         {"through the middle", {"AAAAAA", "TTTTAA", "TTAATT"}, 0,
-         {{"AAAAAA", "TAAAAA"}, {"TAAAAA", "TTAAAA"}, {"TTAAAA", "TTTAAA"}, {"TTTAAA", "TTTTAA"},
-          {"TTAAAA", "TTAATA"}, {"TTAATA", "TTAATT"}},
+         {{"AAAAAA", "TAAAAA"}, {"TAAAAA", "TTAAAA"}, {"TTAAAA", "TTATAA"}, {"TTATAA", "TTTTAA"},
+          {"TTAAAA", "TTAAAT"}, {"TTAAAT", "TTAATT"}},
          {4, 3, 6}, 1},
         // Two clusters five steps apart: joined by their closest pair through four intermediates ...
         {"joined", {"AAAAAAAA", "TAAAAAAA", "TATTTTTA", "TTTTTTTA"}, 0,
