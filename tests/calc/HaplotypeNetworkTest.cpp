@@ -521,8 +521,12 @@ TEST(StatisticalParsimony, MatchesLiteralRulesOnRandomData)
     int compared = 0, branching = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
-        const int characters = std::uniform_int_distribution<int>(4, 16)(rng);
-        const auto states = RandomHaplotypes(rng, std::uniform_int_distribution<int>(3, 12)(rng), characters);
+        // Mostly small sets, where ties abound; every twentieth a larger one, where the score has
+        // many candidates to weigh.
+        const bool large = round % 20 == 19;
+        const int characters = std::uniform_int_distribution<int>(4, large ? 30 : 16)(rng);
+        const auto states =
+            RandomHaplotypes(rng, std::uniform_int_distribution<int>(large ? 20 : 3, large ? 40 : 12)(rng), characters);
         std::vector<std::string> distinct;
         std::vector<int> position;  // of each distinct sequence's first taxon
         for (size_t t = 0; t < states.size(); ++t)
