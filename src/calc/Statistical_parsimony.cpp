@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 #include "calc/CalculationStop.h"
 #include "calc/MJ_DistanceTable.h"
@@ -308,8 +306,9 @@ private:
                 sides_.distances[k++] = distance_[s * n_ + t];
     }
 
-    // The score of joining through x and y with a new path of dP steps, or INT_MIN when some pair
-    // would come closer than M.
+    // The score of joining through x and y with a new path of dP steps, or the lowest value when
+    // some pair would come closer than M. (Pairs of the two sides are at least M apart, since all
+    // closer pairs were joined before, so a total equal to a distance is never too short.)
     int64_t Score(const int32_t* fromX, const int32_t* fromY, int32_t dP, int32_t M) const
     {
         const size_t w = sides_.second.size();
