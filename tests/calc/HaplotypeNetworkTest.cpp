@@ -518,7 +518,7 @@ TEST(StatisticalParsimony, MatchesLiteralRulesOnRandomData)
 {
     platform::Recorder recorder;
     std::mt19937 rng(4242);
-    int compared = 0, branching = 0;
+    int compared = 0, branching = 0, withIdentical = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         // Mostly small sets, where ties abound; every twentieth a larger one, where the score has
@@ -558,11 +558,14 @@ TEST(StatisticalParsimony, MatchesLiteralRulesOnRandomData)
         EXPECT_EQ((JoinedSize{r.JoinedVertices, r.JoinedLinks, static_cast<int>(r.Steps)}), literal.joined);
         ++compared;
         branching += literal.lastIntermediateBranches;
+        withIdentical += distinct.size() < states.size();
         if (HasFailure())
             return;
     }
     EXPECT_GT(compared, 200);
-    EXPECT_GT(branching, 0);  // the sets include ones whose last intermediate has degree 3
+    // The sets include ones whose last intermediate has degree 3, and ones with identical sequences.
+    EXPECT_GT(branching, 0);
+    EXPECT_GT(withIdentical, 0);
 }
 
 // The published program's counts (vertices, links, total steps once intermediates of degree two
