@@ -625,6 +625,23 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     for (int64_t c : haplotypes.counts)
         st.Sequences += c;
 
+    // Every sum over pairs is at most n (n - 1) / 2 times the sites used.
+    const auto exactPairSums = [&](int64_t n) {
+        return static_cast<long double>(n) * static_cast<long double>(n - 1) / 2 *
+                   static_cast<long double>(std::max(haplotypes.sitesUsed, 1)) <=
+               static_cast<long double>(std::numeric_limits<int64_t>::max());
+    };
+    const auto tooManyPairs = [&](int64_t n, const char* what) {
+        ShowMessage("The " + std::string(what) + " count " + IntToStr(n) + " individuals over " +
+                    IntToStr(haplotypes.sitesUsed) +
+                    " sites: their pairwise differences are too many to be added up exactly, and their statistics "
+                    "are left out.");
+    };
+    if (!exactPairSums(st.Sequences)) {
+        tooManyPairs(st.Sequences, "sequences");
+        return st;
+    }
+
     // Individuals of each haplotype by group.
     const size_t groupCount = groups ? groups->Names.size() : 0;
     std::vector<std::vector<int64_t>> groupCounts;
@@ -638,6 +655,15 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
                 groupCounts[static_cast<size_t>(haplotypes.haplotypeOf[e])][g] += groups->Counts[taxon][g];
         }
         st.SequencesWithoutGroup = groups->SequencesWithoutGroup;
+        int64_t grouped = 0;
+        for (const auto& counts : groupCounts)
+            for (int64_t c : counts)
+                grouped += c;
+        if (!exactPairSums(grouped)) {
+            tooManyPairs(grouped, "groups of the traits table");
+            groups = nullptr;
+            groupCounts.clear();
+        }
     }
     const PairSums sums = pairSums(haplotypes, groups ? &groupCounts : nullptr, groupCount, between);
 
@@ -656,7 +682,11 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
             st.TajimaD = TajimasD(n, st.SegregatingSites, *st.MeanDifferences);
             if (st.TajimaD)
                 st.TajimaPValue = TajimasDPValue(n, *st.TajimaD);
-            st.FuFs = FusFs(n, st.Haplotypes, *st.MeanDifferences);
+            if (n <= FuFsSequenceLimit)
+                st.FuFs = FusFs(n, st.Haplotypes, *st.MeanDifferences);
+            else
+                ShowMessage("Fu's Fs is not computed for more than " + IntToStr(FuFsSequenceLimit) +
+                            " sequences (" + IntToStr(n) + " here): its procedure takes every sequence in turn.");
         }
     }
     if (!groups)
@@ -672,8 +702,6 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
             if (groupCounts[h][g] > 0) {
                 counts.push_back(groupCounts[h][g]);
                 gs.Sequences += groupCounts[h][g];
-                for (int64_t i = 0; i < groupCounts[h][g]; ++i)
-                    amova.individuals.push_back(static_cast<int>(h));
             }
         gs.Haplotypes = static_cast<int>(counts.size());
         if (gs.Sequences >= 2) {
@@ -690,7 +718,8 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
 
     AmovaResult r;
     r.Groups = static_cast<int>(amova.groupSizes.size());
-    r.Individuals = static_cast<int64_t>(amova.individuals.size());
+    for (int64_t size : amova.groupSizes)
+        r.Individuals += size;
     if (r.Groups < 2 || r.Individuals <= r.Groups)
         return st;
     r.DfAmong = r.Groups - 1;
@@ -700,6 +729,19 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     fillAmovaTable(r, amova, observedWithin);
     r.Permutations = std::max(options.Permutations, 0);
     r.Seed = options.Seed;
+    if (r.Permutations > 0 && r.Individuals > AmovaPermutationLimit) {
+        ShowMessage("The AMOVA is not tested by permutations for more than " + IntToStr(AmovaPermutationLimit) +
+                    " individuals with a group (" + IntToStr(r.Individuals) +
+                    " here): each permutation deals out every individual.");
+        r.Permutations = 0;
+    }
+    if (r.Permutations > 0) {
+        // The individuals, group by group, each as its haplotype.
+        for (size_t g = 0; g < groupCount; ++g)
+            for (size_t h = 0; h < haplotypes.size(); ++h)
+                for (int64_t i = 0; i < groupCounts[h][g]; ++i)
+                    amova.individuals.push_back(static_cast<int>(h));
+    }
 
     if (r.Permutations > 0) {
         // With group sizes and the total fixed, Phi_ST falls as the sum of squares within grows:

@@ -298,3 +298,36 @@ TEST(CliFileSafety, InputsWithoutDataAreRefusedByTheTranslation)
         }
     }
 }
+
+// Counts as large as a file can claim cost what the distinct haplotypes cost: the figures whose
+// procedures run over individuals say that they are left out, and sums that do not fit are
+// refused where they are read.
+TEST(CliFileSafety, HugeCountsFinishOrAreRefusedWhereRead)
+{
+    TempDir dir;
+    std::string rdf = ReadFileBytes(FixturePath("tools/popstats.rdf"));
+    WriteFileBytes(dir.file("p.rdf"), rdf);
+    rdf.replace(rdf.find(">t1;2;"), 6, ">t1;2000000000;");
+    WriteFileBytes(dir.file("big.rdf"), rdf);
+    WriteFileBytes(dir.file("over.csv"), "name,North,South\r\nt1,2147483647,0\r\nt2,0,5\r\n");
+    WriteFileBytes(dir.file("big.csv"), "name,North,South\r\nt1,1000000000,0\r\nt2,0,5\r\nt3,0,1000000000\r\n");
+    const struct {
+        const char* arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"popstats {D}/p.rdf --traits {D}/over.csv", 1, "add up to more than 2147483647"},
+        {"popstats {D}/p.rdf --traits {D}/big.csv", 0, "not tested by permutations"},
+        {"popstats {D}/big.rdf", 0, "Fu's Fs is not computed for more than 1000000 sequences"},
+        {"mismatch {D}/big.rdf", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult r = RunCommand("'" + CliPath() + "' " + Expanded(c.arguments, dir.path()));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // The mismatch pairs of the big taxon with itself: 2e9 (2e9 - 1) / 2, exact.
+    const CommandResult m = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("big.rdf") + "'");
+    EXPECT_EQ(m.out.rfind("0 1999999999000000000", 0), 0u) << m.out;
+}
