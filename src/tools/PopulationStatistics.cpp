@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <random>
 #include <string_view>
 #include <unordered_map>
@@ -197,13 +198,32 @@ struct TajimaConstants {
     double a1 = 0, a2 = 0, e1 = 0, e2 = 0;
 };
 
+// sum_{i=1}^{m} 1/i and 1/i^2: added up term by term as far as a million (the results of all
+// real data sets stay as they were), beyond by their asymptotic expansions, exact to double
+// precision there, so that a frequency of two thousand million costs no two thousand million
+// steps.
+std::pair<double, double> harmonicSums(int64_t m)
+{
+    double h1 = 0, h2 = 0;
+    if (m <= 1000000) {
+        for (int64_t i = 1; i <= m; ++i) {
+            h1 += 1.0 / static_cast<double>(i);
+            h2 += 1.0 / (static_cast<double>(i) * static_cast<double>(i));
+        }
+        return {h1, h2};
+    }
+    const long double x = static_cast<long double>(m);
+    const long double eulerGamma = 0.57721566490153286060651209L;
+    const long double piSquaredOver6 = 1.64493406684822643647241516L;
+    h1 = static_cast<double>(std::log(x) + eulerGamma + 1 / (2 * x) - 1 / (12 * x * x) + 1 / (120 * x * x * x * x));
+    h2 = static_cast<double>(piSquaredOver6 - 1 / x + 1 / (2 * x * x) - 1 / (6 * x * x * x));
+    return {h1, h2};
+}
+
 TajimaConstants tajimaConstants(int64_t n)
 {
     TajimaConstants t;
-    for (int64_t i = 1; i < n; ++i) {
-        t.a1 += 1.0 / static_cast<double>(i);
-        t.a2 += 1.0 / (static_cast<double>(i) * static_cast<double>(i));
-    }
+    std::tie(t.a1, t.a2) = harmonicSums(n - 1);
     const double nn = static_cast<double>(n);
     const double b1 = (nn + 1) / (3 * (nn - 1));
     const double b2 = 2 * (nn * nn + nn + 3) / (9 * nn * (nn - 1));
@@ -675,9 +695,7 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
         if (st.SitesUsed > 0)
             st.NucleotideDiversity = *st.MeanDifferences / st.SitesUsed;
         if (!aminoAcids) {
-            double a1 = 0;
-            for (int64_t i = 1; i < n; ++i)
-                a1 += 1.0 / static_cast<double>(i);
+            const double a1 = harmonicSums(n - 1).first;
             st.ThetaWatterson = st.SegregatingSites / a1;
             st.TajimaD = TajimasD(n, st.SegregatingSites, *st.MeanDifferences);
             if (st.TajimaD)
