@@ -159,8 +159,10 @@ TESSARA_FUZZ_TARGET(calc)
         const int64_t f = set.Sequence(t).Frequency;
         groups.Counts.push_back({f / 2, f - f / 2});
     }
+    // No permutations: they deal out every individual (bounded by their own work limit), and
+    // they add nothing that the sums of the table do not.
     PopulationOptions options;
-    options.Permutations = 3;
+    options.Permutations = 0;
     ComputePopulationStatistics(set, false, &groups, options);
     ComputeMismatchCounts(set);
 

@@ -747,10 +747,10 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     fillAmovaTable(r, amova, observedWithin);
     r.Permutations = std::max(options.Permutations, 0);
     r.Seed = options.Seed;
-    if (r.Permutations > 0 && r.Individuals > AmovaPermutationLimit) {
-        ShowMessage("The AMOVA is not tested by permutations for more than " + IntToStr(AmovaPermutationLimit) +
-                    " individuals with a group (" + IntToStr(r.Individuals) +
-                    " here): each permutation deals out every individual.");
+    if (r.Permutations > 0 && static_cast<long double>(r.Individuals) * r.Permutations > AmovaPermutationLimit) {
+        ShowMessage("The AMOVA is not tested by permutations: " + IntToStr(r.Permutations) + " permutations of " +
+                    IntToStr(r.Individuals) + " individuals with a group would deal out more than " +
+                    IntToStr(AmovaPermutationLimit) + " individuals. Please ask for fewer permutations.");
         r.Permutations = 0;
     }
     if (r.Permutations > 0) {
