@@ -221,8 +221,8 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
                       NameRoom);
 }
 
-void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
-                          const DiagramDisplayOptions& display, const LegendChoice& legend)
+LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
+                               const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
     // Smooth lines and text read better in a picture; the drawing form's own view is exact.
     // The picture starts white everywhere, also where its smoothed frame leaves the corners
@@ -233,5 +233,5 @@ void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width,
     canvas.Rectangle(0, 0, width + 1, height + 1);
     canvas.SetAntialiasing(true);
     diagram.Draw(canvas, width, height, display);
-    DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
+    return DrawFigureLegend(canvas, diagram, width, height, display, legend);
 }

@@ -89,6 +89,7 @@ bool LayOutNetworkForDrawing(const std::string& fileName, TDrawNetwork_Diagramm&
                              std::optional<bool> mpNetwork, bool fitIntoImage, DiagramDisplayOptions& display);
 
 struct LegendChoice;
+struct LegendBox;
 struct TidyLayoutResult;
 
 // The readable picture of a laid-out network, one painting for the command line's default
@@ -97,5 +98,6 @@ struct TidyLayoutResult;
 // the outer nodes, and painting with smooth lines and the legend in a free corner.
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
                                 const LegendChoice& legend);
-void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
-                          const DiagramDisplayOptions& display, const LegendChoice& legend);
+// Returns where the legend went (the figure's own place when the user put it somewhere).
+LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
+                               const DiagramDisplayOptions& display, const LegendChoice& legend);

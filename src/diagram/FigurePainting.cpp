@@ -1,0 +1,130 @@
+#include "diagram/FigurePainting.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "data/TextFile.h"
+#include "diagram/Canvas.h"
+#include "diagram/LayoutSession.h"
+#include "diagram/TidyLayout.h"
+#include "platform/Platform.h"
+
+DiagramDisplayOptions FigureDisplayOptions(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& form)
+{
+    if (!diagram.Figure.tidied)
+        return form;
+    DiagramDisplayOptions o = ReadableDisplayOptions(diagram, form);
+    o.breakLinksAbove = diagram.Figure.breakLinksAbove;
+    return o;
+}
+
+LegendBox PaintFigure(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
+                      const DiagramDisplayOptions& display)
+{
+    if (diagram.Figure.tidied)
+        return PaintReadablePicture(canvas, diagram, width, height, display, LegendChoice());
+    canvas.SetAntialiasing(false);
+    diagram.Draw(canvas, width, height, display);
+    return DrawFormLegend(canvas, diagram, width, height, display);
+}
+
+FigurePixels FigureBitmapSize(int width, int height, const FigureExportSettings& settings)
+{
+    FigurePixels p;
+    p.width = std::max(1, static_cast<int>(std::lround(settings.widthMm / 25.4 * settings.dpi)));
+    p.height = std::max(1, static_cast<int>(std::lround(static_cast<double>(p.width) * height / std::max(1, width))));
+    return p;
+}
+
+namespace {
+
+bool commit(const QByteArray& bytes, const std::string& fileName)
+{
+    if (bytes.isEmpty()) {
+        ShowMessage("Unknown error: the picture for \"" + fileName + "\" could not be made.");
+        return false;
+    }
+    AtomicTextFile out(fileName);
+    out.write(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!out.commit()) {
+        ShowMessage("Unknown error: " + out.error());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PaintFigureOn(QPaintDevice& device, const QRect& target, TNetwork_Diagramm& diagram, int width, int height,
+                   const DiagramDisplayOptions& display)
+{
+    Canvas canvas(device, width, height, target);
+    PaintFigure(canvas, diagram, width, height, display);
+}
+
+bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                 const std::string& fileName, DiagramPictureFormat format, const FigureExportSettings& settings)
+{
+    EnsureGuiApplication();
+    const double widthMm = std::clamp(settings.widthMm, MinFigureWidthMm, MaxFigureWidthMm);
+    const double heightMm = widthMm * height / std::max(1, width);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (format == DiagramPictureFormat::Png || format == DiagramPictureFormat::Bmp) {
+        FigureExportSettings s = settings;
+        s.widthMm = widthMm;
+        s.dpi = std::clamp(settings.dpi, MinFigureDpi, MaxFigureDpi);
+        const FigurePixels size = FigureBitmapSize(width, height, s);
+        QImage image(size.width, size.height, QImage::Format_RGB32);
+        if (image.isNull()) {
+            ShowMessage("Unknown error: a picture of " + std::to_string(size.width) + " x " +
+                        std::to_string(size.height) + " pixels is too large.");
+            return false;
+        }
+        image.fill(Qt::white);
+        const int dotsPerMeter = static_cast<int>(std::lround(s.dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        // At the screen's own size the bitmap is the screen's pixels; larger ones are painted
+        // again at their size (the vector path), not stretched.
+        if (size.width == width && size.height == height) {
+            Canvas canvas(image);
+            PaintFigure(canvas, diagram, width, height, display);
+        } else {
+            PaintFigureOn(static_cast<QPaintDevice&>(image), QRect(0, 0, size.width, size.height), diagram, width,
+                          height, display);
+        }
+        if (!image.save(&buffer, format == DiagramPictureFormat::Png ? "PNG" : "BMP"))
+            bytes.clear();
+    } else if (format == DiagramPictureFormat::Pdf) {
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator("Tessara");
+        pdf.setTitle(QString::fromLocal8Bit(fileName.c_str()));
+        pdf.setResolution(1200);
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
+                                                QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        const QRect area = pdf.pageLayout().paintRectPixels(pdf.resolution());
+        PaintFigureOn(pdf, QRect(0, 0, area.width(), area.height()), diagram, width, height, display);
+    } else {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        // The generator states the drawing's size in millimetres from its size and resolution.
+        svg.setResolution(std::max(1, static_cast<int>(std::lround(width * 25.4 / widthMm))));
+        svg.setTitle(QString::fromLocal8Bit(fileName.c_str()));
+        svg.setDescription("Network diagram drawn by Tessara");
+        PaintFigureOn(svg, QRect(0, 0, width, height), diagram, width, height, display);
+    }
+    buffer.close();
+    return commit(bytes, fileName);
+}
