@@ -8,6 +8,7 @@
 
 class Canvas;
 class QImage;
+class QPdfWriter;
 
 // Paints a picture on a canvas of the size it was made for.
 using CanvasPainting = std::function<void(Canvas&)>;
@@ -50,6 +51,9 @@ TNetwork_Diagramm PdfPageDiagram(const TNetwork_Diagramm& diagram, int pageWidth
 constexpr int PdfPageWidth = 2970;   // A4 landscape, tenths of a millimetre
 constexpr int PdfPageHeight = 2100;
 extern const char* const PdfAuthor;
+
+// Puts `author` into a PDF's metadata (the document's creator in its XMP packet).
+void SetPdfAuthor(QPdfWriter& pdf, const std::string& author);
 
 // Writes PdfPageDiagram's copy as a one-page A4 landscape PDF: the pageWidth x pageHeight
 // drawing fills the page, painted as vectors with its texts as text; `author` goes into the

@@ -70,7 +70,8 @@ void PaintFigureOn(QPaintDevice& device, const QRect& target, TNetwork_Diagramm&
 }
 
 bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
-                 const std::string& fileName, DiagramPictureFormat format, const FigureExportSettings& settings)
+                 const std::string& fileName, DiagramPictureFormat format, const FigureExportSettings& settings,
+                 const std::string& author)
 {
     EnsureGuiApplication();
     const double widthMm = std::clamp(settings.widthMm, MinFigureWidthMm, MaxFigureWidthMm);
@@ -108,6 +109,8 @@ bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const Diagra
         QPdfWriter pdf(&buffer);
         pdf.setCreator("Tessara");
         pdf.setTitle(QString::fromLocal8Bit(fileName.c_str()));
+        if (!author.empty())
+            SetPdfAuthor(pdf, author);
         pdf.setResolution(1200);
         pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
                                                 QPageSize::ExactMatch),

@@ -41,8 +41,10 @@ FigurePixels FigureBitmapSize(int width, int height, const FigureExportSettings&
 // Writes the figure as PDF (one page of the figure's physical size, vectors and text), SVG
 // (vectors, its width and height given in millimetres), PNG or BMP (at the resolution, with
 // it in the file). Replaced only once complete; false after "Unknown error: ..." otherwise.
+// `author` (when given) goes into a PDF's metadata.
 bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
-                 const std::string& fileName, DiagramPictureFormat format, const FigureExportSettings& settings);
+                 const std::string& fileName, DiagramPictureFormat format, const FigureExportSettings& settings,
+                 const std::string& author = std::string());
 
 // Paints the figure onto `device` (a printer page), fitted into `target`, proportions kept.
 void PaintFigureOn(QPaintDevice& device, const QRect& target, TNetwork_Diagramm& diagram, int width, int height,

@@ -208,7 +208,7 @@ int nameRoom(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& disp
 }  // namespace
 
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
-                                const LegendChoice& legend)
+                                const LegendChoice& legend, const std::vector<int>& fixedNodes)
 {
     QImage scratch(16, 16, QImage::Format_RGB32);
     int room = 0;
@@ -218,7 +218,7 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
         room = box.empty() ? 0 : box.width + 12;
     }
     return TidyLayout(diagram, std::max(width / 2, width - room), height, display, nameRoom(diagram, display, width),
-                      NameRoom);
+                      NameRoom, 4, fixedNodes);
 }
 
 LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,

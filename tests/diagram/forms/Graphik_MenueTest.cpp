@@ -65,9 +65,10 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     EXPECT_FALSE(g.Save1->isEnabled());
     EXPECT_FALSE(g.Print1->isEnabled());
     const QList<QAction*> top = g.menuBar()->actions();
-    ASSERT_EQ(top.size(), 2);
+    ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0]->text(), "&File");
-    EXPECT_EQ(top[1]->text(), "&Exit");
+    EXPECT_EQ(top[1]->text(), "&Edit");
+    EXPECT_EQ(top[2]->text(), "&Exit");
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << a->text();
@@ -535,7 +536,8 @@ TEST(DrawingForm, SavedFormattedDiagramReopensAsTheSamePicture)
         f.Script(dir.file("net"), 1);
         g.SaveCommand();
         ASSERT_EQ(f.recorder.dialogs.back().filter,
-                  "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf");
+                  "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf|"
+                  "Scalable vector graphics (*.svg)|*.svg|Portable network graphics (*.png)|*.png");
         EXPECT_EQ(f.recorder.dialogs.back().initialName, Net().substr(0, Net().size() - 3) + "fdi");
         EXPECT_TRUE(g.DiagramSaved);
         fdi = dir.file("net.fdi");
@@ -605,7 +607,8 @@ TEST(DrawingForm, BitmapAndPdfExports)
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     const CommandResult meta = RunCommand("pdfinfo -meta " + dir.file("page.pdf"));
     EXPECT_NE(meta.out.find("Calbrook technologies ltd."), std::string::npos) << meta.out;
-    EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;  // A4 landscape
+    // One page of the figure's width (170 mm = 481.9 pt) in the image's proportions.
+    EXPECT_NE(info.out.find("482 x 343 pts"), std::string::npos) << info.out;
     // The on-screen diagram is not changed by the export.
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(f.d().Taxa[i].X, before[i].X);
