@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
 #include "diagram/LayoutSession.h"
@@ -61,6 +62,43 @@ bool commit(const QByteArray& bytes, const std::string& fileName)
 }
 
 }  // namespace
+
+bool PlaceLegend(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                 const LegendChoice& choice, const std::string& position)
+{
+    DiagramFigure& figure = diagram.Figure;
+    if (position == "auto") {
+        figure.legendPlaced = false;
+        return true;
+    }
+    const size_t comma = position.find(',');
+    if (comma != std::string::npos) {
+        const auto x = ParseInt(position.substr(0, comma)), y = ParseInt(position.substr(comma + 1));
+        if (!x || !y || *x < 0 || *y < 0 || *x > 20000 || *y > 20000)
+            return false;
+        figure.legendPlaced = true;
+        figure.legendLeft = static_cast<int>(*x);
+        figure.legendTop = static_cast<int>(*y);
+        return true;
+    }
+    const bool top = position == "top-right" || position == "top-left";
+    const bool left = position == "top-left" || position == "bottom-left";
+    if (!top && position != "bottom-right" && position != "bottom-left")
+        return false;
+    // The legend's size as it will be painted (title and font size included).
+    LegendChoice sized = choice;
+    sized.title = figure.legendTitle;
+    if (figure.legendFontSize > 0)
+        sized.scale *= figure.legendFontSize / 8.0;
+    QImage scratch(16, 16, QImage::Format_RGB32);
+    Canvas measuring(scratch);
+    const LegendBox box = MeasureLegend(measuring, diagram, display, sized);
+    constexpr int Margin = 6;
+    figure.legendPlaced = true;
+    figure.legendLeft = left ? Margin : std::max(0, width - Margin - box.width);
+    figure.legendTop = top ? Margin : std::max(0, height - Margin - box.height);
+    return true;
+}
 
 void PaintFigureOn(QPaintDevice& device, const QRect& target, TNetwork_Diagramm& diagram, int width, int height,
                    const DiagramDisplayOptions& display)

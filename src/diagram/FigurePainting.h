@@ -46,6 +46,12 @@ bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const Diagra
                  const std::string& fileName, DiagramPictureFormat format, const FigureExportSettings& settings,
                  const std::string& author = std::string());
 
+// Puts the figure's legend at `position`: "top-right", "top-left", "bottom-right",
+// "bottom-left" (6 pixels from the picture's edges), "X,Y" (its top left corner, pixels) or
+// "auto" (the freest corner, as without a place). False for any other text.
+bool PlaceLegend(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                 const LegendChoice& choice, const std::string& position);
+
 // Paints the figure onto `device` (a printer page), fitted into `target`, proportions kept.
 void PaintFigureOn(QPaintDevice& device, const QRect& target, TNetwork_Diagramm& diagram, int width, int height,
                    const DiagramDisplayOptions& display);

@@ -125,10 +125,11 @@ void majorizeStress(Network& net, const std::vector<float>& d)
         if (moved < 1e-4f * std::max(1.0f, extent))
             break;
     }
-    for (size_t i = 0; i < n; ++i) {
-        net.x[i] = x[i];
-        net.y[i] = y[i];
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!net.isFixed(i)) {  // a fixed place stays exact, not as a float
+            net.x[i] = x[i];
+            net.y[i] = y[i];
+        }
 }
 
 // Pushes apart node circles closer than their radii and `gap`; pairs are found in a grid of
