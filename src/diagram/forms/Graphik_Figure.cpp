@@ -62,7 +62,7 @@ TGraphik_Menue::FigureSnapshot TGraphik_Menue::TakeSnapshot() const
     o.showNames = NodeNames->isChecked();
     o.fullNames = FullNames->isChecked();
     o.proportional = NodesProportional->isChecked();
-    s.fontSize = FontSizeSpin->value();
+    s.fontSize = fontSizeShown_;
     return s;
 }
 
@@ -85,6 +85,7 @@ void TGraphik_Menue::RestoreSnapshot(FigureSnapshot s)
         const QSignalBlocker blocker(FontSizeSpin);
         FontSizeSpin->setValue(s.fontSize);
     }
+    fontSizeShown_ = s.fontSize;
     if (schemesChanged)
         FillSchemeCombo("None");
     for (QAction* a : PaletteActions)

@@ -300,9 +300,13 @@ void TGraphik_Menue::Image1MouseUp()
 void TGraphik_Menue::FontSizeSpinChange()
 {
     const int size = FontSizeSpin->value();
-    if (size <= 0 || !diagram_ || layoutRunning())
+    if (size <= 0 || !diagram_ || layoutRunning()) {
+        fontSizeShown_ = size;
         return;
+    }
+    // The snapshot holds the size shown before this change.
     SaveUndoInformation();
+    fontSizeShown_ = size;
     diagram_->SetNameHeight(0, true, true, size);
     diagram_->SetAllMutationHeights(size);
     refreshButtonClick();
