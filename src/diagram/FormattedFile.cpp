@@ -105,8 +105,12 @@ std::string nodeLine(const ShownNames& shown, const TaxonType& t)
     // that does not know the key passes over it and then over its value.
     for (const std::string& full : t.FullNames)
         s += ";TAXON_FULL_NAME;" + text(full);
-    // The figure's hand edits, the same way: written only when there is something to keep, so
-    // that files of untouched diagrams stay as they were.
+    // The figure's hand edits and the places between whole units, the same way: written only
+    // when there is something to keep, so that files of untouched diagrams stay as they were.
+    // TAXON_X and TAXON_Y keep the whole units older readers take; a figure reopens as it was
+    // seen only from its exact places, since labels are placed around them.
+    if (t.X != std::round(t.X) || t.Y != std::round(t.Y))
+        s += ";TAXON_EXACT_XY;" + exactReal(t.X) + ";" + exactReal(t.Y);
     if (t.Pinned)
         s += ";TAXON_PINNED;TRUE";
     // The trait group of each slice, so that recolouring a group finds its slices again.
@@ -159,6 +163,15 @@ std::string helpPointLine(const ShownNames& shown, const HelpPointLinkType& h)
         const HelpPoint& p = h.Points[static_cast<size_t>(j - 1)];
         s += "HELP_POINT" + num(j) + "_X;" + coordinate(p.X) + ";";
         s += "HELP_POINT" + num(j) + "_Y;" + coordinate(p.Y) + ";";
+    }
+    // The exact bends, as for nodes, only when one lies between whole units.
+    const bool whole = std::all_of(h.Points.begin(), h.Points.end(), [](const HelpPoint& p) {
+        return p.X == std::round(p.X) && p.Y == std::round(p.Y);
+    });
+    if (!whole) {
+        s += "HELP_POINTS_EXACT;";
+        for (const HelpPoint& p : h.Points)
+            s += exactReal(p.X) + ";" + exactReal(p.Y) + ";";
     }
     return s;
 }
@@ -367,6 +380,14 @@ void readNodeLine(std::string rest, TaxonType& t)
             t.Active = boolean(TakeField(rest));
         } else if (key == "TAXON_FULL_NAME") {
             t.FullNames.push_back(TakeField(rest));
+        } else if (key == "TAXON_EXACT_XY") {
+            const double x = real(TakeField(rest)), y = real(TakeField(rest));
+            // Only a refinement of the whole-unit place: a file whose TAXON_X or TAXON_Y was
+            // changed by a program that does not know this key keeps that change.
+            if (RoundHalfEven(x) == RoundHalfEven(t.X) && RoundHalfEven(y) == RoundHalfEven(t.Y)) {
+                t.X = x;
+                t.Y = y;
+            }
         } else if (key == "TAXON_PINNED") {
             t.Pinned = boolean(TakeField(rest));
         } else if (key == "TAXON_NAME_PLACE") {
@@ -477,6 +498,14 @@ void readHelpPointLine(std::string rest, HelpPointLinkType& h)
                     p.X = integer(TakeField(rest));
                 if (TakeField(rest) == point + "_Y")
                     p.Y = integer(TakeField(rest));
+            }
+        } else if (key == "HELP_POINTS_EXACT") {
+            for (HelpPoint& p : h.Points) {
+                const double x = real(TakeField(rest)), y = real(TakeField(rest));
+                if (RoundHalfEven(x) == RoundHalfEven(p.X) && RoundHalfEven(y) == RoundHalfEven(p.Y)) {
+                    p.X = x;
+                    p.Y = y;
+                }
             }
         }
     }

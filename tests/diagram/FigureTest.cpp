@@ -97,11 +97,7 @@ TEST(Figure, FormattedDiagramKeepsEveryFigureSettingAndReopensAsTheSamePicture)
     d.Figure.width = 400;
     d.Figure.height = 300;
     ASSERT_TRUE(SetGroupColour(d, "South", 0x123456));
-    // The file keeps whole units (the drawing form rounds the places when it saves).
-    for (TaxonType& t : d.Taxa) {
-        t.X = std::round(t.X);
-        t.Y = std::round(t.Y);
-    }
+    d.HelpPointLinks.push_back({"centre", "a", {{230.25, 150.5}, {260, 151}}});
     const DiagramDisplayOptions o = Shown();
     const QImage before = Paint(d, o);
     const std::string file = dir.file("figure.fdi");
@@ -121,6 +117,13 @@ TEST(Figure, FormattedDiagramKeepsEveryFigureSettingAndReopensAsTheSamePicture)
     DiagramDisplayOptions read;
     ASSERT_TRUE(back.LoadFormatted(file, read));
     EXPECT_EQ(back.Figure, d.Figure);
+    for (int i = 1; i <= d.TaxonCount(); ++i) {
+        EXPECT_EQ(back.Taxon(i).X, d.Taxon(i).X);
+        EXPECT_EQ(back.Taxon(i).Y, d.Taxon(i).Y);
+    }
+    ASSERT_EQ(back.HelpPointLinks.size(), 1u);
+    EXPECT_EQ(back.HelpPointLinks[0].Points[0].X, 230.25);
+    EXPECT_EQ(back.HelpPointLinks[0].Points[1].Y, 151);
     EXPECT_TRUE(back.Taxon(2).Pinned);
     EXPECT_FALSE(back.Taxon(1).Pinned);
     EXPECT_TRUE(back.Taxon(3).NamePlaced);
@@ -142,7 +145,7 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
     ASSERT_TRUE(d.SaveFormatted(file, DiagramDisplayOptions()));
     const std::string text = ReadFileBytes(file);
     for (const char* key : {"READABLE_VIEW", "BREAK_LINKS_ABOVE", "LEGEND_", "PALETTE", "PICTURE_SIZE",
-                            "TAXON_PINNED", "TAXON_NAME_PLACE", "TAXON_PIE_LABEL"})
+                            "TAXON_PINNED", "TAXON_NAME_PLACE", "TAXON_PIE_LABEL", "TAXON_EXACT_XY"})
         EXPECT_EQ(text.find(key), std::string::npos) << key;
 
     // A place that is no number is a damaged file; a picture size no picture has is passed over.
@@ -159,6 +162,15 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
         EXPECT_EQ(back.LoadFormatted(file, o), c.loads) << c.extra;
         if (!c.loads)
             EXPECT_EQ(recorder.lastMessage().rfind("Unknown error: ", 0), 0u) << c.extra;
+    }
+    // The exact place refines the whole one; where another program moved the node since, its
+    // whole place holds.
+    for (const auto& [exact, x] : {std::pair{"1.25;2.5", 1.25}, std::pair{"7.25;2.5", 1.0}}) {
+        WriteFileBytes(file, "NUMBER_OF_TAXA;1\r\n" + node + ";TAXON_EXACT_XY;" + exact + "\r\nNUMBER_OF_LINKS;0\r\n");
+        TNetwork_Diagramm back;
+        DiagramDisplayOptions o;
+        ASSERT_TRUE(back.LoadFormatted(file, o));
+        EXPECT_EQ(back.Taxon(1).X, x) << exact;
     }
     WriteFileBytes(file, "PICTURE_SIZE;5;99999\r\nNUMBER_OF_TAXA;0\r\n");
     TNetwork_Diagramm back;

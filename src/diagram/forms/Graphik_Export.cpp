@@ -97,9 +97,9 @@ void TGraphik_Menue::SaveCommand()
     }
     default:
         ForceExtension("fdi", fileName);
-        // The file keeps places in whole units: the figure on the screen becomes what the file
-        // holds, so that it reopens as it is seen now.
-        KeepWholeUnits();
+        // The picture's size, so that the figure is drawn again at it (also on the command line).
+        diagram_->Figure.width = Image1->image().width();
+        diagram_->Figure.height = Image1->image().height();
         // Only a diagram that was really written counts as saved for the closing question.
         if (MayWrite(*chosen, fileName) && diagram_->SaveFormatted(fileName, displayOptions())) {
             DiagramSaved = true;
@@ -165,30 +165,6 @@ void TGraphik_Menue::SaveToPDF(const std::string& fileName)
     // The figure as the screen shows it, as vectors, at the chosen physical width.
     WriteFigure(*diagram_, Image1->image().width(), Image1->image().height(), displayOptions(), fileName,
                 DiagramPictureFormat::Pdf, exportSettings, PdfAuthor);
-}
-
-void TGraphik_Menue::KeepWholeUnits()
-{
-    if (!diagram_)
-        return;
-    bool moved = false;
-    for (TaxonType& t : diagram_->Taxa) {
-        const double x = static_cast<double>(RoundHalfEven(t.X)), y = static_cast<double>(RoundHalfEven(t.Y));
-        moved = moved || x != t.X || y != t.Y;
-        t.X = x;
-        t.Y = y;
-    }
-    for (HelpPointLinkType& h : diagram_->HelpPointLinks)
-        for (HelpPoint& p : h.Points) {
-            const double x = static_cast<double>(RoundHalfEven(p.X)), y = static_cast<double>(RoundHalfEven(p.Y));
-            moved = moved || x != p.X || y != p.Y;
-            p.X = x;
-            p.Y = y;
-        }
-    diagram_->Figure.width = Image1->image().width();
-    diagram_->Figure.height = Image1->image().height();
-    if (moved)
-        refreshButtonClick();
 }
 
 void PrintImage(QPrinter& printer, const QImage& image)

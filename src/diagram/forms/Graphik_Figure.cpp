@@ -298,11 +298,8 @@ void TGraphik_Menue::Image1Wheel(int steps, int x, int y)
 void TGraphik_Menue::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The room the controls take beside and below the image, as the window first shows it.
-    if (rightRoom_ == 0 && bottomRoom_ == 0 && Image1->size() == designImage_) {
-        rightRoom_ = centralWidget()->width() - designImage_.width();
-        bottomRoom_ = centralWidget()->height() - designImage_.height();
-    }
+    if (shownCentral_.isEmpty())
+        shownCentral_ = centralWidget()->size();
     FitImageToWindow();
 }
 
@@ -315,11 +312,15 @@ void TGraphik_Menue::resizeEvent(QResizeEvent* event)
 void TGraphik_Menue::FitImageToWindow()
 {
     // While a layout runs it reads the image's pixels at the size it started with.
-    if (!imageFitsWindow_ || layoutRunning() || !isVisible() || !canvas_ || (rightRoom_ == 0 && bottomRoom_ == 0))
+    if (!imageFitsWindow_ || layoutRunning() || !isVisible() || !canvas_ || shownCentral_.isEmpty())
         return;
     QWidget* central = centralWidget();
-    const QSize room(std::max(designImage_.width(), central->width() - rightRoom_),
-                     std::max(designImage_.height(), central->height() - bottomRoom_));
+    // The form as it was made keeps its image; a window the user enlarged or maximised gives
+    // the image all the room the controls at its right and below it leave.
+    const bool enlarged = isMaximized() || isFullScreen() || central->size() != shownCentral_;
+    const QSize room = enlarged ? QSize(std::max(designImage_.width(), central->width() - rightRoom_),
+                                        std::max(designImage_.height(), central->height() - bottomRoom_))
+                                : designImage_;
     if (room == Image1->size())
         return;
     const int dx = room.width() - Image1->width(), dy = room.height() - Image1->height();

@@ -159,6 +159,9 @@ TGraphik_Menue::TGraphik_Menue(QSize screen, QWidget* parent) : QMainWindow(pare
     BuildMenu();
     ApplyScreenScaling(*this, QSize(kDesignWidth, kDesignHeight), screen);
     designImage_ = Image1->size();
+    // The right column and the rows below, with a small margin.
+    rightRoom_ = Parameters->geometry().right() + 1 - Image1->width() + 4;
+    bottomRoom_ = Cursor_Box->geometry().bottom() + 1 - Image1->height() + 4;
     Image1->makeImage();
     canvas_ = std::make_unique<Canvas>(Image1->image());
     canvas_->onRefresh = [this] { Image1->repaint(); };

@@ -275,9 +275,6 @@ private:
     // Whether the last .fdi saved holds the diagram as it is now: then a bitmap or PDF export
     // loses nothing and needs no warning.
     bool SavedFormattedIsCurrent() const;
-    // Rounds the places of nodes and bend points to whole units, as the formatted diagram
-    // keeps them, and records the picture's size in the figure.
-    void KeepWholeUnits();
 
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;
     std::unique_ptr<Canvas> canvas_;
@@ -315,6 +312,7 @@ private:
     int fontSizeShown_ = 6;  // "Font size" before its latest change (the spin shows the new one)
     QSize designImage_;           // the image's size as the form was made
     int rightRoom_ = 0, bottomRoom_ = 0;  // what the controls beside and below it take
+    QSize shownCentral_;          // the client area when the window was first shown
 };
 
 // Prints the figure as the drawing form paints it, on one landscape page of `printer`, 50
