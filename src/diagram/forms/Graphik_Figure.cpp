@@ -321,7 +321,12 @@ void TGraphik_Menue::FitImageToWindow()
     const QSize room = enlarged ? QSize(std::max(designImage_.width(), central->width() - rightRoom_),
                                         std::max(designImage_.height(), central->height() - bottomRoom_))
                                 : designImage_;
-    if (room == Image1->size())
+    SetImageSize(room);
+}
+
+void TGraphik_Menue::SetImageSize(QSize room)
+{
+    if (room == Image1->size() || !canvas_ || layoutRunning())
         return;
     const int dx = room.width() - Image1->width(), dy = room.height() - Image1->height();
     for (QWidget* w : std::initializer_list<QWidget*>{Parameters, SteinerGroup})
@@ -341,5 +346,27 @@ void TGraphik_Menue::FitImageToWindow()
             diagram_->Figure.legendTop += dy / 2;
         }
     }
+    refreshButtonClick();
+}
+
+void TGraphik_Menue::ShowFigureAtItsSize()
+{
+    if (!diagram_ || diagram_->Figure.width <= 0 || diagram_->Figure.height <= 0)
+        return;
+    const QSize figure(diagram_->Figure.width, diagram_->Figure.height);
+    if (figure == Image1->size())
+        return;
+    // A figure reopens at the size it was made at, the window growing or shrinking with it; its
+    // places, legend and labels were made for that picture.
+    const int32_t cx = diagram_->ImageCenterX, cy = diagram_->ImageCenterY;
+    const DiagramFigure kept = diagram_->Figure;
+    // The window that leaves the image exactly this room beside the controls.
+    const QSize grow = figure + QSize(rightRoom_, bottomRoom_) - centralWidget()->size();
+    SetImageSize(figure);
+    diagram_->ImageCenterX = cx;
+    diagram_->ImageCenterY = cy;
+    diagram_->Figure = kept;
+    if (isVisible() && !isMaximized() && !isFullScreen())
+        resize(size() + grow);
     refreshButtonClick();
 }

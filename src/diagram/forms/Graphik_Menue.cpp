@@ -579,7 +579,14 @@ void TGraphik_Menue::OpenFormatted(const std::string& fileName)
                 active = s.Name;
         FillSchemeCombo(active);
     }
+    // The view as stored: fitting the image to the window must not move the figure.
+    const int32_t cx = diagram_->ImageCenterX, cy = diagram_->ImageCenterY;
+    const DiagramFigure figure = diagram_->Figure;
     ShowFinishedView();
+    diagram_->ImageCenterX = cx;
+    diagram_->ImageCenterY = cy;
+    diagram_->Figure = figure;
+    ShowFigureAtItsSize();
     ApplyDisplayOptions(options);
     refreshButtonClick();
 }

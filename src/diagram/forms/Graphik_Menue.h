@@ -113,6 +113,8 @@ public:
     // The finished view's image takes the window's room (the controls keep their places at its
     // right and bottom edges).
     void FitImageToWindow();
+    // A reopened figure's image at the size it was saved with.
+    void ShowFigureAtItsSize();
     void FontSizeSpinChange();
     void RadioSteinerTreeClick();
     void RadioSteinerNetworkClick();
@@ -247,6 +249,7 @@ private:
     void ClearRotationSelection();
     // A drag of a name, of the legend or of the background (the view).
     void DragFigurePart(int x, int y);
+    void SetImageSize(QSize size);
     void LeftClickOnLink(int link);
     void LeftClickOnNode(int node);
     void ShowHelp(const char* text);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QSpinBox>
@@ -176,4 +177,35 @@ TEST(FigureEditing, TheBackgroundAndTheWheelMoveTheView)
     g.Image1Wheel(1, at.x(), at.y());
     EXPECT_LE((NodePixel(f.d(), node) - at).manhattanLength(), 1);
     EXPECT_GT((NodePixel(f.d(), other) - otherBefore).manhattanLength(), 2);
+}
+
+TEST(FigureEditing, TheImageGrowsWithTheWindowAndAFigureReopensAtItsSize)
+{
+    TempDir dir;
+    QImage shown;
+    {
+        DrawingForm f;
+        TGraphik_Menue& g = *f.form;
+        f.OpenFinished(Net(), 1);
+        const QSize design = f.image().size();
+        const QPoint statistics = g.StatisticButton->pos();
+        g.resize(g.size() + QSize(300, 200));
+        QApplication::processEvents();
+        const QSize grown = f.image().size();
+        EXPECT_GE(grown.width(), design.width() + 290);
+        EXPECT_GE(grown.height(), design.height() + 180);
+        EXPECT_EQ(g.Image1->size(), grown);
+        // The controls keep their places at the image's right and bottom edges.
+        EXPECT_EQ(g.StatisticButton->pos(), statistics + QPoint(0, grown.height() - design.height()));
+        EXPECT_EQ(g.Parameters->x() - g.Image1->width(), 4);
+        // The whole image is painted: its frame runs along the new edges.
+        EXPECT_NE(ImagePixel(f.image(), QPoint(f.image().width() - 1, f.image().height() / 2)), ColorWhite);
+        f.Script(dir.file("large"), 1);
+        g.SaveCommand();
+        shown = f.image().copy();
+    }
+    DrawingForm f;
+    f.Open(dir.file("large.fdi"), 4);
+    EXPECT_EQ(f.image().size(), shown.size());
+    EXPECT_EQ(f.image(), shown);
 }
