@@ -302,7 +302,8 @@ void TGraphik_Menue::BuildMenu()
     Print1->setEnabled(false);
     Printersetup1 = file->addAction("P&rinter setup");
     Printersetup1->setObjectName("Printersetup1");
-    QMenu* edit = menuBar()->addMenu("&Edit");
+    // Alt+I: Alt+E stays with "&Exit".
+    QMenu* edit = menuBar()->addMenu("Ed&it");
     edit->setObjectName("Edit1");
     Undo1 = edit->addAction("&Undo");
     Undo1->setObjectName("Undo1");

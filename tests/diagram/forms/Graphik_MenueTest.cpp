@@ -67,7 +67,7 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     const QList<QAction*> top = g.menuBar()->actions();
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0]->text(), "&File");
-    EXPECT_EQ(top[1]->text(), "&Edit");
+    EXPECT_EQ(top[1]->text(), "Ed&it");
     EXPECT_EQ(top[2]->text(), "&Exit");
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
