@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -251,7 +252,10 @@ void TGraphik_Menue::DragFigurePart(int x, int y)
     };
     if (DraggedName != 0 && DraggedName <= diagram_->TaxonCount()) {
         TaxonType& t = diagram_->Taxon(DraggedName);
-        const double left = x - grabX_ - ox, top = y - grabY_ - oy;
+        // The name stays whole inside the picture, where it is painted.
+        const double w = t.NameRect.x2 - t.NameRect.x1, h = t.NameRect.y2 - t.NameRect.y1;
+        const double left = std::clamp(x - grabX_, 0.0, std::max(0.0, Image1->image().width() - w - 1)) - ox;
+        const double top = std::clamp(y - grabY_, 0.0, std::max(0.0, Image1->image().height() - h - 1)) - oy;
         if (std::abs(left - t.NameRect.x1) < 1 && std::abs(top - t.NameRect.y1) < 1)
             return;
         snapshotOnce();
