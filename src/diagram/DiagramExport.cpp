@@ -74,9 +74,6 @@ bool paintSvg(int width, int height, const CanvasPainting& paint, const std::str
 
 }  // namespace
 
-namespace {
-
-// Writes the finished bytes of a picture through a temporary file.
 bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fileName)
 {
     if (!painted || bytes.isEmpty()) {
@@ -91,8 +88,6 @@ bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fil
     }
     return true;
 }
-
-}  // namespace
 
 bool WriteImagePicture(const QImage& image, const std::string& fileName, DiagramPictureFormat format)
 {

@@ -7,6 +7,7 @@
 #include "diagram/Dia_File.h"
 
 class Canvas;
+class QByteArray;
 class QImage;
 class QPdfWriter;
 
@@ -25,6 +26,11 @@ QImage PaintCanvasImage(int width, int height, const CanvasPainting& paint);
 // rules as WriteDiagramPicture below; `description` goes into an SVG drawing.
 bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
                         DiagramPictureFormat format, const std::string& description);
+
+// Writes the finished bytes of a picture through a temporary file; false after "Unknown
+// error: ..." when nothing was painted (`painted` false or no bytes) or the file could not be
+// written.
+bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fileName);
 
 // Writes an image as a PNG or BMP bitmap (any other format is written as BMP), through a
 // temporary file; false (after "Unknown error: ...") when it could not be written.

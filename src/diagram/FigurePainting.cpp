@@ -44,25 +44,6 @@ FigurePixels FigureBitmapSize(int width, int height, const FigureExportSettings&
     return p;
 }
 
-namespace {
-
-bool commit(const QByteArray& bytes, const std::string& fileName)
-{
-    if (bytes.isEmpty()) {
-        ShowMessage("Unknown error: the picture for \"" + fileName + "\" could not be made.");
-        return false;
-    }
-    AtomicTextFile out(fileName);
-    out.write(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!out.commit()) {
-        ShowMessage("Unknown error: " + out.error());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool PlaceLegend(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
                  const LegendChoice& choice, const std::string& position)
 {
@@ -167,5 +148,5 @@ bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const Diagra
         PaintFigureOn(svg, QRect(0, 0, width, height), diagram, width, height, display);
     }
     buffer.close();
-    return commit(bytes, fileName);
+    return CommitPicture(bytes, true, fileName);
 }

@@ -38,6 +38,14 @@ size_t UndoDepth(const TNetwork_Diagramm& d)
     return std::clamp<size_t>(4'000'000 / elements, 10, 200);
 }
 
+void AddOkAndCancel(QDialog& dialog, QFormLayout& form)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form.addRow(buttons);
+}
+
 }  // namespace
 
 TGraphik_Menue::FigureSnapshot TGraphik_Menue::TakeSnapshot() const
@@ -52,16 +60,7 @@ TGraphik_Menue::FigureSnapshot TGraphik_Menue::TakeSnapshot() const
     s.imageCenterX = diagram_->ImageCenterX;
     s.imageCenterY = diagram_->ImageCenterY;
     s.figure = diagram_->Figure;
-    DiagramDisplayOptions& o = s.display;
-    o.onlyTorso = OnlyTorso->isChecked();
-    o.minRadius = TaxCircMinSizeSpin->value();
-    o.maxRadius = TaxCircMaxSizeSpin->value();
-    o.medianRadius = MedCircRadSpin->value();
-    o.showMedians = Medianvectors->isChecked();
-    o.showCharacters = MutatedPositions->isChecked();
-    o.showNames = NodeNames->isChecked();
-    o.fullNames = FullNames->isChecked();
-    o.proportional = NodesProportional->isChecked();
+    s.display = FormDisplayOptions();
     s.fontSize = fontSizeShown_;
     return s;
 }
@@ -122,33 +121,22 @@ void TGraphik_Menue::ClearUndoHistory()
     UpdateUndoButtons();
 }
 
-void TGraphik_Menue::UndoButtonClick()
+void TGraphik_Menue::StepThroughHistory(std::vector<FigureSnapshot>& from, std::vector<FigureSnapshot>& to)
 {
-    if (!diagram_ || layoutRunning() || undo_.empty())
+    if (!diagram_ || layoutRunning() || from.empty())
         return;
     ClearRotationSelection();
-    redo_.push_back(TakeSnapshot());
-    FigureSnapshot back = std::move(undo_.back());
-    undo_.pop_back();
-    RestoreSnapshot(std::move(back));
+    to.push_back(TakeSnapshot());
+    FigureSnapshot state = std::move(from.back());
+    from.pop_back();
+    RestoreSnapshot(std::move(state));
     DiagramSaved = false;
     UpdateUndoButtons();
     refreshButtonClick();
 }
 
-void TGraphik_Menue::RedoButtonClick()
-{
-    if (!diagram_ || layoutRunning() || redo_.empty())
-        return;
-    ClearRotationSelection();
-    undo_.push_back(TakeSnapshot());
-    FigureSnapshot forward = std::move(redo_.back());
-    redo_.pop_back();
-    RestoreSnapshot(std::move(forward));
-    DiagramSaved = false;
-    UpdateUndoButtons();
-    refreshButtonClick();
-}
+void TGraphik_Menue::UndoButtonClick() { StepThroughHistory(undo_, redo_); }
+void TGraphik_Menue::RedoButtonClick() { StepThroughHistory(redo_, undo_); }
 
 // ---------------------------------------------------------------------------------------------
 // Colours and legend
@@ -232,10 +220,7 @@ void TGraphik_Menue::Legend1Click()
     form->addRow("Title", title);
     form->addRow("Font size", size);
     form->addRow(corner);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    AddOkAndCancel(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const bool free = corner->isChecked();
@@ -265,10 +250,7 @@ void TGraphik_Menue::PictureSize1Click()
     dpi->setValue(exportSettings.dpi);
     form->addRow("Width of PDF, SVG and PNG pictures", width);
     form->addRow("Resolution of PNG pictures", dpi);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    AddOkAndCancel(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return;
     exportSettings.widthMm = width->value();

@@ -409,6 +409,12 @@ void TGraphik_Menue::ConnectControls()
 
 DiagramDisplayOptions TGraphik_Menue::displayOptions() const
 {
+    const DiagramDisplayOptions o = FormDisplayOptions();
+    return diagram_ ? FigureDisplayOptions(*diagram_, o) : o;
+}
+
+DiagramDisplayOptions TGraphik_Menue::FormDisplayOptions() const
+{
     DiagramDisplayOptions o;
     o.onlyTorso = OnlyTorso->isChecked();
     o.minRadius = TaxCircMinSizeSpin->value();
@@ -419,7 +425,7 @@ DiagramDisplayOptions TGraphik_Menue::displayOptions() const
     o.showNames = NodeNames->isChecked();
     o.fullNames = FullNames->isChecked();
     o.proportional = NodesProportional->isChecked();
-    return diagram_ ? FigureDisplayOptions(*diagram_, o) : o;
+    return o;
 }
 
 void TGraphik_Menue::ApplyDisplayOptions(const DiagramDisplayOptions& o)

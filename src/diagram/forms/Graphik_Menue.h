@@ -270,6 +270,8 @@ private:
     void NodeRightClick(int node);
     void NameRightClick(int node);
     void ApplyDisplayOptions(const DiagramDisplayOptions& options);
+    // The display controls as they are set (displayOptions adds the figure's readable view).
+    DiagramDisplayOptions FormDisplayOptions() const;
     // Opens `chosen` with the open dialog's `filter` (1 .out, 2 .dia, 3 .sto, 4 .fdi), unless its
     // own extension names another of the four.
     void OpenChosenFile(const std::string& chosen, int filter);
@@ -306,6 +308,8 @@ private:
     FigureSnapshot TakeSnapshot() const;
     void RestoreSnapshot(FigureSnapshot snapshot);
     void UpdateUndoButtons();
+    // Undo and Redo: the state on top of `from` comes back, the present goes onto `to`.
+    void StepThroughHistory(std::vector<FigureSnapshot>& from, std::vector<FigureSnapshot>& to);
     void ClearUndoHistory();
     std::vector<FigureSnapshot> undo_, redo_;
     // Where the pointer took hold of a dragged name or legend, from its top left corner.
