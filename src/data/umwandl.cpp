@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
@@ -68,6 +69,18 @@ bool Commit(AtomicTextFile& file, const std::string& output)
 namespace {
 
 using translation::Commit;
+
+namespace {
+// Site lists and repeat numbers are no alignment: counts of sites that an earlier translation of
+// an alignment left beside the same data file name no longer hold.
+bool commitSiteList(AtomicTextFile& out, const std::string& output)
+{
+    if (!Commit(out, output))
+        return false;
+    RemoveAlignmentSites(output);
+    return true;
+}
+}  // namespace
 
 // ---- ".tor" ----
 
@@ -185,7 +198,7 @@ bool TranslateTor(const std::string& inputFileName, const std::string& outputFil
         }
         out.writeLine(states);
     }
-    return Commit(out, output);
+    return commitSiteList(out, output);
 }
 
 // ---- ".ych" ----
@@ -315,7 +328,7 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
         }
         out.writeLine(states);
     }
-    return Commit(out, output);
+    return commitSiteList(out, output);
 }
 
 namespace {

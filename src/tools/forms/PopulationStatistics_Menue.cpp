@@ -176,6 +176,7 @@ void TPopulationStatistics_Menue::CalculateClick()
     options.Permutations = permutations_->value();
     options.Seed = static_cast<uint64_t>(seed_->value());
     options.ConstantSitesOutside = input_.ConstantSitesOutside;
+    options.AlignmentSites = input_.AlignmentSites;
     PopulationGroups groups;
     if (hasTraits_) {
         groups = GroupsFromTraits(*data_, ReadOriginalNames(input_.DataFileName), traits_);
