@@ -173,16 +173,16 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 {
     if (renames.empty())
         return std::string();
+    // One rename a line: ten names in a row were one line of a thousand characters.
     std::string text = "Taxon names of the rdf file hold at most " + IntToStr(static_cast<int64_t>(width)) +
-                       " characters and must differ; these names were changed: ";
+                       " characters and must differ; these names were changed:";
     constexpr size_t listed = 10;
     for (size_t i = 0; i < renames.size() && i < listed; ++i)
-        text += (i ? ", " : "") + renames[i].from + " -> " + renames[i].to;
+        text += "\r" + renames[i].from + " -> " + renames[i].to;
     if (renames.size() > listed)
-        text += " and " + IntToStr(static_cast<int64_t>(renames.size() - listed)) + " more";
-    text += ".";
+        text += "\rand " + IntToStr(static_cast<int64_t>(renames.size() - listed)) + " more.";
     if (!namesFile.empty())
-        text += " The original names are kept in " + namesFile + ".";
+        text += "\rThe original names are kept in " + namesFile + ".";
     return text;
 }
 

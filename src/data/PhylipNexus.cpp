@@ -220,6 +220,7 @@ bool blankLine(const std::string& line)
 bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName,
                      std::string* writtenFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     // The reader accepts every kind of line end, so the input is left as it is.
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
@@ -351,6 +352,7 @@ bool needsTokenReader(const std::string& token)
 bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName,
                     std::string* writtenFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
         return false;

@@ -11,8 +11,20 @@ namespace translation {
 bool ReadInput(const std::string& fileName, std::vector<std::string>& lines);
 // The output name: the given one, else RdfNameFor(input).
 std::string OutputName(const std::string& input, const std::string& output);
-// True when the output does not exist yet or the user agrees to replace it.
+// True when the output does not exist yet or the user agrees to replace it
+// (OverwriteQuestionFor the input of the translation running).
 bool MayWrite(const std::string& output);
+// Names the input of the translation running for MayWrite's question, while it lives.
+class CurrentInput {
+public:
+    explicit CurrentInput(const std::string& input);
+    ~CurrentInput();
+    CurrentInput(const CurrentInput&) = delete;
+    CurrentInput& operator=(const CurrentInput&) = delete;
+
+private:
+    std::string previous_;
+};
 // Commits the file; shows a message and returns false when that fails.
 bool Commit(AtomicTextFile& file, const std::string& output);
 

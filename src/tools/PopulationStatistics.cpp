@@ -65,6 +65,7 @@ int constantSitesOutside(const std::string& first, const Trdf_DataSet& data, boo
 bool ReadPopulationData(const std::string& fileName, Trdf_DataSet& data, PopulationInput& input)
 {
     input = PopulationInput();
+    const TranslationPurpose purpose("continue the statistics");
     if (!TranslateByExtension(fileName, false, input.DataFileName))
         return false;
     if (!FileExists(input.DataFileName)) {

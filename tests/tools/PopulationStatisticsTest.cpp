@@ -379,7 +379,6 @@ TEST(PopulationStatistics, TranslatedDataFileGivesFiguresPerSiteOfItsAlignment)
     std::vector<std::vector<PopulationStatisticsRow>> tables;
     for (const char* name : {"g.fasta", "g.rdf"}) {
         SCOPED_TRACE(name);
-        recorder.answers.push_back(false);  // keep the data file made by the first reading
         Trdf_DataSet data;
         PopulationInput read;
         ASSERT_TRUE(ReadPopulationData(dir.file(name), data, read));
@@ -412,4 +411,23 @@ TEST(PopulationStatistics, TranslatedDataFileGivesFiguresPerSiteOfItsAlignment)
     EXPECT_NE(PopulationStatisticsText(PopulationStatisticsRows(s)).find(
                   "Per-site figures: per character of the data file\n"),
               std::string::npos);
+}
+
+TEST(PopulationStatistics, ReplacingTheDataFileOfAFastaFileAsksForTheStatistics)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("a.fasta"), ">one\nACGT\n>two\nACTT\n>three\nAGGT\n");
+    WriteFileBytes(dir.file("a.rdf"), "kept");
+    platform::Recorder recorder;
+    recorder.answers = {false};
+    Trdf_DataSet data;
+    PopulationInput read;
+    EXPECT_FALSE(ReadPopulationData(dir.file("a.fasta"), data, read));
+    ASSERT_EQ(recorder.questions.size(), 1u);
+    EXPECT_EQ(recorder.questions[0].text,
+              "Warning: Translation of FASTA format into rdf format will overwrite the existing file a.rdf and any "
+              "taxon information in this file. Enter YES to continue the statistics and overwrite the file, or NO to "
+              "abort the translation and preserve the existing file (change this file name to avoid overwriting and "
+              "data loss)");
+    EXPECT_EQ(ReadFileBytes(dir.file("a.rdf")), "kept");
 }
