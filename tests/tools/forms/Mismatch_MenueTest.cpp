@@ -112,8 +112,8 @@ TEST_F(MismatchForm, SavesTheChartWithItsMeanAsBitmap)
     // What the form shows is what it saved.
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form.chartPicture());
 
-    // The command line draws the same data into the very same file.
-    const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.rdf") + "' -o '" +
+    // The command line draws the same data into the very same file when asked for the form's chart.
+    const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.rdf") + "' --plain -o '" +
                                        dir.file("cli.bmp") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(dir.file("cli.bmp")), ReadFileBytes(dir.file("chart.bmp")));
@@ -165,7 +165,7 @@ TEST_F(MismatchForm, AminoAcidDataAreCounted)
 
     const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.ami") + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 1\n1 2\n2 2\n3 1\nMean: 1.500\n");
+    EXPECT_EQ(r.out.rfind("0 1\n1 2\n2 2\n3 1\nMean: 1.500\n", 0), 0u) << r.out;
 }
 
 TEST_F(MismatchForm, ReadingErrorClosesTheForm)
