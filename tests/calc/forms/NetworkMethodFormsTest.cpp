@@ -47,7 +47,7 @@ TEST(NetworkMethodForms, CalculateAndSaveWhatTheCommandLineWrites)
              EXPECT_EQ(msn.ChangeEpsilon1()->text(), "Change E&psilon (currently  10)");
          },
          "msn --epsilon 10"},
-        {"tcs 90% connected", [] { return new TTCS_Menue(QSize(1024, 768)); },
+        {"tcs 90% limit", [] { return new TTCS_Menue(QSize(1024, 768)); },
          [](NetworkMethodForm& f) {
              auto& tcs = static_cast<TTCS_Menue&>(f);
              EXPECT_EQ(tcs.ChangeLimit1()->text(), "Change connection &limit (currently 95%)");
@@ -55,10 +55,11 @@ TEST(NetworkMethodForms, CalculateAndSaveWhatTheCommandLineWrites)
              tcs.ProbabilitySpin()->setValue(90);
              tcs.Param_ok_button()->click();
              EXPECT_EQ(tcs.ChangeLimit1()->text(), "Change connection &limit (currently 90%)");
-             tcs.Connect1()->trigger();
-             EXPECT_EQ(tcs.Connect1()->text(), "&Connect networks beyond the limit: yes");
+             EXPECT_EQ(tcs.Limited1()->text(), "&Stop at the connection limit: no");
+             tcs.Limited1()->trigger();
+             EXPECT_EQ(tcs.Limited1()->text(), "&Stop at the connection limit: yes");
          },
-         "tcs --probability 0.9 --connect"},
+         "tcs --probability 0.9"},
         {"tcs 5 steps", [] { return new TTCS_Menue(QSize(1024, 768)); },
          [](NetworkMethodForm& f) {
              auto& tcs = static_cast<TTCS_Menue&>(f);
@@ -66,8 +67,10 @@ TEST(NetworkMethodForms, CalculateAndSaveWhatTheCommandLineWrites)
              tcs.StepsSpin()->setValue(5);
              tcs.Param_ok_button()->click();
              EXPECT_EQ(tcs.ChangeLimit1()->text(), "Change connection &limit (currently 5 steps)");
+             tcs.Limited1()->trigger();
          },
          "tcs --steps 5"},
+        {"tcs joined", [] { return new TTCS_Menue(QSize(1024, 768)); }, [](NetworkMethodForm&) {}, "tcs"},
     };
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name);
