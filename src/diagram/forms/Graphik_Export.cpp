@@ -167,23 +167,6 @@ void TGraphik_Menue::SaveToPDF(const std::string& fileName)
                 DiagramPictureFormat::Pdf, exportSettings, PdfAuthor);
 }
 
-void PrintImage(QPrinter& printer, const QImage& image)
-{
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowMessage("Unknown error: the printer could not be started.");
-        return;
-    }
-    try {
-        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-        painter.drawImage(QRect(QPoint(50, 50), QPoint(page.width() - 50, page.height() - 50)), image);
-    } catch (const std::exception& e) {
-        ShowMessage(std::string("Unknown error: ") + e.what());
-    }
-    painter.end();
-}
-
 void PrintFigure(QPrinter& printer, TNetwork_Diagramm& diagram, int width, int height,
                  const DiagramDisplayOptions& display)
 {

@@ -327,10 +327,6 @@ private:
 void PrintFigure(QPrinter& printer, TNetwork_Diagramm& diagram, int width, int height,
                  const DiagramDisplayOptions& display);
 
-// Prints `image` on one landscape page of `printer`, stretched to 50 printer units from the
-// edges of the page.
-void PrintImage(QPrinter& printer, const QImage& image);
-
 // Texts of the form.
 extern const char* const kMoveLinkHelp;
 extern const char* const kMoveNodeHelp;

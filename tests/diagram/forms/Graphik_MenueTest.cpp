@@ -866,7 +866,7 @@ TEST(DrawingForm, DoubleClickShowsTaxonInformationAndStatisticsDisableTheForm)
     EXPECT_TRUE(g.isEnabled());
 }
 
-TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
+TEST(DrawingForm, PrintsTheFigureOnALandscapePage)
 {
     TempDir dir;
     DrawingForm f;
@@ -875,11 +875,15 @@ TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(dir.file("print.pdf")));
-    PrintImage(printer, g.GetScreenShot());
+    PrintFigure(printer, f.d(), f.image().width(), f.image().height(), g.displayOptions());
     const CommandResult info = RunCommand("pdfinfo " + dir.file("print.pdf"));
     ASSERT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;
+    // The painting itself, as vectors and text, not a picture of the screen.
+    EXPECT_NE(RunCommand("pdftotext " + dir.file("print.pdf") + " -").out.find("Narvik"), std::string::npos);
+    const CommandResult images = RunCommand("pdfimages -list " + dir.file("print.pdf"));
+    EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
 
     // The printer set-up dialog confirmed says so; cancelled it says nothing.
     {
