@@ -60,7 +60,9 @@ TGraphik_Menue::FigureSnapshot TGraphik_Menue::TakeSnapshot() const
     s.imageCenterX = diagram_->ImageCenterX;
     s.imageCenterY = diagram_->ImageCenterY;
     s.figure = diagram_->Figure;
-    s.display = FormDisplayOptions();
+    // The controls as the figure was last painted: a box just ticked already shows its new
+    // state when its change takes the snapshot.
+    s.display = displayShown_;
     s.fontSize = fontSizeShown_;
     return s;
 }

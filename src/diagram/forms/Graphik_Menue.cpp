@@ -357,8 +357,12 @@ void TGraphik_Menue::ConnectControls()
 
     auto redraw = [this] {
         // A control changed while a layout pass paints the image: the layout's picture stays.
-        if (!layoutRunning())
-            refreshButtonClick();
+        if (layoutRunning())
+            return;
+        // In the finished view the display is part of the figure: Undo takes a change back.
+        if (diagram_ && !Parameters->isHidden())
+            SaveUndoInformation();
+        refreshButtonClick();
     };
     for (QCheckBox* box : {NodesProportional, OnlyTorso, MutatedPositions, NodeNames, FullNames, Medianvectors})
         connect(box, &QCheckBox::clicked, this, redraw);
@@ -457,6 +461,7 @@ void TGraphik_Menue::refreshButtonClick()
         else if (RadioCompleteNetwork->isChecked())
             ShowOriginalNetwork(*diagram_);
     }
+    displayShown_ = FormDisplayOptions();
     legendBox_ = LegendBox();
     try {
         // The one painting of the figure, which the saved pictures and the printed page repeat.

@@ -316,7 +316,8 @@ private:
     double grabX_ = 0, grabY_ = 0;
     int panX_ = 0, panY_ = 0;
     bool imageFitsWindow_ = false;
-    int fontSizeShown_ = 6;  // "Font size" before its latest change (the spin shows the new one)
+    int fontSizeShown_ = 6;
+    DiagramDisplayOptions displayShown_;  // the display controls at the last painting  // "Font size" before its latest change (the spin shows the new one)
     QSize designImage_;           // the image's size as the form was made
     int rightRoom_ = 0, bottomRoom_ = 0;  // what the controls beside and below it take
     QSize shownCentral_;          // the client area when the window was first shown

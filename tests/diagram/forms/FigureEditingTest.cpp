@@ -91,6 +91,15 @@ TEST(FigureEditing, UndoAndRedoGoBackAndForthThroughEveryEditWithTheUsualKeys)
     EXPECT_EQ(g.RedoLevels(), 0u);
     EXPECT_FALSE(g.Redo1->isEnabled());
     EXPECT_EQ(g.UndoLevels(), 3u);
+
+    // A display box is a change too: Undo unticks it again.
+    const QImage beforeBox = f.image().copy();
+    ASSERT_FALSE(g.FullNames->isChecked());
+    g.FullNames->click();
+    ASSERT_NE(f.image(), beforeBox);
+    g.UndoButtonClick();
+    EXPECT_FALSE(g.FullNames->isChecked());
+    EXPECT_EQ(f.image(), beforeBox);
 }
 
 TEST(FigureEditing, HandEditsSurviveTidyLayoutSavingAndReopeningPixelForPixel)

@@ -937,6 +937,7 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     ASSERT_EQ(f.recorder.messages.size(), 1u);
     EXPECT_NE(f.recorder.messages[0].find("not in the diagram: Visby."), std::string::npos);
     EXPECT_TRUE(g.UndoButton->isEnabled());
+    const size_t levelsWithTraits = g.UndoLevels();
     // The legend's swatches of both groups are in the picture.
     std::map<TColor, int> colours;
     for (int y = 0; y < f.image().height(); ++y)
@@ -959,7 +960,10 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     g.NodesProportional->click();
     EXPECT_EQ(g.legendBox().height, traitsOnly.height);
 
-    g.UndoButtonClick();
+    // The display changes since are undone first, then the traits.
+    const size_t changesSince = g.UndoLevels() - levelsWithTraits;
+    for (size_t k = 0; k <= changesSince; ++k)
+        g.UndoButtonClick();
     EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
     EXPECT_EQ(f.d().Taxon(oslo).Pies[0].Color, before[0].Color);
     EXPECT_EQ(TraitsScheme(f.d()), nullptr);
