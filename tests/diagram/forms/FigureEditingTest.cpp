@@ -94,11 +94,11 @@ TEST(FigureEditing, UndoAndRedoGoBackAndForthThroughEveryEditWithTheUsualKeys)
 
     // A display box is a change too: Undo unticks it again.
     const QImage beforeBox = f.image().copy();
-    ASSERT_FALSE(g.FullNames->isChecked());
-    g.FullNames->click();
+    ASSERT_TRUE(g.NodeNames->isChecked());
+    g.NodeNames->click();
     ASSERT_NE(f.image(), beforeBox);
     g.UndoButtonClick();
-    EXPECT_FALSE(g.FullNames->isChecked());
+    EXPECT_TRUE(g.NodeNames->isChecked());
     EXPECT_EQ(f.image(), beforeBox);
 }
 
