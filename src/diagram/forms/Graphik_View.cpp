@@ -127,9 +127,17 @@ void TGraphik_Menue::Image1MouseDown(Qt::MouseButton button, int x, int y)
     HitItem = hit.element;
     HitMutation = hit.mutation;
     const bool right = button == Qt::RightButton, left = button == Qt::LeftButton;
+    const bool onLegend = !legendBox_.empty() && x >= legendBox_.left && x < legendBox_.left + legendBox_.width &&
+                          y >= legendBox_.top && y < legendBox_.top + legendBox_.height;
+    if (right && onLegend && !HitIsNode && !HitIsName && !HitIsMutation) {
+        // The legend's own style: its title, font size and place.
+        ClearRotationSelection();
+        Legend1Click();
+        return;
+    }
     if (left && TaxonInformationMinimised() && !HitIsNode && !HitIsMutation) {
         const LegendBox& box = legendBox_;
-        if (!box.empty() && x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height) {
+        if (onLegend) {
             // The legend lies over the picture: it is taken first.
             ClearRotationSelection();
             LegendDragged = true;

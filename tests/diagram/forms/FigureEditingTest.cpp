@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "diagram/FigureColours.h"
 #include "diagram/Traits.h"
 #include "diagram/forms/DrawingFormSupport.h"
+#include "diagram/forms/SchemeColorsDlg.h"
 
 namespace {
 
@@ -217,4 +220,50 @@ TEST(FigureEditing, TheImageGrowsWithTheWindowAndAFigureReopensAtItsSize)
     f.Open(dir.file("large.fdi"), 4);
     EXPECT_EQ(f.image().size(), shown.size());
     EXPECT_EQ(f.image(), shown);
+}
+
+TEST(FigureEditing, ARightClickOnTheLegendGivesItsTitleAndTheGroupsTheirColours)
+{
+    TempDir dir;
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    OpenWithTraits(f, dir);
+    const LegendBox before = g.legendBox();
+    ASSERT_FALSE(before.empty());
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            modal->findChild<QLineEdit*>("LegendTitle")->setText("Sampling site");
+            modal->findChild<QSpinBox*>("LegendFontSize")->setValue(12);
+            static_cast<QDialog*>(modal)->accept();
+        }});
+        f.Click(QPoint(before.left + 4, before.top + 4), Qt::RightButton);
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    EXPECT_EQ(f.d().Figure.legendTitle, "Sampling site");
+    EXPECT_EQ(f.d().Figure.legendFontSize, 12);
+    EXPECT_GT(g.legendBox().width, before.width);  // larger type and a title
+    EXPECT_GT(g.legendBox().height, before.height);
+
+    // Edit > Trait colours: the dialog lists the groups by name; one changed colours its slices.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = static_cast<TSchemeColorsDlg*>(modal);
+            std::vector<TColor> colours = dialog->SchemeColours();
+            colours[1] = 0x00C000;
+            dialog->SetSchemeColours(colours);
+            dialog->accept();
+        }});
+        g.TraitColours1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    const std::vector<GroupColour> groups = GroupColours(f.d());
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(groups[0].group, "East");
+    EXPECT_EQ(groups[1].group, "North");
+    EXPECT_EQ(groups[1].colour, 0x00C000);
+    const TaxonType& oslo = f.d().Taxon(f.d().FindTaxon("     1"));
+    ASSERT_EQ(oslo.Pies.size(), 2u);
+    EXPECT_EQ(oslo.Pies[1].Color, 0x00C000);  // its two North individuals (the merged Oslo_2)
+    g.UndoButtonClick();
+    EXPECT_EQ(f.d().Taxon(f.d().FindTaxon("     1")).Pies[1].Color, TraitGroupStyle(1).Color);
 }
