@@ -81,6 +81,31 @@ bool PlaceLegend(TNetwork_Diagramm& diagram, int width, int height, const Diagra
     return true;
 }
 
+namespace {
+
+// The generator takes a whole-number resolution, so the size it states is near the one asked
+// for (170.127 mm for 170); the drawing's own width and height attributes are set exactly.
+void StateSvgSize(QByteArray& bytes, double widthMm, double heightMm)
+{
+    const qsizetype svg = bytes.indexOf("<svg");
+    const qsizetype end = svg < 0 ? -1 : bytes.indexOf('>', svg);
+    if (end < 0)
+        return;
+    QByteArray head = bytes.mid(svg, end - svg);
+    auto set = [&head](const char* name, double mm) {
+        const QByteArray key = QByteArray(name) + "=\"";
+        const qsizetype at = head.indexOf(key);
+        const qsizetype close = at < 0 ? -1 : head.indexOf('"', at + key.size());
+        if (close >= 0)
+            head.replace(at + key.size(), close - at - key.size(), QByteArray::number(mm, 'f', 3) + "mm");
+    };
+    set(" width", widthMm);
+    set(" height", heightMm);
+    bytes.replace(svg, end - svg, head);
+}
+
+}  // namespace
+
 void PaintFigureOn(QPaintDevice& device, const QRect& target, TNetwork_Diagramm& diagram, int width, int height,
                    const DiagramDisplayOptions& display)
 {
@@ -148,5 +173,7 @@ bool WriteFigure(TNetwork_Diagramm& diagram, int width, int height, const Diagra
         PaintFigureOn(svg, QRect(0, 0, width, height), diagram, width, height, display);
     }
     buffer.close();
+    if (format == DiagramPictureFormat::Svg)
+        StateSvgSize(bytes, widthMm, heightMm);
     return CommitPicture(bytes, true, fileName);
 }

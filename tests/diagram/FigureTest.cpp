@@ -274,7 +274,8 @@ TEST(Figure, SavedPicturesArePaintedAsTheScreen)
     const std::string svg = ReadFileBytes(dir.file("f.svg"));
     EXPECT_EQ(svg.find("<image"), std::string::npos);
     EXPECT_NE(svg.find(">Site<"), std::string::npos);
-    EXPECT_NE(svg.find("width=\"105."), std::string::npos) << svg.substr(0, 400);  // 400 px = 105.8 mm
+    EXPECT_NE(svg.find("<svg width=\"105.833mm\" height=\"79.375mm\""), std::string::npos)
+        << svg.substr(0, 400);  // 400 x 300 px at 96 dpi
     const CommandResult images = RunCommand("pdfimages -list " + dir.file("f.pdf"));
     ASSERT_EQ(images.status, 0);
     EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;  // the header only
