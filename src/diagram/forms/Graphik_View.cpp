@@ -404,7 +404,12 @@ void TGraphik_Menue::TidyButtonClick()
     diagram_->Figure.tidied = true;
     diagram_->Figure.breakLinksAbove = 0;
     DiagramDisplayOptions display = displayOptions();
-    TidyForPicture(*diagram_, Image1->image().width(), Image1->image().height(), display, LegendChoice(), pinned);
+    // Room for the legend as it will be drawn, with its title and type size.
+    LegendChoice legend;
+    legend.title = diagram_->Figure.legendTitle;
+    if (diagram_->Figure.legendFontSize > 0)
+        legend.scale = diagram_->Figure.legendFontSize / 8.0;
+    TidyForPicture(*diagram_, Image1->image().width(), Image1->image().height(), display, legend, pinned);
     diagram_->Figure.breakLinksAbove = display.breakLinksAbove;
     DiagramSaved = false;
     refreshButtonClick();
