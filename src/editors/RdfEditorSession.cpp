@@ -78,7 +78,7 @@ bool RdfEditorSession::OpenFile(const std::string& fileName)
     bool failed = false;
     data_.ReadFromFile(dataFile, failed, "Editor", false);
     ClearUndo();
-    SetHasData(!failed);
+    SetHasData(!failed, true);
     return !failed;
 }
 
@@ -106,7 +106,7 @@ void RdfEditorSession::Create(int taxa, int characters, int weight)
         s.States = states;
     }
     ClearUndo();
-    SetHasData(true);
+    SetHasData(true, false);
 }
 
 // ---- commits ----

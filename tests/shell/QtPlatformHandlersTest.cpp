@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QListView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -147,15 +150,22 @@ TEST(QtPlatformHandlers, FileDialogsDeleteNothing)
         std::filesystem::create_directory(folder);
         std::ofstream(folder + "/data.rdf") << "x";
         bool deleteTried = false;
-        ModalDriver driver({[&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
+        // Driven by a timer of its own: the folder's listing may take the file system model
+        // longer than the modal driver waits on a busy machine.
+        QTimer poll;
+        bool acted = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || acted)
+                return;
+            acted = true;
+            const auto reject = qScopeGuard([dialog] { dialog->reject(); });
             auto* view = dialog->findChild<QListView*>("listView");
             auto* remove = dialog->findChild<QAction*>("qt_delete_action");
             ASSERT_NE(view, nullptr);
             ASSERT_NE(remove, nullptr);
             QModelIndex item;
-            for (int tick = 0; tick < 200 && !item.isValid(); ++tick) {
+            for (int tick = 0; tick < 2000 && !item.isValid(); ++tick) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 const QModelIndex root = view->rootIndex();
                 for (int row = 0; row < view->model()->rowCount(root); ++row)
@@ -176,8 +186,8 @@ TEST(QtPlatformHandlers, FileDialogsDeleteNothing)
             deleteTried = true;
             for (int tick = 0; tick < 20; ++tick)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            dialog->reject();
-        }});
+        });
+        poll.start(20);
         FileDialogRequest request;
         request.filter = "DNA data files (*.rdf)|*.rdf";
         request.initialName = dir.file("x.rdf");
@@ -186,4 +196,34 @@ TEST(QtPlatformHandlers, FileDialogsDeleteNothing)
         EXPECT_TRUE(deleteTried);
         EXPECT_TRUE(std::filesystem::exists(folder + "/data.rdf"));
     }
+}
+
+TEST(QtPlatformHandlers, FileDialogColumnsFitTheirTexts)
+{
+    EnsureApplication();
+    QtHandlersInstalled qt;
+    TempDir dir;
+    std::ofstream(dir.file("gisaid60.fasta")) << std::string(620 * 1024, 'A');
+    bool checked = false;
+    ModalDriver driver({
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_GE(dialog->width(), 900);
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            QHeaderView* header = view->header();
+            ASSERT_GE(header->count(), 4);
+            EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+            checked = true;
+            qobject_cast<QDialog*>(w)->reject();
+        },
+    });
+    FileDialogRequest request;
+    request.filter = "FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
+    request.initialName = dir.file("gisaid60.fasta");
+    EXPECT_FALSE(AskFileName(request).has_value());
+    EXPECT_TRUE(checked);
 }
