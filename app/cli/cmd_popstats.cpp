@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliSupport.h"
+#include "cli/TraitColumnOptions.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/RDF_DataSet_Definition.h"
@@ -29,6 +30,7 @@ const char* const kUsage =
     "\n"
     "  --traits TABLE    a traits table (csv/tsv or NEXUS TRAITS block) that puts the sequences\n"
     "                    into groups: the figures per group and an AMOVA with Phi_ST\n"
+    "%s"
     "  --permutations N  permutations of individuals among groups for the p-value of Phi_ST,\n"
     "                    0..1000000 (1000)\n"
     "  --seed S          seed of the permutations, a whole number >= 0 (12345)\n"
@@ -56,18 +58,28 @@ int cliCommand_popstats(int argc, char** argv)
 {
     cli::Args args;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"--traits", true}, {"--permutations", true}, {"--seed", true}},
-                    kUsage, "data file", args, status))
+    static const std::string usage = [] {
+        std::string text = kUsage;
+        text.replace(text.find("%s"), 2, cli::TraitColumnUsage);
+        return text;
+    }();
+    std::vector<cli::Option> options = {{"--traits", true}, {"--permutations", true}, {"--seed", true}};
+    options.insert(options.end(), cli::TraitColumnOptionList().begin(), cli::TraitColumnOptionList().end());
+    if (!cli::Begin(argc, argv, options, usage.c_str(), "data file", args, status))
         return status;
-    PopulationOptions options;
+    std::string error;
+    TraitColumnChoice columns;
+    if (!cli::ReadTraitColumnOptions(args, false, columns, error))
+        return cli::Usage(usage.c_str(), error);
+    PopulationOptions settings;
     if (args.has("--permutations")) {
         const auto parsed = ParseInt(args.value("--permutations"));
         if (!parsed || *parsed < 0 || *parsed > 1000000)
-            return cli::Usage(kUsage, "--permutations must be a whole number from 0 to 1000000");
-        options.Permutations = *parsed;
+            return cli::Usage(usage.c_str(), "--permutations must be a whole number from 0 to 1000000");
+        settings.Permutations = *parsed;
     }
-    if (args.has("--seed") && !parseSeed(args.value("--seed"), options.Seed))
-        return cli::Usage(kUsage, "--seed must be a whole number from 0 to 9999999999999999999");
+    if (args.has("--seed") && !parseSeed(args.value("--seed"), settings.Seed))
+        return cli::Usage(usage.c_str(), "--seed must be a whole number from 0 to 9999999999999999999");
     cli::InstallHandlers(args);
 
     const std::string input = args.positional[0];
@@ -77,23 +89,25 @@ int cliCommand_popstats(int argc, char** argv)
     }
     TraitTable table;
     const bool withTraits = args.has("--traits");
-    if (withTraits && !LoadTraitsFile(args.value("--traits"), table))
+    if (withTraits && !LoadTraitsFile(args.value("--traits"), table, columns))
         return cli::Failed;
 
     Trdf_DataSet data;
     PopulationInput read;
     if (!ReadPopulationData(input, data, read))
         return cli::Failed;
-    options.ConstantSitesOutside = read.ConstantSitesOutside;
+    settings.ConstantSitesOutside = read.ConstantSitesOutside;
 
     PopulationGroups groups;
     if (withTraits) {
         groups = GroupsFromTraits(data, ReadOriginalNames(read.DataFileName), table);
         if (const std::string message = PopulationGroupsMessage(groups); !message.empty())
             ShowMessage(message);
+        if (groups.SequencesMatched == 0)
+            return cli::Failed;
     }
     const PopulationStatistics statistics =
-        ComputePopulationStatistics(data, read.AminoAcids, withTraits ? &groups : nullptr, options);
+        ComputePopulationStatistics(data, read.AminoAcids, withTraits ? &groups : nullptr, settings);
     std::fputs(PopulationStatisticsText(PopulationStatisticsRows(statistics)).c_str(), stdout);
     return cli::Success;
 }

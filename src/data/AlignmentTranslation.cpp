@@ -222,8 +222,10 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
                     const std::string& output)
 {
     std::vector<std::string> originals;
+    bool described = false;
     for (Taxon& t : taxa) {
-        originals.push_back(t.name);
+        described = described || (!t.fullName.empty() && t.fullName != t.name);
+        originals.push_back(t.fullName.empty() ? t.name : t.fullName);
         // The data file keeps states as written; upper case first also keeps a column of "a"
         // and "A" from counting as variable.
         t.states = upperCase(t.states);
@@ -271,7 +273,7 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         return false;
 
     const bool mergedSome = merged.taxa.size() < sequences;
-    if (renames.empty() && !mergedSome) {
+    if (renames.empty() && !mergedSome && !described) {
         RemoveOriginalNames(output);
     } else {
         std::vector<OriginalName> names;

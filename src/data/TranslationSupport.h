@@ -19,6 +19,9 @@ bool Commit(AtomicTextFile& file, const std::string& output);
 struct Taxon {
     std::string name;
     std::string states;
+    // The input's whole name when it says more than `name`: a FASTA header with a description
+    // after its identifier. It is the original name kept beside the data file.
+    std::string fullName = std::string();
 };
 
 // The width of a taxon name in the fixed-column rdf layout that the sequential Phylip and Nexus
