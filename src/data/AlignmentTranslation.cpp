@@ -219,7 +219,7 @@ MergedTaxa mergeIdentical(std::vector<Taxon>&& taxa, bool merge)
 }  // namespace
 
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output)
+                    const std::string& output, const std::vector<std::string>* columnNames)
 {
     std::vector<std::string> originals;
     bool described = false;
@@ -254,7 +254,7 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     out.writeLine("  ;1.0");
     std::string line;
     for (size_t c : kept)
-        line += IntToStr(static_cast<int64_t>(c + 1)) + ";";
+        line += (columnNames ? (*columnNames)[c] : IntToStr(static_cast<int64_t>(c + 1))) + ";";
     out.writeLine(line);
     line.clear();
     for (size_t k = 0; k < kept.size(); ++k)

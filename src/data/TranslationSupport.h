@@ -82,8 +82,9 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // An alignment of more than MaxTaxaRead sequences has its identical sequences merged into one
 // taxon each (frequency = their number, all names kept beside the file, a message), and is
 // refused when its distinct sequences are still too many.
+// `columnNames`, when given, names the columns (one per column) instead of their numbers.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output);
+                    const std::string& output, const std::vector<std::string>* columnNames = nullptr);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
