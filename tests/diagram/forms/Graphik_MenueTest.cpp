@@ -21,6 +21,7 @@
 #include "diagram/Traits.h"
 #include <map>
 #include "shell/forms/ToolForms.h"
+#include "shell/forms/TraitColumnsDlg.h"
 #include "diagram/forms/Graph_Stat.h"
 #include "diagram/forms/LinkStyleDlg.h"
 #include "diagram/forms/MutationPropertiesDlg.h"
@@ -873,6 +874,14 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     EXPECT_EQ(f.recorder.dialogs.back().filter, kTraitsFilter);
     // It opens in the diagram's folder, where the table usually lies.
     EXPECT_EQ(f.recorder.dialogs.back().initialName, Net().substr(0, Net().find_last_of('/') + 1));
+    // A table of more than two columns asks for its columns; counts per group come first.
+    const ModalDriver::Action acceptCounts = [](QWidget* modal) {
+        auto* dialog = qobject_cast<TTraitColumnsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->Choice().ByColumn());
+        dialog->accept();
+    };
+    ModalDriver driver({acceptCounts, acceptCounts});
     f.Script(dir.file("bad.csv"));
     f.recorder.messages.clear();
     g.LoadTraits1Click();
@@ -885,6 +894,7 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     g.LoadTraits1Click();
     ASSERT_EQ(f.d().Taxon(oslo).Pies.size(), 2u);  // 3 East, 2 North with the merged Oslo_2
     EXPECT_EQ(f.d().Taxon(oslo).Pies[1].Frequency, 2);
+    EXPECT_EQ(driver.actionsRun(), 2u);
     ASSERT_EQ(f.recorder.messages.size(), 1u);
     EXPECT_NE(f.recorder.messages[0].find("not in the diagram: Visby."), std::string::npos);
     EXPECT_TRUE(g.UndoButton->isEnabled());

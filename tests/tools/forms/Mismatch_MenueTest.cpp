@@ -46,7 +46,8 @@ TEST_F(MismatchForm, ChartOfTheSelectionAndBackWithNext)
     ASSERT_NE(form.dataSet(), nullptr);
     EXPECT_EQ(recorder.dialogs.back().filter,
               "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
-              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami");
+              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami"
+              "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf");
     EXPECT_TRUE(MenuAction(form, "&Selection")->isEnabled());
     EXPECT_TRUE(MenuAction(form, "&Mismatch")->isEnabled());
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -107,7 +108,12 @@ TEST_F(PopulationStatisticsForm, RefusedFilesKeepWhatIsShown)
     recorder.fileNames.push_back(dir.file("missing.rdf"));
     recorder.fileNames.push_back(dir.file("bad.csv"));
     form.OpenDataClick();
-    form.OpenTraitsClick();
+    {
+        // Three columns: the columns are asked for; counts per group, chosen first, fail.
+        ModalDriver driver({[](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); }});
+        form.OpenTraitsClick();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_NE(recorder.messages[1].find("The traits file"), std::string::npos) << recorder.messages[1];
     EXPECT_EQ(PopulationStatisticsText(form.rows()), PopulationStatisticsText(before));
