@@ -81,7 +81,8 @@ std::optional<SamplingDate> ParseSamplingDate(const std::string& raw)
     }
     if (s[4] != '-')
         return std::nullopt;
-    if (unknownPart(s, 5))
+    if (unknownPart(s, 5) || s.compare(4, std::string::npos, "-XX-XX") == 0 ||
+        s.compare(4, std::string::npos, "-xx-xx") == 0)
         return SamplingDate{y + 0.5, true};
     if (!digits(s, 5, 2))
         return std::nullopt;

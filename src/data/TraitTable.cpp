@@ -501,15 +501,16 @@ std::string TraitColumnMessage(const TraitTable& table)
     auto rows = [](int n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
     if (table.MissingValues > 0)
         add(rows(table.MissingValues) + " of the table " + (table.MissingValues == 1 ? "has" : "have") +
-            " no value in the column \"" + table.Column + "\"; their sequences are drawn as \"no trait\".");
+            " no value in the column \"" + table.Column + "\"; " +
+            (table.MissingValues == 1 ? "its sequence is" : "their sequences are") + " drawn as \"no trait\".");
     if (table.NotDateCount > 0) {
         std::string shown;
         for (size_t k = 0; k < table.NotDates.size(); ++k)
             shown += (k ? ", \"" : "\"") + table.NotDates[k] + "\"";
         add(rows(table.NotDateCount) + " of the column \"" + table.Column +
             "\" hold no date (YYYY-MM-DD, YYYY-MM, YYYY or a decimal year): " + shown +
-            (table.NotDateCount > static_cast<int>(table.NotDates.size()) ? ", ..." : "") +
-            "; their sequences are drawn as \"no trait\".");
+            (table.NotDateCount > static_cast<int>(table.NotDates.size()) ? ", ..." : "") + "; " +
+            (table.NotDateCount == 1 ? "its sequence is" : "their sequences are") + " drawn as \"no trait\".");
     }
     if (table.IncompleteDates > 0)
         add(std::to_string(table.IncompleteDates) + (table.IncompleteDates == 1 ? " date gives" : " dates give") +
@@ -661,9 +662,13 @@ std::string TraitMatchMessage(const TraitMatchCount& count, const TraitTable& ta
     std::vector<std::string> rows;
     for (size_t r = 0; r < table.Rows.size() && rows.size() < 5; ++r)
         rows.push_back(table.Rows[r].Name);
+    auto more = [](size_t all, size_t shown) {
+        return all > shown ? " and " + std::to_string(all - shown) + " more" : std::string();
+    };
     return "No sequence has a row in the traits table, so it cannot colour the network. The sequences are named " +
-           quotedList(count.UnmatchedSequences) + (count.Sequences > 5 ? ", ..." : "") +
-           "; the table names " + quotedList(rows) + (table.Rows.size() > 5 ? ", ..." : "") +
+           quotedList(count.UnmatchedSequences) +
+           more(static_cast<size_t>(count.Sequences), count.UnmatchedSequences.size()) + "; the table names " +
+           quotedList(rows) + more(table.Rows.size(), rows.size()) +
            ". The names are matched whole, by their first word, as the data file names them, or by one "
            "\"|\"-field.";
 }

@@ -1,0 +1,215 @@
+// Networks coloured from metadata tables as genomic surveillance keeps them: one column of
+// many, sampling dates on a colour ramp, tables keyed on FASTA identifiers, and a refusal when
+// the table names none of the sequences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/TestSupport.h"
+#include "data/SamplingDates.h"
+#include "data/TextFile.h"
+#include "diagram/Dia_File.h"
+#include "diagram/LayoutSession.h"
+#include "diagram/Traits.h"
+#include "platform/Platform.h"
+
+namespace {
+
+std::string inQuotes(const std::string& path) { return "'" + path + "'"; }
+CommandResult cli(const std::string& arguments) { return RunCommand(inQuotes(CliPath()) + " " + arguments); }
+
+// A network of the fixture alignment in a temporary folder.
+struct Network {
+    TempDir dir;
+    std::string out;
+    explicit Network(const std::string& fasta)
+    {
+        const std::string input = dir.file("data.fasta");
+        WriteFileBytes(input, ReadFileBytes(FixturePath(fasta)));
+        out = dir.file("data.out");
+        const CommandResult r = cli("mj " + inQuotes(input));
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+};
+
+// The node that stands for the sequence the input named `original` (the node of the sequence
+// it is identical to, when it was merged).
+const TaxonType* nodeOf(const TNetwork_Diagramm& d, const std::string& original)
+{
+    for (const auto& t : d.Taxa)
+        for (const auto& name : t.FullNames)
+            if (name == original) {
+                for (const auto& pair : d.EquivalentTaxa)
+                    if (pair.Equivalent == t.Name)
+                        return &d.Taxon(d.FindTaxon(pair.Taxon));
+                return &t;
+            }
+    return nullptr;
+}
+
+TNetwork_Diagramm drawn(const std::string& fdi)
+{
+    TNetwork_Diagramm d;
+    DiagramDisplayOptions options;
+    platform::Recorder recorder;
+    EXPECT_TRUE(OpenFormattedDiagram(fdi, d, options)) << recorder.lastMessage();
+    return d;
+}
+
+double yearOf(const char* date) { return ParseSamplingDate(date)->Year; }
+
+}  // namespace
+
+TEST(MetadataDrawing, NextstrainTableColoursByCountry)
+{
+    Network n("data/nextstrain.fasta");
+    const std::string fdi = n.dir.file("country.fdi");
+    const CommandResult r = cli("draw " + inQuotes(n.out) + " --traits " + inQuotes(FixturePath("data/metadata.tsv")) +
+                                " --key strain --column country -o " + inQuotes(fdi));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("8 of 8 sequences have a row in the traits table."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 row of the table has no value in the column \"country\""), std::string::npos);
+    EXPECT_NE(r.err.find("1 name of the traits file is not in the diagram: Italy/ISS-0003/2021."), std::string::npos);
+
+    const TNetwork_Diagramm d = drawn(fdi);
+    const SchemeType* scheme = TraitsScheme(d);
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(scheme->Labels,
+              (std::vector<std::string>{"Denmark", "United Kingdom", "Spain", "Italy", NoTraitLabel}));
+    // The Welsh genome of "?" country has no trait; the identical English and Spanish genomes
+    // share a node of two countries.
+    const TaxonType* welsh = nodeOf(d, "Wales/PHWC-8812AA/2021");
+    ASSERT_NE(welsh, nullptr);
+    ASSERT_EQ(welsh->Pies.size(), 1u);
+    EXPECT_EQ(welsh->Pies[0].Color, NoTraitColor);
+    const TaxonType* shared = nodeOf(d, "England/MILK-9E05B3/2020");
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->Pies.size(), 2u);
+    EXPECT_EQ(shared->Frequency, 2);  // with Spain/VH-0002/2021
+    EXPECT_EQ(shared->Pies[0].Color, TraitGroupStyle(1).Color);  // United Kingdom
+    EXPECT_EQ(shared->Pies[1].Color, TraitGroupStyle(2).Color);  // Spain
+}
+
+TEST(MetadataDrawing, DatesOnAColourRampByTheMedianOfEachNode)
+{
+    Network n("data/nextstrain.fasta");
+    const std::string fdi = n.dir.file("time.fdi");
+    const CommandResult r = cli("draw " + inQuotes(n.out) + " --traits " + inQuotes(FixturePath("data/metadata.tsv")) +
+                                " --column date --time -o " + inQuotes(fdi));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 date gives only a month or a year and is taken as the middle of it."), std::string::npos)
+        << r.err;
+
+    const TNetwork_Diagramm d = drawn(fdi);
+    ASSERT_EQ(TraitsScheme(d), nullptr);
+    const SchemeType* scheme = TimeScheme(d);
+    ASSERT_NE(scheme, nullptr);
+    // Five evenly spaced dates from the first to the last (a span of months: shown as days).
+    EXPECT_EQ(scheme->Labels, (std::vector<std::string>{"2020-10-05", "2020-11-11", "2020-12-18", "2021-01-24",
+                                                        "2021-03-02", NoTraitLabel}));
+    const double first = yearOf("2020-10-05"), span = yearOf("2021-03-02") - first;
+    auto rampAt = [&](double year) { return TimeRampColor((year - first) / span); };
+    // One sequence: its own date.
+    const TaxonType* one = nodeOf(d, "England/QEUH-13ADF2/2020");
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(one->Pies.size(), 1u);
+    EXPECT_EQ(one->Pies[0].Color, rampAt(yearOf("2020-11-20")));
+    EXPECT_EQ(one->Pies[0].Frequency, 1);
+    // Two sequences: the median lies between 2020-12-01 and the middle of January 2021.
+    const TaxonType* two = nodeOf(d, "Spain/VH-0002/2021");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->Pies.size(), 1u);
+    EXPECT_EQ(two->Pies[0].Color, rampAt((yearOf("2020-12-01") + yearOf("2021-01")) / 2));
+    EXPECT_EQ(two->Pies[0].Frequency, 2);
+    // The ends of the ramp differ, so the colours tell dates apart.
+    EXPECT_NE(TimeRampColor(0), TimeRampColor(1));
+    const TaxonType* undated = nodeOf(d, "Wales/PHWC-71F9DC/2020");
+    ASSERT_NE(undated, nullptr);
+    EXPECT_EQ(undated->Pies.back().Color, NoTraitColor);
+
+    // Periods make pies of the periods instead.
+    const CommandResult q = cli("draw " + inQuotes(n.out) + " --traits " + inQuotes(FixturePath("data/metadata.tsv")) +
+                                " --period quarter -o " + inQuotes(n.dir.file("q.fdi")));
+    ASSERT_EQ(q.status, 0) << q.err;
+    const TNetwork_Diagramm byQuarter = drawn(n.dir.file("q.fdi"));
+    ASSERT_NE(TraitsScheme(byQuarter), nullptr);
+    EXPECT_EQ(TraitsScheme(byQuarter)->Labels, (std::vector<std::string>{"2020-Q4", "2021-Q1", NoTraitLabel}));
+    EXPECT_EQ(nodeOf(byQuarter, "Spain/VH-0002/2021")->Pies.size(), 2u);
+}
+
+TEST(MetadataDrawing, TableKeyedOnFastaIdentifiersOfHeadersWithDescriptions)
+{
+    Network n("data/described.fasta");
+    // The names file keeps the whole header line.
+    const std::string names = ReadFileBytes(n.dir.file("data.rdf.names"));
+    EXPECT_NE(names.find("MN908947.3\tMN908947.3 Severe acute respiratory syndrome coronavirus 2 isolate Wuhan-Hu-1, "
+                         "complete genome\r\n"),
+              std::string::npos)
+        << names;
+    const std::string fdi = n.dir.file("id.fdi");
+    const CommandResult r = cli("draw " + inQuotes(n.out) + " --traits " + inQuotes(FixturePath("data/accessions.csv")) +
+                                " --column country -o " + inQuotes(fdi));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("4 of 4 sequences have a row in the traits table."), std::string::npos) << r.err;
+    const TNetwork_Diagramm d = drawn(fdi);
+    ASSERT_NE(TraitsScheme(d), nullptr);
+    EXPECT_EQ(TraitsScheme(d)->Labels, (std::vector<std::string>{"USA", "China", "United Kingdom"}));
+}
+
+TEST(MetadataDrawing, ATableOfOtherNamesIsRefusedAndNothingWritten)
+{
+    Network n("data/described.fasta");
+    WriteFileBytes(n.dir.file("other.tsv"), "strain\tcountry\nA/1\tX\nB/2\tY\n");
+    const std::string png = n.dir.file("x.png");
+    const CommandResult r =
+        cli("draw " + inQuotes(n.out) + " --traits " + inQuotes(n.dir.file("other.tsv")) + " --column country -o " +
+            inQuotes(png));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No sequence has a row in the traits table, so it cannot colour the network. The sequences "
+                         "are named \"MN908947.3 Severe acute respiratory syndrome coronavirus 2 isolate Wuhan-Hu-1, "
+                         "complete genome\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the table names \"A/1\", \"B/2\"."), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(png));
+
+    // Usage errors of the column options.
+    const std::string traits = " --traits " + inQuotes(FixturePath("data/metadata.tsv"));
+    for (const std::string& wrong : {std::string(" --column country"), traits + " --key strain",
+                                     traits + " --time --period month", traits + " --period week",
+                                     traits + " --column"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(cli("draw " + inQuotes(n.out) + wrong + " -o " + inQuotes(png)).status, 2);
+    }
+    const CommandResult unknown = cli("draw " + inQuotes(n.out) + traits + " --column region -o " + inQuotes(png));
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("the table has no column \"region\"; its columns are \"strain\", \"date\""),
+              std::string::npos);
+}
+
+TEST(MetadataDrawing, PopulationStatisticsByAColumnEqualThoseOfATwoColumnTable)
+{
+    Network n("data/nextstrain.fasta");
+    const std::string data = n.dir.file("data.rdf");
+    // The same groups as a table of name and group.
+    WriteFileBytes(n.dir.file("pairs.csv"), "strain,country\n"
+                                            "Denmark/DCGC-40017/2021,Denmark\nEngland/MILK-9E05B3/2020,United Kingdom\n"
+                                            "Spain/VH-0002/2021,Spain\nWales/PHWC-71F9DC/2020,United Kingdom\n"
+                                            "England/QEUH-13ADF2/2020,United Kingdom\nDenmark/DCGC-31022/2021,Denmark\n"
+                                            "Spain/VH-0001/2020,Spain\nItaly/ISS-0003/2021,Italy\n");
+    const CommandResult pairs = cli("popstats " + inQuotes(data) + " --traits " + inQuotes(n.dir.file("pairs.csv")));
+    ASSERT_EQ(pairs.status, 0) << pairs.err;
+    const CommandResult column = cli("popstats " + inQuotes(data) + " --traits " +
+                                     inQuotes(FixturePath("data/metadata.tsv")) + " --key strain --column country");
+    ASSERT_EQ(column.status, 0) << column.err;
+    EXPECT_EQ(column.out, pairs.out);
+    EXPECT_NE(column.out.find("Phi_ST"), std::string::npos);
+    // A ramp is for pictures; a column that names no sequence fails.
+    EXPECT_EQ(cli("popstats " + inQuotes(data) + " --traits " + inQuotes(FixturePath("data/metadata.tsv")) + " --time")
+                  .status,
+              2);
+    EXPECT_EQ(cli("popstats " + inQuotes(data) + " --traits " + inQuotes(FixturePath("data/accessions.csv")) +
+                  " --column country")
+                  .status,
+              1);
+}
