@@ -20,6 +20,8 @@ inline const std::vector<Option>& TraitColumnOptionList()
 constexpr const char* TraitColumnUsage =
     "  --column NAME     colour by the column NAME of a metadata table of many columns\n"
     "                    (strain, date, country, lineage, ... with a header row)\n"
+    "                    (without --traits: the data file's information texts labelled NAME,\n"
+    "                    such as \"Group 1\")\n"
     "  --key NAME        the column of the sequence names (default: the first column)\n"
     "  --period P        the column holds dates (YYYY-MM-DD, YYYY-MM, YYYY or decimal years):\n"
     "                    group them by month, quarter or year\n";
@@ -31,9 +33,9 @@ inline bool ReadTraitColumnOptions(const Args& args, bool allowRamp, TraitColumn
     choice = TraitColumnChoice();
     choice.Column = args.value("--column");
     choice.Key = args.value("--key");
-    const bool any = args.has("--column") || args.has("--key") || args.has("--time") || args.has("--period");
-    if (any && !args.has("--traits")) {
-        error = "--column, --key, --time and --period choose columns of the table given with --traits";
+    // Without a table, --column names a label of the data file's information texts.
+    if (args.has("--key") && !args.has("--traits")) {
+        error = "--key names the column of the sequence names of the table given with --traits";
         return false;
     }
     if ((args.has("--column") && choice.Column.empty()) || (args.has("--key") && choice.Key.empty())) {

@@ -69,7 +69,9 @@ const char* const kUsage =
     "  --mp-network        (.sto) draw the shortest trees as a free-standing network\n"
     "  --traits FILE       colour the nodes as pies of trait groups (see below)\n"
     "  --column NAME       with --traits: colour by the column NAME of a metadata table\n"
-    "                      of many columns (strain, date, country, lineage, ...)\n"
+    "                      of many columns (strain, date, country, lineage, ...); without\n"
+    "                      it, by the data file's information texts labelled NAME\n"
+    "                      (\"Group 1\", \"Geography\", ...)\n"
     "  --key NAME          the column of the sequence names (default: the first)\n"
     "  --time              the column holds dates (YYYY-MM-DD, YYYY-MM, YYYY, decimal\n"
     "                      years; default column \"date\"): each node coloured by the median\n"
@@ -299,7 +301,18 @@ int drawCommand(int rawArgc, char** rawArgv)
                                            false, display)
                 : !loadDiagram(input, kind, diagram, display))
         return cli::Failed;
-    if (args.has("--traits")) {
+    // Without a table the column is a label of the data file's information texts.
+    const bool fromInformation = !args.has("--traits") && columns.ByColumn();
+    if (fromInformation) {
+        const std::string refused = TraitsFromInformation(DiagramInformationTable(diagram), columns, traits);
+        if (!refused.empty()) {
+            ShowMessage("The information texts cannot colour the network: " + refused + ".");
+            return cli::Failed;
+        }
+        if (const std::string message = TraitColumnMessage(traits); !message.empty())
+            ShowMessage(message);
+    }
+    if (args.has("--traits") || fromInformation) {
         const TraitsReport applied = ApplyTraits(diagram, traits);
         if (applied.NoneMatched) {
             ShowMessage(applied.MatchText);
@@ -321,7 +334,8 @@ int drawCommand(int rawArgc, char** rawArgv)
     if (args.has("--medians")) display.showMedians = true;
     if (args.has("--no-medians")) display.showMedians = false;
     // Pies of the smallest nodes need a little more room than the finished view gives them.
-    display.minRadius = minRadius.value_or(network && args.has("--traits") ? std::max(display.minRadius, 6)
+    display.minRadius = minRadius.value_or(network && (args.has("--traits") || fromInformation)
+                                               ? std::max(display.minRadius, 6)
                                                                             : display.minRadius);
     display.maxRadius = maxRadius.value_or(display.maxRadius);
     display.medianRadius = medianRadius.value_or(display.medianRadius);

@@ -5,6 +5,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/TraitColumnOptions.h"
+#include "data/MetadataTable.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/RDF_DataSet_Definition.h"
@@ -88,7 +89,7 @@ int cliCommand_popstats(int argc, char** argv)
         return cli::Failed;
     }
     TraitTable table;
-    const bool withTraits = args.has("--traits");
+    bool withTraits = args.has("--traits");
     if (withTraits && !LoadTraitsFile(args.value("--traits"), table, columns))
         return cli::Failed;
 
@@ -98,6 +99,23 @@ int cliCommand_popstats(int argc, char** argv)
         return cli::Failed;
     settings.ConstantSitesOutside = read.ConstantSitesOutside;
 
+    // Without a table, --column groups by the data file's information texts of that label.
+    if (!withTraits && columns.ByColumn()) {
+        std::vector<std::string> taxa, labels(InfoColumnNames.begin(), InfoColumnNames.end());
+        std::vector<std::vector<std::string>> values;
+        for (const Trdf_Sequence& s : data.Sequences) {
+            taxa.push_back(s.Name);
+            values.emplace_back(s.Info.begin(), s.Info.end());
+        }
+        const std::string refused = TraitsFromInformation(InformationTable(taxa, labels, values), columns, table);
+        if (!refused.empty()) {
+            ShowMessage("The information texts cannot group the sequences: " + refused + ".");
+            return cli::Failed;
+        }
+        if (const std::string message = TraitColumnMessage(table); !message.empty())
+            ShowMessage(message);
+        withTraits = true;
+    }
     PopulationGroups groups;
     if (withTraits) {
         groups = GroupsFromTraits(data, ReadOriginalNames(read.DataFileName), table);

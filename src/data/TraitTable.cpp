@@ -494,6 +494,51 @@ std::string TraitsFromColumn(const MetadataTable& metadata, const TraitColumnCho
     return std::string();
 }
 
+MetadataTable InformationTable(const std::vector<std::string>& taxa, const std::vector<std::string>& labels,
+                               const std::vector<std::vector<std::string>>& values)
+{
+    MetadataTable table;
+    table.Delimiter = ';';
+    table.HeaderLine = 1;
+    table.Columns.push_back("taxon");
+    table.Columns.insert(table.Columns.end(), labels.begin(), labels.end());
+    for (size_t i = 0; i < taxa.size(); ++i) {
+        MetadataTable::Row row;
+        row.Line = static_cast<int>(i) + 2;
+        row.Cells.push_back(taxa[i]);
+        for (size_t k = 0; k < labels.size(); ++k)
+            row.Cells.push_back(i < values.size() && k < values[i].size() ? trim(values[i][k]) : std::string());
+        table.Rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::string TraitsFromInformation(const MetadataTable& information, TraitColumnChoice choice, TraitTable& table)
+{
+    auto squeezed = [](const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ')
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    choice.Key = information.Columns.front();
+    for (size_t c = 1; c < information.Columns.size(); ++c)
+        if (squeezed(information.Columns[c]) == squeezed(choice.Column)) {
+            choice.Column = information.Columns[c];
+            break;
+        }
+    if (information.ColumnIndex(choice.Column) < 1) {
+        std::string labels;
+        for (size_t c = 1; c < information.Columns.size(); ++c)
+            labels += (c > 1 ? ", \"" : "\"") + information.Columns[c] + "\"";
+        table = TraitTable();
+        return "the data file's information has no text labelled \"" + choice.Column + "\"" +
+               (labels.empty() ? std::string(" (it holds none)") : "; its labels are " + labels);
+    }
+    return TraitsFromColumn(information, choice, table);
+}
+
 std::string TraitColumnMessage(const TraitTable& table)
 {
     std::string text;

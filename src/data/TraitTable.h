@@ -69,6 +69,15 @@ struct TraitColumnChoice {
 // message (an unknown column names the table's columns).
 std::string TraitsFromColumn(const MetadataTable& metadata, const TraitColumnChoice& choice, TraitTable& table);
 
+// A table of the information texts a data file or diagram holds for its taxa: the column
+// "taxon" (the data file's names), then one column per label of `labels`. `values[i]` holds
+// taxon i's texts, one per label. The choice's column then names a label; "Group 1" also
+// finds "Group1" (blanks and letter case do not count).
+MetadataTable InformationTable(const std::vector<std::string>& taxa, const std::vector<std::string>& labels,
+                               const std::vector<std::vector<std::string>>& values);
+// The traits of the information texts labelled `choice.Column` (`choice.Key` is not used).
+std::string TraitsFromInformation(const MetadataTable& information, TraitColumnChoice choice, TraitTable& table);
+
 // What a column reading tells besides the groups: missing values, incomplete dates, cells that
 // are no dates; empty when there is nothing to tell.
 std::string TraitColumnMessage(const TraitTable& table);

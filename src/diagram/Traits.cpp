@@ -298,6 +298,28 @@ std::string TraitsReportMessage(const TraitsReport& report)
     return text;
 }
 
+MetadataTable DiagramInformationTable(const TNetwork_Diagramm& d)
+{
+    std::vector<std::string> labels;
+    for (const auto& t : d.Taxa)
+        for (const auto& entry : t.Info)
+            if (!entry.Label.empty() && std::find(labels.begin(), labels.end(), entry.Label) == labels.end())
+                labels.push_back(entry.Label);
+    std::vector<std::string> taxa;
+    std::vector<std::vector<std::string>> values;
+    for (const auto& t : d.Taxa) {
+        if (TNetwork_Diagramm::IsMedianVectorName(t.Name))
+            continue;
+        taxa.push_back(t.Name);
+        std::vector<std::string>& row = values.emplace_back(labels.size());
+        for (const auto& entry : t.Info)
+            for (size_t k = 0; k < labels.size(); ++k)
+                if (entry.Label == labels[k])
+                    row[k] = entry.Value;
+    }
+    return InformationTable(taxa, labels, values);
+}
+
 const SchemeType* TimeScheme(const TNetwork_Diagramm& d)
 {
     for (const auto& s : d.Schemes)

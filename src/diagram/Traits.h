@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/MetadataTable.h"
 #include "data/TraitTable.h"
 #include "diagram/Dia_File.h"
 
@@ -67,6 +68,10 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& diagram, const TraitTable& table);
 // traits and the rescaled nodes; empty when there is nothing to tell. When no sequence matched,
 // the message that says so (MatchText); how many matched is MatchText otherwise.
 std::string TraitsReportMessage(const TraitsReport& report);
+
+// The information texts of the diagram's taxa (median vectors left out) as a table for
+// TraitsFromInformation: its labels in entry order, as the taxa of the data file give them.
+MetadataTable DiagramInformationTable(const TNetwork_Diagramm& diagram);
 
 // The scheme "Traits" of the diagram, or null.
 const SchemeType* TraitsScheme(const TNetwork_Diagramm& diagram);

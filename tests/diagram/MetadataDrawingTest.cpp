@@ -175,7 +175,7 @@ TEST(MetadataDrawing, ATableOfOtherNamesIsRefusedAndNothingWritten)
 
     // Usage errors of the column options.
     const std::string traits = " --traits " + inQuotes(FixturePath("data/metadata.tsv"));
-    for (const std::string& wrong : {std::string(" --column country"), traits + " --key strain",
+    for (const std::string& wrong : {std::string(" --key strain --column country"), traits + " --key strain",
                                      traits + " --time --period month", traits + " --period week",
                                      traits + " --column"}) {
         SCOPED_TRACE(wrong);
@@ -212,4 +212,42 @@ TEST(MetadataDrawing, PopulationStatisticsByAColumnEqualThoseOfATwoColumnTable)
                   " --column country")
                   .status,
               1);
+}
+
+TEST(MetadataDrawing, DatesFromTheInformationTextsOfTheDataFile)
+{
+    TempDir dir;
+    const std::string data = dir.file("dated.rdf");
+    WriteFileBytes(data, ReadFileBytes(FixturePath("data/dated.rdf")));
+    ASSERT_EQ(cli("mj " + inQuotes(data)).status, 0);
+    const std::string fdi = dir.file("years.fdi");
+    // "Group1" as the result file writes the label finds "Group 1" too.
+    const CommandResult r = cli("draw " + inQuotes(dir.file("dated.out")) + " --column \"Group 1\" --period year -o " +
+                                inQuotes(fdi));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 row of the table has no value in the column \"Group1\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 dates give only a month or a year"), std::string::npos) << r.err;
+    const TNetwork_Diagramm d = drawn(fdi);
+    ASSERT_NE(TraitsScheme(d), nullptr);
+    EXPECT_EQ(TraitsScheme(d)->Labels, (std::vector<std::string>{"2019", "2020", "2021", NoTraitLabel}));
+    const TaxonType& s2 = d.Taxon(d.FindTaxon("s2"));
+    ASSERT_EQ(s2.Pies.size(), 1u);
+    EXPECT_EQ(s2.Pies[0].Frequency, 2);  // both individuals of the taxon
+    EXPECT_EQ(s2.Pies[0].Color, TraitGroupStyle(1).Color);
+
+    const CommandResult unknown = cli("draw " + inQuotes(dir.file("dated.out")) + " --column Colour -o " +
+                                      inQuotes(dir.file("x.png")));
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("the data file's information has no text labelled \"Colour\"; its labels are "
+                               "\"Phenotype\", \"Geography\", \"Lineage\", \"Group1\""),
+              std::string::npos)
+        << unknown.err;
+
+    // The population statistics group the same way.
+    WriteFileBytes(dir.file("places.csv"), "name,place\ns1,Oslo\ns2,Oslo\ns3,Bergen\ns4,Bergen\ns5,Oslo\n");
+    const CommandResult table = cli("popstats " + inQuotes(data) + " --traits " + inQuotes(dir.file("places.csv")));
+    const CommandResult information = cli("popstats " + inQuotes(data) + " --column Geography");
+    ASSERT_EQ(information.status, 0) << information.err;
+    EXPECT_EQ(information.out, table.out);
+    EXPECT_NE(information.out.find("Group Bergen, sequences: 2"), std::string::npos);
 }
