@@ -547,7 +547,7 @@ std::string TraitColumnMessage(const TraitTable& table)
     if (table.MissingValues > 0)
         add(rows(table.MissingValues) + " of the table " + (table.MissingValues == 1 ? "has" : "have") +
             " no value in the column \"" + table.Column + "\"; " +
-            (table.MissingValues == 1 ? "its sequence is" : "their sequences are") + " drawn as \"no trait\".");
+            (table.MissingValues == 1 ? "its sequence gets" : "their sequences get") + " no trait.");
     if (table.NotDateCount > 0) {
         std::string shown;
         for (size_t k = 0; k < table.NotDates.size(); ++k)
@@ -555,7 +555,7 @@ std::string TraitColumnMessage(const TraitTable& table)
         add(rows(table.NotDateCount) + " of the column \"" + table.Column +
             "\" hold no date (YYYY-MM-DD, YYYY-MM, YYYY or a decimal year): " + shown +
             (table.NotDateCount > static_cast<int>(table.NotDates.size()) ? ", ..." : "") + "; " +
-            (table.NotDateCount == 1 ? "its sequence is" : "their sequences are") + " drawn as \"no trait\".");
+            (table.NotDateCount == 1 ? "its sequence gets" : "their sequences get") + " no trait.");
     }
     if (table.IncompleteDates > 0)
         add(std::to_string(table.IncompleteDates) + (table.IncompleteDates == 1 ? " date gives" : " dates give") +

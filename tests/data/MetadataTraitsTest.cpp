@@ -107,7 +107,7 @@ TEST(MetadataTraits, OneColumnOfANextstrainTable)
     EXPECT_EQ(groupOf(t, "Wales/PHWC-8812AA/2021"), "(missing)");  // "?"
     EXPECT_EQ(t.MissingValues, 1);
     EXPECT_EQ(TraitColumnMessage(t),
-              "1 row of the table has no value in the column \"country\"; its sequence is drawn as \"no trait\".");
+              "1 row of the table has no value in the column \"country\"; its sequence gets no trait.");
     // Column names regardless of letter case; the key defaults to the first column.
     ASSERT_EQ(TraitsFromColumn(metadata, {"", "PANGO_LINEAGE"}, t), "");
     EXPECT_EQ(t.Groups, (std::vector<std::string>{"B.1.1.7", "B.1.177"}));
@@ -162,7 +162,7 @@ TEST(MetadataTraits, DatesAsARampOrByPeriod)
     EXPECT_EQ(t.NotDateCount, 2);
     EXPECT_EQ(TraitColumnMessage(t),
               "2 rows of the column \"when\" hold no date (YYYY-MM-DD, YYYY-MM, YYYY or a decimal year): "
-              "\"06/03/2021\", \"2021-02-30\"; their sequences are drawn as \"no trait\".\n"
+              "\"06/03/2021\", \"2021-02-30\"; their sequences get no trait.\n"
               "1 date gives only a month or a year and is taken as the middle of it.");
     EXPECT_EQ(ParseTraits("id,when\na,spring\n", t, {"", "when", TraitColumnChoice::Dates::Month}),
               "the column \"when\" holds no date");
