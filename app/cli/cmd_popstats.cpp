@@ -19,10 +19,11 @@ extern const char* const cliSummary_popstats = "print diversity, Tajima's D, Fu'
 namespace {
 
 const char* const kUsage =
-    "usage: tessara-cli popstats INPUT [--traits TABLE] [--permutations N] [--seed S] [--yes|--no]\n"
+    "usage: tessara-cli popstats INPUT [--traits TABLE] [--column NAME [--key NAME] [--period P]]\n"
+    "                            [--permutations N] [--seed S] [--yes|--no]\n"
     "\n"
     "Prints population-genetic statistics of the data file INPUT (.rdf or .ami; .phy, .nex,\n"
-    "FASTA, .tor and .ych files are first translated into a data file next to them), one figure\n"
+    "FASTA, VCF, .tor and .ych files are first translated into a data file next to them), one figure\n"
     "per line: sequences, haplotypes, haplotype diversity (Nei) and its SD, sites used, segregating\n"
     "and parsimony-informative sites, mean pairwise differences, nucleotide diversity, Watterson's\n"
     "theta, Tajima's D with its p-value, Fu's Fs. Sites with a gap or an ambiguous state in any\n"
