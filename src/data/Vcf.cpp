@@ -215,6 +215,7 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
     int32_t* gt = nullptr;
     int gtCapacity = 0;
     std::vector<int> ploidy(static_cast<size_t>(samples), 0);  // fixed by the first record that calls the sample
+    std::vector<int64_t> missingAlleles(static_cast<size_t>(samples), 0);
     std::vector<std::string> bases;                             // per sample copy: [sample * 2 + copy]
     std::vector<std::string> states(static_cast<size_t>(samples) * 2);
     std::set<std::string> chromosomes;
@@ -263,10 +264,15 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
                 ok = false;
                 break;
             }
+            // A call of missing alleles only ("." for a diploid sample) says nothing of the
+            // sample's copies; the first call with an allele fixes them.
+            bool called = false;
+            for (int k = 0; k < copies; ++k)
+                called = called || !bcf_gt_is_missing(call[k]);
             int& p = ploidy[static_cast<size_t>(s)];
-            if (p == 0)
+            if (p == 0 && called)
                 p = copies;
-            else if (copies != p && copies > 0) {
+            else if (called && copies != p) {
                 error = "the sample \"" + std::string(header->samples[s]) + "\" is called with " +
                         IntToStr(copies) + (copies == 1 ? " copy" : " copies") + " at " + chromosome + ":" +
                         IntToStr(position) + " but with " + IntToStr(p) + " before";
@@ -276,12 +282,12 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
             char allele[2] = {'N', 'N'};
             for (int k = 0; k < copies; ++k) {
                 if (bcf_gt_is_missing(call[k])) {
-                    ++result.MissingCalls;
+                    ++missingAlleles[static_cast<size_t>(s)];
                     continue;
                 }
                 const int index = bcf_gt_allele(call[k]);
                 if (index < 0 || index >= record->n_allele) {
-                    ++result.MissingCalls;
+                    ++missingAlleles[static_cast<size_t>(s)];
                     continue;
                 }
                 allele[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(record->d.allele[index][0])));
@@ -310,6 +316,7 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
     for (int s = 0; s < samples; ++s) {
         const std::string name = header->samples[s];
         const int p = std::max(ploidy[static_cast<size_t>(s)], 1);
+        result.MissingCalls += missingAlleles[static_cast<size_t>(s)];
         for (int k = 0; k < p; ++k) {
             result.Names.push_back(p == 1 ? name : name + "_" + IntToStr(k + 1));
             result.States.push_back(std::move(states[static_cast<size_t>(s) * 2 + k]));

@@ -4,6 +4,7 @@
 
 #include "common/TestSupport.h"
 #include "data/RDF_DataSet_Definition.h"
+#include "data/TextFile.h"
 #include "data/Vcf.h"
 #include "platform/Platform.h"
 
@@ -31,21 +32,22 @@ std::string networkOf(const std::string& outFile)
 
 TEST(Vcf, PloidyPhaseAmbiguityAndMissingCalls)
 {
-    // girl: phased diploid; boy: unphased diploid (0/1 at 10, ./. at chrB:5); virus: haploid.
+    // girl: phased diploid; boy: unphased diploid (0/1 at 10, ./. at chrB:5, a lone "." at
+    // chrB:8 that still stands for both copies); virus: haploid.
     // chrA:20 is an insertion and chrA:40 symbolic: both left out.
     for (const char* name : {"data/calls.vcf", "data/calls.bcf"}) {
         SCOPED_TRACE(name);
         const VcfHaplotypes h = read(FixturePath(name));
         EXPECT_EQ(h.Names, (std::vector<std::string>{"girl_1", "girl_2", "boy_1", "boy_2", "virus"}));
-        EXPECT_EQ(h.States, (std::vector<std::string>{"ATA", "GGG", "RGN", "RGN", "GNA"}));
-        EXPECT_EQ(h.Positions, (std::vector<int64_t>{10, 30, 5}));
+        EXPECT_EQ(h.States, (std::vector<std::string>{"ATAC", "GGGC", "RGNN", "RGNN", "GNAC"}));
+        EXPECT_EQ(h.Positions, (std::vector<int64_t>{10, 30, 5, 8}));
         EXPECT_EQ(h.Chromosomes, (std::vector<std::string>{"chrA", "chrB"}));
         EXPECT_EQ(h.UnphasedHeterozygous, 1);
-        EXPECT_EQ(h.MissingCalls, 3);
+        EXPECT_EQ(h.MissingCalls, 4);
         EXPECT_EQ(h.OtherRecords, 2);
         EXPECT_EQ(VcfReadingMessage(h),
                   "1 heterozygous call has no phase; both copies of the sample get the ambiguity code of the two "
-                  "bases there.\n3 alleles are not called and written as N.\n2 records are not a single-base "
+                  "bases there.\n4 alleles are not called and written as N.\n2 records are not a single-base "
                   "variant (indel, symbolic or other allele) and were left out.");
     }
 }
@@ -57,9 +59,9 @@ TEST(Vcf, RegionAndSamplesChoose)
     const VcfHaplotypes region = read(vcf, {"chrA:1-35", ""});
     EXPECT_EQ(region.Positions, (std::vector<int64_t>{10, 30}));
     EXPECT_EQ(region.States[4], "GN");
-    EXPECT_EQ(region.RecordsOutsideRegion, 2);
+    EXPECT_EQ(region.RecordsOutsideRegion, 3);
     EXPECT_EQ(region.OtherRecords, 1);
-    EXPECT_EQ(read(vcf, {"chrB", ""}).Positions, (std::vector<int64_t>{5}));
+    EXPECT_EQ(read(vcf, {"chrB", ""}).Positions, (std::vector<int64_t>{5, 8}));
     EXPECT_EQ(read(vcf, {"chrA:30", ""}).Positions, (std::vector<int64_t>{30}));
 
     WriteFileBytes(dir.file("samples.txt"), "# wanted\r\nvirus\r\ngirl\r\n");
@@ -113,6 +115,17 @@ TEST(Vcf, ConvertNamesSitesByPositionAndOpensAsData)
     EXPECT_EQ(data.Sequences[4].States, "GN");
 
     EXPECT_EQ(cli("convert " + quoted(vcf) + " --region chrA:9-8 --yes").status, 1);
+    // Two chromosomes with a site at the same position cannot name both by it.
+    std::string twice = ReadFileBytes(FixturePath("data/calls.vcf"));
+    twice += "chrB\t10\t.\tA\tC\t.\tPASS\t.\tGT\t0|1\t0/0\t1\n";
+    WriteFileBytes(dir.file("twice.vcf"), twice);
+    const CommandResult refused = cli("convert " + quoted(dir.file("twice.vcf")));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("two sites share the position 10 on different chromosomes. Please choose a region with "
+                               "--region CHR:FROM-TO"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(FileExists(dir.file("twice.rdf")));
     EXPECT_EQ(cli("convert " + quoted(FixturePath("data/small.fas")) + " --region chrA").status, 2);
 }
 
