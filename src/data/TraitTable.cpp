@@ -579,8 +579,23 @@ std::string ParseTraits(const std::string& text, TraitTable& table, const TraitC
 
 bool LoadTraitsFile(const std::string& fileName, TraitTable& table, const TraitColumnChoice& choice)
 {
-    if (!choice.ByColumn())
-        return LoadTraitsFile(fileName, table);
+    if (!choice.ByColumn()) {
+        // A metadata table of many columns read as counts fails on its first text: say how
+        // to choose its column instead.
+        std::ifstream in(fileName, std::ios::binary);
+        std::ostringstream content;
+        if (in)
+            content << in.rdbuf();
+        MetadataTable metadata;
+        const std::string error = in ? ParseTraits(content.str(), table) : std::string();
+        if (!in || error.empty() || !ParseMetadataTable(content.str(), metadata).empty() ||
+            metadata.Columns.size() <= 2)
+            return LoadTraitsFile(fileName, table);
+        ShowMessage("The traits file \"" + fileName + "\" cannot be used: " + error +
+                    ". A table of many columns colours by one of them, named with --column (its columns are " +
+                    metadata.ColumnList() + ").");
+        return false;
+    }
     MetadataTable metadata;
     std::string error = ReadMetadataTable(fileName, metadata);
     if (error == "the file cannot be opened") {

@@ -90,7 +90,9 @@ std::string ParseTraits(const std::string& text, TraitTable& table, const TraitC
 
 // Reads a traits file; false after a message ("The traits file ... : ...") was shown.
 bool LoadTraitsFile(const std::string& fileName, TraitTable& table);
-// The same with a choice of columns; what TraitColumnMessage tells is shown too.
+// The same with a choice of columns; what TraitColumnMessage tells is shown too. Without a
+// column, a table of more than two columns that does not read as counts is refused with a
+// hint to the command line's --column.
 bool LoadTraitsFile(const std::string& fileName, TraitTable& table, const TraitColumnChoice& choice);
 
 // Finds the row of a sequence. A table names sequences by the input's names (kept beside a data

@@ -181,6 +181,14 @@ TEST(MetadataDrawing, ATableOfOtherNamesIsRefusedAndNothingWritten)
         SCOPED_TRACE(wrong);
         EXPECT_EQ(cli("draw " + inQuotes(n.out) + wrong + " -o " + inQuotes(png)).status, 2);
     }
+    // Without --column the table is read as counts, and the message says how to choose a column.
+    const CommandResult counts = cli("draw " + inQuotes(n.out) + traits + " -o " + inQuotes(png));
+    EXPECT_EQ(counts.status, 1);
+    EXPECT_NE(counts.err.find("line 2: \"2021-02-14\" is not a whole number of 0 or more (column \"date\"). A table "
+                              "of many columns colours by one of them, named with --column (its columns are "
+                              "\"strain\", \"date\", \"country\""),
+              std::string::npos)
+        << counts.err;
     const CommandResult unknown = cli("draw " + inQuotes(n.out) + traits + " --column region -o " + inQuotes(png));
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("the table has no column \"region\"; its columns are \"strain\", \"date\""),

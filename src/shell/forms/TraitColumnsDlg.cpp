@@ -167,5 +167,6 @@ bool LoadTraitsAskingColumns(QWidget* parent, const std::string& fileName, bool 
         static const char* const periods[] = {"", " as a colour ramp", " by month", " by quarter", " by year"};
         *description = choice.Column + periods[static_cast<int>(choice.Time)];
     }
-    return LoadTraitsFile(fileName, table, choice);
+    // Counts per group read as before (the command line's hint about --column does not apply).
+    return choice.ByColumn() ? LoadTraitsFile(fileName, table, choice) : LoadTraitsFile(fileName, table);
 }
