@@ -84,6 +84,7 @@ int cliCommand_convert(int argc, char** argv)
     std::string output = requested.empty() ? RdfNameFor(input) : requested;
     const bool binary = args.has("--binary");
     bool written = false;
+    const TranslationPurpose purpose("continue");
     if (vcf)
         written = TranslateVcf(input, binary, {args.value("--region"), args.value("--samples")}, requested, &output);
     else if (IsFastaFileName(input))

@@ -99,6 +99,7 @@ int cliCommand_popstats(int argc, char** argv)
     if (!ReadPopulationData(input, data, read))
         return cli::Failed;
     settings.ConstantSitesOutside = read.ConstantSitesOutside;
+    settings.AlignmentSites = read.AlignmentSites;
 
     // Without a table, --column groups by the data file's information texts of that label.
     if (!withTraits && columns.ByColumn()) {

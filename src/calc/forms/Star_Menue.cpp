@@ -18,7 +18,7 @@ const char* const kStarContractionOpenFilter =
     "Red. median output file (*.rmf)|*.rmf|Sequential Phylip format (*.phy)|*.phy|"
     "Sequential Nexus format (*.nex)|*.nex|Amino acid data file(*.ami)|*.ami"
     "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa"
-    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf";
+    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf|All files (*)|*";
 
 const char* const kStarContractionHelpText =
     "STAR CONTRACTION\r\r"
