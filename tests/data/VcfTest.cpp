@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "data/AlignmentSites.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
 #include "data/Vcf.h"
@@ -98,8 +99,11 @@ TEST(Vcf, ConvertNamesSitesByPositionAndOpensAsData)
     TempDir dir;
     const std::string vcf = dir.file("calls.vcf");
     WriteFileBytes(vcf, ReadFileBytes(FixturePath("data/calls.vcf")));
+    // Variant calls do not list the sites no sample varies at: no sites file, a stale one removed.
+    WriteFileBytes(AlignmentSitesFileName(dir.file("calls.rdf")), "stale");
     const CommandResult r = cli("convert " + quoted(vcf) + " --region chrA");
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(FileExists(AlignmentSitesFileName(dir.file("calls.rdf"))));
     EXPECT_EQ(r.out, dir.file("calls.rdf") + "\n");
     EXPECT_NE(r.err.find("1 heterozygous call has no phase"), std::string::npos) << r.err;
     platform::Recorder recorder;
