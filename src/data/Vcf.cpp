@@ -4,7 +4,10 @@
 #include <htslib/hts_log.h>
 #include <htslib/vcf.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
