@@ -3,11 +3,17 @@
 // the table names none of the sequences.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "common/TestSupport.h"
 #include "data/SamplingDates.h"
 #include "data/TextFile.h"
+#include "diagram/Canvas.h"
+#include "diagram/DiagramBuilder.h"
+#include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/Traits.h"
@@ -258,4 +264,49 @@ TEST(MetadataDrawing, DatesFromTheInformationTextsOfTheDataFile)
     ASSERT_EQ(information.status, 0) << information.err;
     EXPECT_EQ(information.out, table.out);
     EXPECT_NE(information.out.find("Group Bergen, sequences: 2"), std::string::npos);
+}
+
+TEST(MetadataDrawing, TheDateLegendIsAColourBarFromTheFirstToTheLastDate)
+{
+    TNetwork_Diagramm d;
+    d.Taxa = {MakeNode("A", 60, 60, 2), MakeNode("B", 160, 60, 1), MakeNode("C", 110, 140, 1)};
+    d.Links = {MakeLink("A", "B", {"1"}), MakeLink("B", "C", {"2"})};
+    TraitTable table;
+    ASSERT_EQ(ParseTraits("name,date\nA,2020-01-01\nB,2021-01-01\nC,\n", table,
+                          {"", "date", TraitColumnChoice::Dates::Ramp}),
+              "");
+    const TraitsReport report = ApplyTraits(d, table);
+    EXPECT_EQ(report.NodesColoured, 2);
+    EXPECT_EQ(d.Taxon(1).Pies[0].Color, TimeRampColor(0));
+    EXPECT_EQ(d.Taxon(2).Pies[0].Color, TimeRampColor(1));
+    EXPECT_EQ(d.Taxon(3).Pies[0].Color, NoTraitColor);
+    QImage image(400, 240, QImage::Format_RGB32);
+    Canvas canvas(image);
+    DiagramDisplayOptions o;
+    d.Draw(canvas, 400, 240, o);
+    const LegendBox box = DrawLegendInFreeCorner(canvas, d, 400, 240, o, LegendChoice());
+    ASSERT_FALSE(box.empty());
+    // Down the middle of the bar the colours run from the first date's to the last date's (the
+    // frame covers the very ends, so the rows next to them are nearly those colours).
+    std::vector<TColor> column;
+    for (int y = box.top; y < box.top + box.height; ++y)
+        column.push_back(canvas.Pixel(box.left + 6 + 6, y));
+    auto near = [](TColor a, TColor b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12)
+                return false;
+        return true;
+    };
+    auto rowNear = [&](TColor c) {
+        return std::find_if(column.begin(), column.end(), [&](TColor p) { return near(p, c); }) - column.begin();
+    };
+    const auto first = rowNear(TimeRampColor(0)), middle = rowNear(TimeRampColor(0.5)), last = rowNear(TimeRampColor(1));
+    ASSERT_LT(last, static_cast<ptrdiff_t>(column.size()));
+    EXPECT_LT(first, middle);
+    EXPECT_LT(middle, last);
+    EXPECT_GT(last - first, 40);  // four rows of labels apart
+    // A bar, not five swatches: nearly every row between has a colour of its own.
+    std::set<TColor> shades(column.begin() + first, column.begin() + last);
+    EXPECT_GT(shades.size(), 30u);
+    EXPECT_NE(std::find(column.begin(), column.end(), NoTraitColor), column.end());  // its swatch
 }
