@@ -37,6 +37,7 @@ void TGraphik_Menue::LinkStyleRightClick(int link)
     dialog->SetApplyAllTorsoLinks(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     const bool outside = dialog->ApplyAllLinks(), torso = dialog->ApplyAllTorsoLinks();
     diagram_->SetLinkWidth(link, outside, torso, dialog->LinkWidth());
     diagram_->SetLinkStyle(link, outside, torso, dialog->LinkStyle());
@@ -55,6 +56,7 @@ void TGraphik_Menue::MutationRightClick(int link, int mutation)
     dialog->SetApplyToAllLinks(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     const bool wholeLink = dialog->ApplyToLink(), allLinks = dialog->ApplyToAllLinks();
     diagram_->SetMutationColor(link, mutation, wholeLink, allLinks, dialog->TextColor());
     diagram_->SetMutationStyle(link, mutation, wholeLink, allLinks, dialog->TextStyle());
@@ -94,6 +96,7 @@ void TGraphik_Menue::NodeRightClick(int node)
     dialog->SetApplyAllMedians(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     DeactivateSchemes(*diagram_);
     const bool medians = dialog->ApplyAllMedians(), taxa = dialog->ApplyAllTaxa();
     diagram_->SetNodeLineWidth(node, medians, taxa, dialog->LineWidth());
@@ -123,6 +126,7 @@ void TGraphik_Menue::NameRightClick(int node)
     dialog->SetApplyToMedians(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     const bool medians = dialog->ApplyToMedians(), taxa = dialog->ApplyToTaxa();
     diagram_->SetNameColor(node, medians, taxa, dialog->TextColor());
     diagram_->SetNameHeight(node, medians, taxa, dialog->TextSize());
@@ -138,8 +142,8 @@ void TGraphik_Menue::CmbColorSchemeChange()
         return;
     const int index = CmbColorScheme->currentIndex();
     if (index <= 0) {
-        DeactivateSchemes(*diagram_);
         SaveUndoInformation();
+        DeactivateSchemes(*diagram_);
         refreshButtonClick();
         return;
     }
@@ -153,8 +157,8 @@ void TGraphik_Menue::CmbColorSchemeChange()
     dialog->SetSchemeLabels(scheme.Labels);
     if (dialog->exec() != QDialog::Accepted)
         return;
-    scheme.Colors = dialog->SchemeColours();
     SaveUndoInformation();
+    scheme.Colors = dialog->SchemeColours();
     DeactivateSchemes(*diagram_);
     scheme.Active = true;
     refreshButtonClick();
@@ -189,7 +193,6 @@ void TGraphik_Menue::LoadTraits1Click()
     }
     ClearRotationSelection();
     SaveUndoInformation();
-    schemesBeforeTraits_ = diagram_->Schemes;
     const TraitsReport applied = ApplyTraits(*diagram_, table);
     const std::string report = TraitsReportMessage(applied);
     SchemesBuilt = true;

@@ -152,14 +152,17 @@ bool LoadTraitsAskingColumns(QWidget* parent, const std::string& fileName, bool 
     // A NEXUS block, a table of two columns, or what no table reader takes: as before.
     if (!in || nexus || !ParseMetadataTable(text, metadata).empty() || metadata.Columns.size() <= 2)
         return LoadTraitsFile(fileName, table);
-    // Counts per group are always offered (choosing them shows why a faulty count table is
-    // refused), and chosen first when the cells after the first column are all counts.
+    // A table whose cells after the first column are all counts is a table of counts per
+    // group, read as before (with its own message when it is faulty); only other tables of
+    // many columns ask for their columns.
     bool countsLike = true;
     for (const auto& row : metadata.Rows)
         for (size_t c = 1; c < row.Cells.size() && countsLike; ++c)
             for (char ch : row.Cells[c])
                 countsLike = countsLike && (std::isdigit(static_cast<unsigned char>(ch)) || ch == '?');
-    TTraitColumnsDlg dialog(metadata, fileName, countsLike, allowRamp, parent);
+    if (countsLike)
+        return LoadTraitsFile(fileName, table);
+    TTraitColumnsDlg dialog(metadata, fileName, false, allowRamp, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const TraitColumnChoice choice = dialog.Choice();

@@ -38,8 +38,9 @@ private:
     bool counts_, ramp_;
 };
 
-// Reads a traits file as the forms do: a NEXUS TRAITS block or a table of two columns as it is;
-// a table of more columns after the user chose its columns in TTraitColumnsDlg. False when the
+// Reads a traits file as the forms do: a NEXUS TRAITS block, a table of two columns or a table
+// of counts per group (every cell after the first column a count) as it is; another table of
+// more columns after the user chose its columns in TTraitColumnsDlg. False when the
 // file is refused (its message shown) or the dialog cancelled. `description`, when given,
 // receives the column chosen ("country", "date by month"), empty for the two plain shapes.
 bool LoadTraitsAskingColumns(QWidget* parent, const std::string& fileName, bool allowRamp, TraitTable& table,

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialog>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -110,12 +109,7 @@ TEST_F(PopulationStatisticsForm, RefusedFilesKeepWhatIsShown)
     recorder.fileNames.push_back(dir.file("missing.rdf"));
     recorder.fileNames.push_back(dir.file("bad.csv"));
     form.OpenDataClick();
-    {
-        // Three columns: the columns are asked for; counts per group, chosen first, fail.
-        ModalDriver driver({[](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); }});
-        form.OpenTraitsClick();
-        EXPECT_EQ(driver.actionsRun(), 1u);
-    }
+    form.OpenTraitsClick();
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_NE(recorder.messages[1].find("The traits file"), std::string::npos) << recorder.messages[1];
     EXPECT_EQ(PopulationStatisticsText(form.rows()), PopulationStatisticsText(before));
