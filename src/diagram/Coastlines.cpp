@@ -208,8 +208,11 @@ void joinShores(BinnedPieces& binned, Coastlines& coast)
                 shape.Points.push_back({shape.Points.back().Lon, pole});
                 shape.Points.push_back({shape.Points.front().Lon, pole});
             }
-            // The Antarctic ice front and grounding line (levels 5, 6) bound land like a shore.
-            if (shape.Level >= 5)
+            // Antarctica comes twice: along its ice front (level 5, or 1) and along the grounding
+            // line under the ice shelves (level 6). The map shows the ice front, as maps do.
+            if (shape.Level == 6)
+                continue;
+            if (shape.Level == 5)
                 shape.Level = 1;
             if (shape.Points.size() >= 2)
                 coast.Shores.push_back(std::move(shape));
