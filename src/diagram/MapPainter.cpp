@@ -331,10 +331,10 @@ double largestRadiusFor(const MapPicture& p)
 
 char CoastlineResolutionFor(const MapProjection& projection)
 {
-    const double span = projection.LonMax - projection.LonMin;
-    if (projection.World && span > 200)
-        return 'c';
-    return span > 50 ? 'l' : 'i';
+    // Degrees of latitude per pixel: the crude set where a pixel spans more than a fifth of a
+    // degree, the low one down to a twentieth, the intermediate one below.
+    const double degreesPerPixel = 180.0 / 3.14159265358979323846 / std::max(projection.Scale, 1e-9);
+    return degreesPerPixel > 0.2 ? 'c' : degreesPerPixel > 0.05 ? 'l' : 'i';
 }
 
 void LayOutMapPicture(MapPicture& picture)

@@ -23,7 +23,7 @@ struct MapPicture {
 };
 
 // The coastline resolution for the map's scale: crude for the world, low for a continent,
-// intermediate for a smaller region.
+// intermediate for a smaller region or a map zoomed in.
 char CoastlineResolutionFor(const MapProjection& projection);
 
 // Chooses the projection for the picture's size, zoom and pan and places the pies.

@@ -274,6 +274,8 @@ void TGraphik_Menue::BuildMenu()
     ExportNetwork1 = file->addAction("Export &network...");
     ExportNetwork1->setObjectName("ExportNetwork1");
     ExportNetwork1->setEnabled(false);
+    MapOfPlaces1 = file->addAction("&Map of places...");
+    MapOfPlaces1->setObjectName("MapOfPlaces1");
     Print1 = file->addAction("&Print");
     Print1->setObjectName("Print1");
     Print1->setEnabled(false);
@@ -289,6 +291,7 @@ void TGraphik_Menue::ConnectControls()
     connect(LoadTraits1, &QAction::triggered, this, [this] { LoadTraits1Click(); });
     connect(Save1, &QAction::triggered, this, [this] { SaveCommand(); });
     connect(ExportNetwork1, &QAction::triggered, this, [this] { ExportNetwork1Click(); });
+    connect(MapOfPlaces1, &QAction::triggered, this, [this] { MapOfPlaces1Click(); });
     connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
     connect(Printersetup1, &QAction::triggered, this, [this] { Printersetup1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
@@ -399,13 +402,15 @@ void TGraphik_Menue::refreshButtonClick()
         if (tidied_) {
             // The command line's readable picture of the same network at this size.
             PaintReadablePicture(*canvas_, *diagram_, width, height, displayOptions(), LegendChoice());
+            PaintNodeHighlights();
             canvas_->Refresh();
             return;
         }
         canvas_->SetAntialiasing(false);
         diagram_->Draw(*canvas_, width, height, displayOptions());
         legendBox_ = DrawFormLegend(*canvas_, *diagram_, width, height, displayOptions());
-        if (!legendBox_.empty())
+        PaintNodeHighlights();
+        if (!legendBox_.empty() || !highlightedNodes_.empty())
             canvas_->Refresh();
     } catch (const std::exception&) {
         // The image keeps what was drawn.

@@ -27,6 +27,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TMapWindow;
 class TNetworkLayout;
 
 // The form's image: shows a QImage of its own size that the layout and the redraw paint on,
@@ -109,6 +110,13 @@ public:
     void SaveCommand();
     // "Export &network...": the shown network as GraphML or GML for graph tools.
     void ExportNetwork1Click();
+    // "&Map of places...": the map of where the haplotypes were found, beside the form; a
+    // place clicked there rings its haplotypes here, a node clicked here rings its places there.
+    void MapOfPlaces1Click();
+    TMapWindow* mapWindow() const { return mapWindow_; }
+    // Rings the nodes (1-based) on the image until the next selection; empty clears.
+    void HighlightNodes(const std::vector<int>& nodes);
+    const std::vector<int>& highlightedNodes() const { return highlightedNodes_; }
     void Print1Click();
     void Printersetup1Click();
     void Exit1Click();
@@ -191,6 +199,7 @@ public:
     QAction* LoadTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* ExportNetwork1 = nullptr;
+    QAction* MapOfPlaces1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* Printersetup1 = nullptr;
     QAction* Exit1 = nullptr;
@@ -239,6 +248,9 @@ private:
     // loses nothing and needs no warning.
     bool SavedFormattedIsCurrent() const;
 
+    void PaintNodeHighlights();
+    TMapWindow* mapWindow_ = nullptr;  // a child window, made on first use
+    std::vector<int> highlightedNodes_;
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;
     std::unique_ptr<Canvas> canvas_;
     LegendBox legendBox_;

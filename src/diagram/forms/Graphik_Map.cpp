@@ -1,0 +1,51 @@
+// The drawing form's side of the map of sampling places: opening the map window beside the
+// form and the rings of the haplotypes a place on the map was clicked for.
+#include <QPushButton>
+#include <cmath>
+
+#include "diagram/Canvas.h"
+#include "diagram/forms/Graphik_Menue.h"
+#include "diagram/forms/MapWindow.h"
+#include "platform/Platform.h"
+
+void TGraphik_Menue::MapOfPlaces1Click()
+{
+    if (!diagram_ || diagram_->TaxonCount() == 0) {
+        ShowMessage("Open a network first: the map shows where its haplotypes were found.");
+        return;
+    }
+    if (!mapWindow_) {
+        mapWindow_ = new TMapWindow(this);
+        mapWindow_->OpenButton->hide();  // the map follows this form's network
+        mapWindow_->onPlaceSelected = [this](const std::vector<int>& nodes) { HighlightNodes(nodes); };
+    }
+    mapWindow_->SetDiagram(*diagram_, DiagramFileName);
+    mapWindow_->show();
+    mapWindow_->raise();
+}
+
+void TGraphik_Menue::HighlightNodes(const std::vector<int>& nodes)
+{
+    highlightedNodes_ = nodes;
+    refreshButtonClick();
+    Image1->update();
+}
+
+void TGraphik_Menue::PaintNodeHighlights()
+{
+    if (highlightedNodes_.empty() || !diagram_)
+        return;
+    const DiagramDisplayOptions options = displayOptions();
+    const double dx = diagram_->ImageCenterX - diagram_->DiagramCenterX;
+    const double dy = diagram_->ImageCenterY - diagram_->DiagramCenterY;
+    canvas_->SetPen(0x1010D0, 3, 0);  // red, solid
+    canvas_->SetBrush(ColorWhite, BrushClear);
+    for (int node : highlightedNodes_) {
+        if (node < 1 || node > diagram_->TaxonCount() || !diagram_->Taxon(node).Active)
+            continue;
+        const TaxonType& t = diagram_->Taxon(node);
+        const int r = std::max(diagram_->NodeRadius(node, options), 3) + 4;
+        const int x = static_cast<int>(std::lround(t.X + dx)), y = static_cast<int>(std::lround(t.Y + dy));
+        canvas_->Ellipse(x - r, y - r, x + r + 1, y + r + 1);
+    }
+}
