@@ -22,7 +22,7 @@ const QColor BorderColour(0xC9, 0xBF, 0xCC);
 const QColor GraticuleColour(0xCE, 0xD8, 0xE0);
 const QColor FrameColour(0x8A, 0x96, 0xA0);
 const QColor TextColour(0x33, 0x33, 0x33);
-const QColor HighlightColour(0xD0, 0x10, 0x10);
+const QColor HighlightColour(0x00, 0x5A, 0xFF);  // as the rings of the network's nodes
 
 constexpr int LegendWidth = 180;
 
@@ -168,8 +168,13 @@ void paintGraticuleLabels(QPainter& painter, const MapProjection& pr)
     const double latLo = std::max(pr.LatMin, -90.0), latHi = std::min(pr.LatMax, 90.0);
     double lastRight = -1e9;
     for (double lon = std::ceil(pr.LonMin / lonStep) * lonStep; lon <= pr.LonMax + 1e-9; lon += lonStep) {
+        // Where the meridian leaves the frame at the bottom (or ends at the pole line).
         double x = 0, y = 0;
-        pr.Project(lon, latLo, x, y);
+        for (double lat = latLo; lat <= latHi; lat += 0.25) {
+            pr.Project(lon, lat, x, y);
+            if (y <= bottom + 0.5)
+                break;
+        }
         const QString text = degreeText(wrapLon(lon), false);
         const double w = metrics.horizontalAdvance(text);
         if (x - w / 2 < lastRight + 4 || x < pr.Left - 1 || x > pr.Left + pr.Width + 1)
@@ -184,7 +189,7 @@ void paintGraticuleLabels(QPainter& painter, const MapProjection& pr)
             continue;
         const QString text = degreeText(lat, true);
         const double w = metrics.horizontalAdvance(text);
-        painter.drawText(QPointF(std::min(x, double(pr.Left)) - 4 - w, y + metrics.ascent() / 2 - 1), text);
+        painter.drawText(QPointF(pr.Left - 4 - w, y + metrics.ascent() / 2 - 1), text);
     }
 }
 

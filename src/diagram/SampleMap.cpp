@@ -415,12 +415,15 @@ MapProjection ChooseProjection(const SampleMap& map, int left, int top, int widt
     const double west = gapEnd, east = gapEnd + lonSpan;  // east may exceed 180
     p.World = lons.empty() || lonSpan > 150 || latMax - latMin > 90;
     if (p.World) {
-        // Centred on the Greenwich meridian unless places lie near the antimeridian: then the
-        // edge goes through the middle of the widest stretch without places.
-        bool nearAntimeridian = false;
-        for (double lon : lons)
-            nearAntimeridian = nearAntimeridian || std::abs(lon) > 170;
-        p.CentralLon = nearAntimeridian && gap > 20 ? std::round((gapEnd - gap / 2 + 180) / 10) * 10 : 0;
+        // Centred on the Greenwich meridian unless places lie on both sides of the antimeridian
+        // close to it (the map's edge would part them): then the edge goes through the middle
+        // of the widest stretch without places.
+        bool nearEast = false, nearWest = false;
+        for (double lon : lons) {
+            nearEast = nearEast || lon > 170;
+            nearWest = nearWest || lon < -170;
+        }
+        p.CentralLon = nearEast && nearWest && gap > 20 ? std::round((gapEnd - gap / 2 + 180) / 10) * 10 : 0;
         while (p.CentralLon > 180)
             p.CentralLon -= 360;
         while (p.CentralLon < -180)

@@ -38,7 +38,7 @@ void TGraphik_Menue::PaintNodeHighlights()
     const DiagramDisplayOptions options = displayOptions();
     const double dx = diagram_->ImageCenterX - diagram_->DiagramCenterX;
     const double dy = diagram_->ImageCenterY - diagram_->DiagramCenterY;
-    canvas_->SetPen(0x1010D0, 3, 0);  // red, solid
+    canvas_->SetPen(0xFF5A00, 3, 0);  // bright blue (the labels are red), solid
     canvas_->SetBrush(ColorWhite, BrushClear);
     for (int node : highlightedNodes_) {
         if (node < 1 || node > diagram_->TaxonCount() || !diagram_->Taxon(node).Active)

@@ -51,7 +51,7 @@ TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
     ASSERT_EQ(g.highlightedNodes(), p.Nodes);
     for (int node : p.Nodes) {
         const int r = std::max(f.d().NodeRadius(node, g.displayOptions()), 3) + 4;
-        EXPECT_EQ(ImagePixel(f.image(), NodePixel(f.d(), node) + QPoint(r, 0)), 0x1010D0) << node;
+        EXPECT_EQ(ImagePixel(f.image(), NodePixel(f.d(), node) + QPoint(r, 0)), 0xFF5A00) << node;
     }
     EXPECT_EQ(map->picture().Highlighted, std::vector<int>{paris});
     map->ClickAt(2, 2);  // off every pie: the selection is cleared
