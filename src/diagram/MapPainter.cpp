@@ -114,7 +114,7 @@ QString degreeText(double value, bool latitude)
 {
     const double v = std::round(value * 1000) / 1000;
     QString number = QString::number(std::abs(v), 'g', 6);
-    if (v == 0)
+    if (v == 0 || (!latitude && std::abs(v) == 180))
         return number + QChar(0x00B0);
     return number + QChar(0x00B0) + (latitude ? (v > 0 ? "N" : "S") : (v > 0 ? "E" : "W"));
 }
