@@ -294,9 +294,51 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         std::vector<std::pair<int, int64_t>> order(perNode.begin(), perNode.end());
         std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.second > b.second; });
         std::unordered_map<int, int> categoryOfNode;
+        // The network's own colours when its nodes were coloured one colour each, in at least
+        // two colours: one slice kind per colour, so map and network read alike.
+        std::map<std::pair<TColor, uint8_t>, size_t> colourIndex;
+        bool ownColours = true;
+        for (const auto& [node, samples] : order) {
+            (void)samples;
+            const PieType& pies = d.Taxon(node).Pies;
+            if (pies.size() != 1) {
+                ownColours = false;
+                break;
+            }
+            colourIndex.emplace(std::pair{pies[0].Color, pies[0].Pattern}, colourIndex.size());
+        }
+        if (ownColours && colourIndex.size() >= 2) {
+            std::map<std::pair<TColor, uint8_t>, int> categoryOfColour;
+            for (const auto& [node, samples] : order) {
+                (void)samples;
+                const TaxonType& t = d.Taxon(node);
+                const auto key = std::pair{t.Pies[0].Color, t.Pies[0].Pattern};
+                auto [it, fresh] = categoryOfColour.emplace(key, static_cast<int>(map.Categories.size()));
+                if (fresh)
+                    map.Categories.push_back({"", key.first, key.second, {}});
+                map.Categories[static_cast<size_t>(it->second)].Nodes.push_back(node);
+                categoryOfNode[node] = it->second;
+            }
+            for (auto& category : map.Categories) {
+                auto nameOf = [&](int node) {
+                    const TaxonType& t = d.Taxon(node);
+                    return t.DisplayName.empty() ? t.Name : trim(t.DisplayName);
+                };
+                const size_t n = category.Nodes.size();
+                if (category.Color == NoTraitColor && n > 1)
+                    category.Label = OtherHaplotypesLabel;
+                else if (n == 1)
+                    category.Label = nameOf(category.Nodes[0]);
+                else if (n == 2)
+                    category.Label = nameOf(category.Nodes[0]) + ", " + nameOf(category.Nodes[1]);
+                else
+                    category.Label = nameOf(category.Nodes[0]) + " and " + std::to_string(n - 1) + " more";
+            }
+        }
         const bool pool = order.size() > MapHaplotypeColours;
         const size_t own = pool ? MapHaplotypeColours - 1 : order.size();
-        for (size_t k = 0; k < order.size(); ++k) {
+        const bool networkColours = !map.Categories.empty();
+        for (size_t k = 0; !networkColours && k < order.size(); ++k) {
             const int node = order[k].first;
             if (k < own) {
                 const TaxonType& t = d.Taxon(node);

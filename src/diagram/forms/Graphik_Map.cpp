@@ -3,7 +3,9 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "data/TraitTable.h"
 #include "diagram/Canvas.h"
+#include "diagram/SampleMap.h"
 #include "diagram/forms/Graphik_Menue.h"
 #include "diagram/forms/MapWindow.h"
 #include "platform/Platform.h"
@@ -18,6 +20,8 @@ void TGraphik_Menue::MapOfPlaces1Click()
         mapWindow_ = new TMapWindow(this);
         mapWindow_->OpenButton->hide();  // the map follows this form's network
         mapWindow_->onPlaceSelected = [this](const std::vector<int>& nodes) { HighlightNodes(nodes); };
+        mapWindow_->onColourNetwork = [this] { ColourNetworkAsMap(); };
+        mapWindow_->ColourNetworkButton->show();
     }
     mapWindow_->SetDiagram(*diagram_, DiagramFileName);
     mapWindow_->show();
@@ -48,4 +52,30 @@ void TGraphik_Menue::PaintNodeHighlights()
         const int x = static_cast<int>(std::lround(t.X + dx)), y = static_cast<int>(std::lround(t.Y + dy));
         canvas_->Ellipse(x - r, y - r, x + r + 1, y + r + 1);
     }
+}
+
+void TGraphik_Menue::ColourNetworkAsMap()
+{
+    if (!diagram_ || !mapWindow_ || layoutRunning())
+        return;
+    const SampleMap& map = mapWindow_->picture().Map;
+    if (map.ByGroup) {
+        // The group column becomes the network's traits, read by the traits code itself, so
+        // the colours are those of the map's slices by construction.
+        ApplyTraitTable(mapWindow_->GroupTraits());
+    } else {
+        ClearRotationSelection();
+        SaveUndoInformation();
+        for (const MapCategory& category : map.Categories)
+            for (int node : category.Nodes)
+                if (node >= 1 && node <= diagram_->TaxonCount()) {
+                    TaxonType& t = diagram_->Taxon(node);
+                    t.Pies = {{"", category.Color, std::max(t.Frequency, 1), category.Pattern}};
+                }
+        refreshButtonClick();
+    }
+    DiagramSaved = false;
+    Image1->update();
+    // The map reads the network's colours from now on.
+    mapWindow_->SetDiagram(*diagram_, DiagramFileName);
 }

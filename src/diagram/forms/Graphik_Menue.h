@@ -28,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TMapWindow;
+struct TraitTable;
 class TNetworkLayout;
 
 // The form's image: shows a QImage of its own size that the layout and the redraw paint on,
@@ -249,6 +250,10 @@ private:
     bool SavedFormattedIsCurrent() const;
 
     void PaintNodeHighlights();
+    // Makes the nodes trait pies of `table` (Undo takes it back) and shows what did not match.
+    void ApplyTraitTable(const TraitTable& table);
+    // The map's colours on the network: its haplotype colours, or the pies of its group column.
+    void ColourNetworkAsMap();
     TMapWindow* mapWindow_ = nullptr;  // a child window, made on first use
     std::vector<int> highlightedNodes_;
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
@@ -107,6 +108,8 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     ZoomOutButton = new QPushButton("Zoom o&ut", central);
     WholeMapButton = new QPushButton("&Whole map", central);
     ExportButton = new QPushButton("&Export map...", central);
+    ColourNetworkButton = new QPushButton("&Colour network alike", central);
+    ColourNetworkButton->hide();
     row->addWidget(OpenButton);
     row->addWidget(MetadataButton);
     auto label = [&](const char* text, QWidget* buddy) {
@@ -124,6 +127,7 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     row->addWidget(ZoomOutButton);
     row->addWidget(WholeMapButton);
     row->addWidget(ExportButton);
+    row->addWidget(ColourNetworkButton);
     column->addLayout(row);
     view_ = new TMapView(central);
     column->addWidget(view_, 1);
@@ -136,6 +140,10 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     connect(OpenButton, &QPushButton::clicked, this, &TMapWindow::OpenNetworkClick);
     connect(MetadataButton, &QPushButton::clicked, this, &TMapWindow::MetadataClick);
     connect(ExportButton, &QPushButton::clicked, this, &TMapWindow::ExportClick);
+    connect(ColourNetworkButton, &QPushButton::clicked, this, [this] {
+        if (onColourNetwork && hasMap())
+            onColourNetwork();
+    });
     connect(ZoomInButton, &QPushButton::clicked, this, [this] { ZoomBy(1.5); });
     connect(ZoomOutButton, &QPushButton::clicked, this, [this] { ZoomBy(1 / 1.5); });
     connect(WholeMapButton, &QPushButton::clicked, this, &TMapWindow::WholeMap);
@@ -421,4 +429,36 @@ bool TMapWindow::ExportMap(const std::string& fileName)
     return WriteCanvasPicture(
         picture_.Width, picture_.Height, [&](Canvas& canvas) { PaintMapPicture(canvas, picture_, coast); }, fileName,
         format, "Map of sampling places drawn by Tessara");
+}
+
+TraitTable TMapWindow::GroupTraits() const
+{
+    TraitTable traits;
+    if (!haveTable_ || !picture_.Map.ByGroup)
+        return traits;
+    const int column = table_.ColumnIndex(SliceColumn->currentText().toStdString());
+    if (column == MetadataTable::NoColumn)
+        return traits;
+    traits.GroupPerSequence = true;
+    std::unordered_map<std::string, size_t> index;
+    std::vector<size_t> groupOfRow;
+    for (const auto& row : table_.Rows) {
+        const std::string name = row.Cells.empty() ? std::string() : row.Cells[0];
+        std::string group = static_cast<size_t>(column) < row.Cells.size() ? row.Cells[static_cast<size_t>(column)] : "";
+        const size_t a = group.find_first_not_of(" \t"), b = group.find_last_not_of(" \t");
+        group = a == std::string::npos ? std::string() : group.substr(a, b - a + 1);
+        if (name.empty() || group.empty())
+            continue;  // a sequence without a group counts as "no trait", as on the map
+        auto [it, fresh] = index.emplace(group, traits.Groups.size());
+        if (fresh)
+            traits.Groups.push_back(group);
+        traits.Rows.push_back({name, {}, row.Line});
+        groupOfRow.push_back(it->second);
+    }
+    // One group per sequence: a row counts 1 in its group's place.
+    for (size_t r = 0; r < traits.Rows.size(); ++r) {
+        traits.Rows[r].Counts.assign(traits.Groups.size(), 0);
+        traits.Rows[r].Counts[groupOfRow[r]] = 1;
+    }
+    return traits;
 }

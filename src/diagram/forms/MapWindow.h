@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/MetadataTable.h"
+#include "data/TraitTable.h"
 #include "diagram/Dia_File.h"
 #include "diagram/MapPainter.h"
 
@@ -50,6 +51,12 @@ public:
     void ShowPlacesOfNode(int node);
     // Told the haplotypes (nodes, 1-based) of a clicked place; empty when the selection was cleared.
     std::function<void(const std::vector<int>& nodes)> onPlaceSelected;
+    // "&Colour network alike" (shown beside the drawing form): gives the network the map's
+    // colours. Set before the window is first shown.
+    std::function<void()> onColourNetwork;
+    // The chosen group column as a traits table (one group per sequence, groups in order of
+    // first appearance, as the map's slices); no groups when the slices are haplotypes.
+    TraitTable GroupTraits() const;
 
     // --- state, readable by tests ---
     const MapPicture& picture() const { return picture_; }
@@ -67,6 +74,7 @@ public:
     QPushButton* ZoomOutButton = nullptr;
     QPushButton* WholeMapButton = nullptr;
     QPushButton* ExportButton = nullptr;
+    QPushButton* ColourNetworkButton = nullptr;
     QLabel* Status = nullptr;
 
 private:

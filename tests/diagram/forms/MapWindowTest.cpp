@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include "common/TestSupport.h"
 #include "diagram/forms/DrawingFormSupport.h"
@@ -75,6 +76,29 @@ TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
     const std::string pdf = dir.file("shown.pdf");
     ASSERT_TRUE(map->ExportMap(pdf));
     EXPECT_EQ(ReadFileBytes(pdf).substr(0, 5), "%PDF-");
+
+    // The network takes the map's colours (Undo takes them back), and the map then reads its
+    // colours from the network: the same slices, one colour per haplotype.
+    const std::vector<MapCategory> before = map->picture().Map.Categories;
+    ASSERT_EQ(before.size(), 4u);  // the haplotypes of the placed samples
+    ASSERT_FALSE(map->ColourNetworkButton->isHidden());
+    const TColor original = f.d().Taxon(before[0].Nodes[0]).Pies[0].Color;
+    map->ColourNetworkButton->click();
+    for (const auto& c : before)
+        for (int n : c.Nodes) {
+            ASSERT_EQ(f.d().Taxon(n).Pies.size(), 1u);
+            EXPECT_EQ(f.d().Taxon(n).Pies[0].Color, c.Color) << c.Label;
+        }
+    EXPECT_EQ(ImagePixel(f.image(), NodePixel(f.d(), before[0].Nodes[0])), before[0].Color);
+    const std::vector<MapCategory>& after = map->picture().Map.Categories;
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].Color, before[i].Color);
+        EXPECT_EQ(after[i].Label, before[i].Label);
+        EXPECT_EQ(after[i].Nodes, before[i].Nodes);
+    }
+    g.UndoButtonClick();
+    EXPECT_EQ(f.d().Taxon(before[0].Nodes[0]).Pies[0].Color, original);
 
     // Zoom shows the places larger; the whole map comes back.
     const double radius = places[static_cast<size_t>(paris)].Radius;
