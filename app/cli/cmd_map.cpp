@@ -146,8 +146,9 @@ int mapCommand(int argc, char** argv)
         source.PlaceColumn = args.value("--place");
     }
     const std::string refusal = BuildSampleMap(diagram, source, picture.Map);
+    // When no sample could be placed, the reason says it all; otherwise the samples left off.
     const std::string problems = SampleMapProblemsMessage(picture.Map);
-    if (!problems.empty())
+    if (refusal.empty() && !problems.empty())
         ShowMessage(problems);
     if (!refusal.empty()) {
         ShowMessage(refusal);

@@ -88,7 +88,7 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle("Map of Sampling Places");
-    resize(1200, 760);
+    resize(1100, 720);
     QMenu* file = menuBar()->addMenu("&File");
     connect(file->addAction("&Open network..."), &QAction::triggered, this, &TMapWindow::OpenNetworkClick);
     connect(file->addAction("Metadata &table..."), &QAction::triggered, this, &TMapWindow::MetadataClick);
@@ -119,16 +119,20 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
         row->addWidget(buddy);
     };
     label("L&atitude:", LatColumn);
-    label("L&ongitude:", LonColumn);
+    label("Lo&ngitude:", LonColumn);
     label("&Slices:", SliceColumn);
     label("&Places:", PlaceColumn);
     row->addStretch();
-    row->addWidget(ZoomInButton);
-    row->addWidget(ZoomOutButton);
-    row->addWidget(WholeMapButton);
-    row->addWidget(ExportButton);
-    row->addWidget(ColourNetworkButton);
     column->addLayout(row);
+    // The view's commands on a row of their own, so the window fits a small screen.
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(ZoomInButton);
+    commands->addWidget(ZoomOutButton);
+    commands->addWidget(WholeMapButton);
+    commands->addWidget(ExportButton);
+    commands->addWidget(ColourNetworkButton);
+    commands->addStretch();
+    column->addLayout(commands);
     view_ = new TMapView(central);
     column->addWidget(view_, 1);
     Status = new QLabel(central);
@@ -136,6 +140,7 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     column->addWidget(Status);
     setCentralWidget(central);
     FillColumnChoices();
+    Status->setText("Open a network (File > Open network) to map its samples.");
 
     connect(OpenButton, &QPushButton::clicked, this, &TMapWindow::OpenNetworkClick);
     connect(MetadataButton, &QPushButton::clicked, this, &TMapWindow::MetadataClick);
@@ -295,7 +300,8 @@ void TMapWindow::Rebuild()
         text = std::to_string(picture_.Map.SamplesPlaced) + " samples in " + std::to_string(picture_.Map.Places.size()) +
                " places.";
     }
-    if (!picture_.Map.Problems.empty()) {
+    // When no sample could be placed, the reason says it all; otherwise the samples left off.
+    if (refusal.empty() && !picture_.Map.Problems.empty()) {
         const std::string problems = SampleMapProblemsMessage(picture_.Map);
         text += " " + problems.substr(0, problems.find('\n'));
         // Shown once, when the samples are collected; the status line keeps the count.

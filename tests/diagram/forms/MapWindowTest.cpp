@@ -12,12 +12,18 @@
 
 namespace {
 
-TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
+// The median-joining network of the fixture's places, computed into `dir` as places.out.
+void ComputePlacesNetwork(const TempDir& dir)
 {
-    TempDir dir;
     const std::string rdf = dir.file("places.rdf");
     WriteFileBytes(rdf, ReadFileBytes(FixturePath("map/places.rdf")));
     ASSERT_EQ(RunCommand("'" + CliPath() + "' mj '" + rdf + "'").status, 0);
+}
+
+TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
+{
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(ComputePlacesNetwork(dir));
     const std::string fdi = dir.file("places.fdi");
     ASSERT_EQ(RunCommand("'" + CliPath() + "' draw '" + dir.file("places.out") + "' -o '" + fdi + "'").status, 0);
 
@@ -111,9 +117,7 @@ TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
 TEST(MapWindow, MetadataColumnsAreGuessedAndChosen)
 {
     TempDir dir;
-    const std::string rdf = dir.file("places.rdf");
-    WriteFileBytes(rdf, ReadFileBytes(FixturePath("map/places.rdf")));
-    ASSERT_EQ(RunCommand("'" + CliPath() + "' mj '" + rdf + "'").status, 0);
+    ASSERT_NO_FATAL_FAILURE(ComputePlacesNetwork(dir));
     const std::string meta = dir.file("meta.csv");
     WriteFileBytes(meta, "name,Latitude,Longitude,site\nDarwin1,-12.45,130.83,NT\nDarwin2,-12.45,130.83,NT\n"
                          "Paris1,48.86,2.35,IDF\nLima,-12.05,-77.04,LIM\n");
