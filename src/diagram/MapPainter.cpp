@@ -276,16 +276,22 @@ void paintLegend(Canvas& canvas, const MapPicture& p, double largestRadius)
             shown.push_back(k);
     }
     const int largest = map.LargestPlace();
+    // Reference circles of the largest place, a round number and 1, each labelled at its top;
+    // a circle whose label would touch another's is left out.
+    auto labelTop = [&](int n) { return 2 * largestRadius * (1 - std::sqrt(static_cast<double>(n) / largest)); };
+    const double labelGap = metrics.height() - 1;
     std::vector<int> sizes{largest};
-    if (largest >= 4) {
-        const double mid = largest / 4.0;
-        const double magnitude = std::pow(10.0, std::floor(std::log10(mid)));
-        int round = static_cast<int>(std::round(mid / magnitude) * magnitude);
-        if (round > 1 && round < largest)
-            sizes.push_back(round);
-    }
-    if (largest > 1)
+    if (largest > 1 && labelTop(1) - labelTop(largest) >= labelGap) {
+        if (largest >= 4) {
+            const double mid = largest / 4.0;
+            const double magnitude = std::pow(10.0, std::floor(std::log10(mid)));
+            const int round = static_cast<int>(std::round(mid / magnitude) * magnitude);
+            if (round > 1 && round < largest && labelTop(round) - labelTop(largest) >= labelGap &&
+                labelTop(1) - labelTop(round) >= labelGap)
+                sizes.push_back(round);
+        }
         sizes.push_back(1);
+    }
     const double sizesHeight = 2 * largestRadius + line + 8;
     const double height = line * (2 + static_cast<double>(shown.size())) + sizesHeight + 12;
     painter.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 0.8));

@@ -478,8 +478,8 @@ MapProjection ChooseProjection(const SampleMap& map, int left, int top, int widt
         const double lonMargin = std::max(lonSpan * 0.15, 3.0), latMargin = std::max((latMax - latMin) * 0.15, 3.0);
         p.LonMin = west - lonMargin;
         p.LonMax = east + lonMargin;
-        p.LatMin = std::max(latMin - latMargin, -85.0);
-        p.LatMax = std::min(latMax + latMargin, 85.0);
+        p.LatMin = std::max(latMin - latMargin, -90.0);
+        p.LatMax = std::min(latMax + latMargin, 90.0);
         p.CentralLon = (p.LonMin + p.LonMax) / 2;
         p.StandardLat = std::clamp((p.LatMin + p.LatMax) / 2, -60.0, 60.0);
     }
