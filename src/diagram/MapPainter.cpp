@@ -399,16 +399,7 @@ void PaintMapPicture(Canvas& canvas, const MapPicture& picture, const Coastlines
     if (coast)
         paintLand(painter, pr, *coast);
     paintGraticule(painter, pr);
-    painter.restore();
-    painter.setPen(QPen(FrameColour, 0.9));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(area);
-    paintGraticuleLabels(painter, pr);
-
-    // Leader lines and the points of moved pies, then the pies, the largest first so that a
-    // small pie is never hidden under a large one.
-    painter.save();
-    painter.setClipRect(frame);
+    // Leader lines and the points of moved pies, under the pies.
     const SampleMap& map = picture.Map;
     for (const auto& place : map.Places)
         if (place.Moved()) {
@@ -418,6 +409,20 @@ void PaintMapPicture(Canvas& canvas, const MapPicture& picture, const Coastlines
             painter.setPen(Qt::NoPen);
             painter.drawEllipse(QPointF(place.AnchorX, place.AnchorY), 1.8, 1.8);
         }
+    painter.restore();
+    // SVG drawings keep no clip paths (Qt's SVG writer drops them): what reaches beyond the
+    // shown area is covered in white instead, so every format shows the same.
+    QPainterPath outside;
+    outside.addRect(QRectF(-1, -1, picture.Width + 2, picture.Height + 2));
+    painter.fillPath(outside.subtracted(area), Qt::white);
+    painter.setPen(QPen(FrameColour, 0.9));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(area);
+    paintGraticuleLabels(painter, pr);
+
+    // The pies, the largest first so that a small pie is never hidden under a large one.
+    painter.save();
+    painter.setClipRect(frame);
     std::vector<size_t> order(map.Places.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <cmath>
 
 #include "common/TestSupport.h"
@@ -325,6 +327,26 @@ TEST_F(PlacesNetwork, CommandLineDrawsTheMapAndNamesWhatItLeftOff)
         }
     EXPECT_TRUE(land);
     EXPECT_TRUE(sea);
+    // The SVG drawing shows what the bitmap shows: nothing of the land beyond the world's edge.
+    const std::string svg = dir.file("places.svg");
+    r = RunCommand(cli + "'" + out + "' -o '" + svg + "' --size 800x500");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QSvgRenderer renderer(QString::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid());
+    QImage drawn(800, 500, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        renderer.render(&painter);
+    }
+    const QImage bitmap = image.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const QRgb a = drawn.pixel(x, y), b = bitmap.pixel(x, y);
+            differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60;
+        }
+    EXPECT_LT(differing, 800 * 500 / 200) << "pixels that differ between the SVG and the PNG";
     // An existing picture is kept without --yes.
     r = RunCommand(cli + "'" + out + "' -o '" + png + "'");
     EXPECT_EQ(r.status, 1);
