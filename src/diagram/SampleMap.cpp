@@ -203,11 +203,16 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         if (!table) {
             double lon = 0, lat = 0;
             std::string problem = "no coordinates (\"lon X lat Y\") in its information";
+            // Both in one information text ("lon 2.35 lat 48.86"), or each in one of its own.
+            std::string all;
             for (const auto& info : t.Info)
-                if (ParseLonLatText(info.Value, lon, lat)) {
-                    problem = checkCoordinates(true, lat, true, lon, "", "");
-                    break;
-                }
+                all += info.Value + " ";
+            bool found = false;
+            for (const auto& info : t.Info)
+                if (!found && ParseLonLatText(info.Value, lon, lat))
+                    found = true;
+            if (found || ParseLonLatText(all, lon, lat))
+                problem = checkCoordinates(true, lat, true, lon, "", "");
             if (!problem.empty())
                 map.Problems.push_back(name + ": " + problem);
             else

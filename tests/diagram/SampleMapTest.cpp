@@ -46,7 +46,8 @@ TEST(SampleMap, ReadsLonLatTexts)
 }
 
 // The network of the fixture: Darwin1 and Darwin2 identical (one node), Paris1 of frequency 2,
-// Paris2 at the same point written otherwise, Polar at latitude 95, Nowhere without coordinates.
+// Paris2 at the same point written otherwise, Polar at latitude 95, Nowhere without coordinates,
+// Lima with its longitude and latitude in two information texts.
 class PlacesNetwork : public ::testing::Test {
 protected:
     void SetUp() override
