@@ -440,7 +440,11 @@ void PaintMapPicture(Canvas& canvas, const MapPicture& picture, const Coastlines
     }
     painter.restore();
 
-    paintLegend(canvas, picture, largestRadiusFor(picture));
+    // The reference circles follow the pies as placed (crowded maps get smaller pies).
+    double largestRadius = 0;
+    for (const auto& place : map.Places)
+        largestRadius = std::max(largestRadius, place.Radius);
+    paintLegend(canvas, picture, largestRadius > 0 ? largestRadius : largestRadiusFor(picture));
     QFont small("DejaVu Sans");
     small.setPixelSize(9);
     painter.setFont(small);

@@ -171,9 +171,14 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
                                                                           : std::string();
     };
 
-    std::unordered_map<std::string, int> nodeOf;  // merged sequence -> the node it is drawn in
+    // Merged sequence -> the node it is drawn in (the first node of that name, as FindTaxon).
+    std::unordered_map<std::string, int> position;
+    for (int i = d.TaxonCount(); i >= 1; --i)
+        position[d.Taxon(i).Name] = i;
+    std::unordered_map<std::string, int> nodeOf;
     for (const auto& pair : d.EquivalentTaxa)
-        nodeOf[pair.Equivalent] = d.FindTaxon(pair.Taxon);
+        if (const auto it = position.find(pair.Taxon); it != position.end())
+            nodeOf[pair.Equivalent] = it->second;
 
     std::vector<Sample> samples;
     auto addFromRow = [&](const std::string& name, int node, int individuals, size_t row) {
@@ -523,6 +528,13 @@ MapProjection ChooseProjection(const SampleMap& map, int left, int top, int widt
 void PlacePies(SampleMap& map, const MapProjection& projection, double largestRadius)
 {
     const int largest = std::max(map.LargestPlace(), 1);
+    // Pies covering more than a third of the frame cannot be parted readably: they shrink alike.
+    double shares = 0;
+    for (const auto& place : map.Places)
+        shares += static_cast<double>(place.Samples) / largest;
+    const double frameArea = static_cast<double>(projection.Width) * projection.Height;
+    if (shares > 0)
+        largestRadius = std::min(largestRadius, std::max(std::sqrt(frameArea / 3 / (3.14159265358979323846 * shares)), 4.0));
     for (auto& place : map.Places) {
         double lon = place.Lon;
         // Longitudes on the map's side of the antimeridian.
@@ -567,10 +579,10 @@ void PlacePies(SampleMap& map, const MapProjection& projection, double largestRa
                             continue;
                         MapPlace& b = map.Places[j];
                         double dx = b.X - a.X, dy = b.Y - a.Y;
-                        double dist = std::hypot(dx, dy);
                         const double need = a.Radius + b.Radius + gap;
-                        if (dist >= need)
+                        if (dx * dx + dy * dy >= need * need)
                             continue;
+                        double dist = std::sqrt(dx * dx + dy * dy);
                         overlap = true;
                         if (dist < 1e-6) {
                             // Pies on one point part in a direction of their own.

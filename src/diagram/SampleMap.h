@@ -93,7 +93,8 @@ struct MapProjection {
 MapProjection ChooseProjection(const SampleMap& map, int left, int top, int width, int height);
 
 // Puts the pies on the picture: their area proportional to their samples, the largest of
-// `largestRadius` pixels, at their places; pies that would overlap are moved apart (the larger
+// `largestRadius` pixels (less when the pies would cover more than a third of the frame), at
+// their places; pies that would overlap are moved apart (the larger
 // move less) until none overlaps another, within the frame.
 void PlacePies(SampleMap& map, const MapProjection& projection, double largestRadius);
 

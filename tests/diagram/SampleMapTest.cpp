@@ -191,6 +191,27 @@ TEST(SampleMap, PieAreasFollowSamplesAndPiesDoNotOverlap)
     EXPECT_EQ(PlaceAt(map, far.AnchorX + 1, far.AnchorY), 40);
 }
 
+TEST(SampleMap, CrowdedPiesShrinkAlike)
+{
+    // 300 places of 10 to 40 samples on a 400 x 300 frame: pies of 30 pixels would cover it
+    // many times over; they shrink to a third of it, keeping their proportions.
+    SampleMap map;
+    map.Categories.push_back({"a", 0, 0, {}});
+    for (int i = 0; i < 300; ++i)
+        map.Places.push_back({std::to_string(i), 5 + (i % 20) * 0.5, 45 + (i / 20) * 0.5, 10 + 10 * (i % 4), {1}, {}});
+    const MapProjection pr = ChooseProjection(map, 0, 0, 400, 300);
+    PlacePies(map, pr, 30);
+    double area = 0, largest = 0;
+    for (const auto& p : map.Places) {
+        area += 3.14159265358979323846 * p.Radius * p.Radius;
+        largest = std::max(largest, p.Radius);
+    }
+    EXPECT_LT(largest, 30);
+    EXPECT_NEAR(area, 400 * 300 / 3.0, 1e-6 * area);
+    for (const auto& p : map.Places)
+        EXPECT_NEAR(p.Radius / largest, std::sqrt(p.Samples / 40.0), 1e-12);
+}
+
 TEST(MapProjection, EqualEarthForTheWorld)
 {
     SampleMap map;
