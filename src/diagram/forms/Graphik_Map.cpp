@@ -19,7 +19,12 @@ void TGraphik_Menue::MapOfPlaces1Click()
     if (!mapWindow_) {
         mapWindow_ = new TMapWindow(this);
         mapWindow_->OpenButton->hide();  // the map follows this form's network
-        mapWindow_->onPlaceSelected = [this](const std::vector<int>& nodes) { HighlightNodes(nodes); };
+        // Node numbers are those of the network the map was made from: after another file was
+        // opened here they mean nothing until the map is made again.
+        mapWindow_->onPlaceSelected = [this](const std::vector<int>& nodes) {
+            if (mapWindow_->diagramFile() == DiagramFileName)
+                HighlightNodes(nodes);
+        };
         mapWindow_->onColourNetwork = [this] { ColourNetworkAsMap(); };
         mapWindow_->ColourNetworkButton->show();
     }
@@ -37,7 +42,7 @@ void TGraphik_Menue::HighlightNodes(const std::vector<int>& nodes)
 
 void TGraphik_Menue::PaintNodeHighlights()
 {
-    if (highlightedNodes_.empty() || !diagram_)
+    if (highlightedNodes_.empty() || !diagram_ || !mapWindow_ || mapWindow_->diagramFile() != DiagramFileName)
         return;
     const DiagramDisplayOptions options = displayOptions();
     const double dx = diagram_->ImageCenterX - diagram_->DiagramCenterX;

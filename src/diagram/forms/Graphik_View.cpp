@@ -170,7 +170,7 @@ void TGraphik_Menue::LeftClickOnLink(int link)
 
 void TGraphik_Menue::LeftClickOnNode(int node)
 {
-    if (mapWindow_ && mapWindow_->isVisible())
+    if (mapWindow_ && mapWindow_->isVisible() && mapWindow_->diagramFile() == DiagramFileName)
         mapWindow_->ShowPlacesOfNode(node);
     if (RotationLink == 0) {
         MovedNode = node;

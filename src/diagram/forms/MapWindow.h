@@ -62,6 +62,7 @@ public:
     const MapPicture& picture() const { return picture_; }
     bool hasMap() const { return !picture_.Map.Places.empty(); }
     const QImage& shownImage() const;
+    const std::string& diagramFile() const { return diagramFile_; }
     std::string statusText() const;
 
     QComboBox* LatColumn = nullptr;

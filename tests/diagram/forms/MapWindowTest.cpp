@@ -53,7 +53,7 @@ TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
     ASSERT_GE(darwin, 0);
 
     // A place clicked on the map rings its haplotypes on the network.
-    const MapPlace& p = places[static_cast<size_t>(paris)];
+    const MapPlace p = places[static_cast<size_t>(paris)];  // a copy: the map is made again below
     map->ClickAt(p.X, p.Y);
     ASSERT_EQ(g.highlightedNodes(), p.Nodes);
     for (int node : p.Nodes) {
@@ -105,6 +105,19 @@ TEST(MapWindow, SelectionRunsBothWaysAndExportKeepsTheScene)
     }
     g.UndoButtonClick();
     EXPECT_EQ(f.d().Taxon(before[0].Nodes[0]).Pies[0].Color, original);
+
+    // Another network opened in the drawing form: the map's node numbers no longer apply.
+    map->ClickAt(p.X, p.Y);
+    ASSERT_FALSE(g.highlightedNodes().empty());
+    const std::string other = dir.file("other.fdi");
+    WriteFileBytes(other, ReadFileBytes(fdi));
+    ASSERT_TRUE(g.OpenFileNamed(other));
+    map->ClickAt(p.X, p.Y);
+    const int ringed = p.Nodes[0];
+    const int r0 = std::max(f.d().NodeRadius(ringed, g.displayOptions()), 3) + 4;
+    EXPECT_NE(ImagePixel(f.image(), NodePixel(f.d(), ringed) + QPoint(r0, 0)), 0xFF5A00);
+    g.MapOfPlaces1Click();  // the map of the network now shown
+    EXPECT_EQ(map->diagramFile(), other);
 
     // Zoom shows the places larger; the whole map comes back.
     const double radius = places[static_cast<size_t>(paris)].Radius;
