@@ -8,6 +8,7 @@
 
 #include "common/TestSupport.h"
 #include "diagram/forms/DrawingFormSupport.h"
+#include "diagram/Traits.h"
 #include "diagram/forms/MapWindow.h"
 
 namespace {
@@ -152,6 +153,47 @@ TEST(MapWindow, MetadataColumnsAreGuessedAndChosen)
     EXPECT_FALSE(map.LoadMetadata(dir.file("missing.csv")));
     EXPECT_NE(recorder.lastMessage().find("cannot be read"), std::string::npos);
     EXPECT_TRUE(map.picture().Map.ByGroup);  // the table in use stays
+}
+
+TEST(MapWindow, GroupColumnBecomesTheNetworksTraits)
+{
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(ComputePlacesNetwork(dir));
+    const std::string fdi = dir.file("places.fdi");
+    ASSERT_EQ(RunCommand("'" + CliPath() + "' draw '" + dir.file("places.out") + "' -o '" + fdi + "'").status, 0);
+    const std::string meta = dir.file("meta.tsv");
+    WriteFileBytes(meta, "name\tlat\tlon\tclade\nDarwin1\t-12.45\t130.83\tB\nDarwin2\t-12.45\t130.83\tA\n"
+                         "Paris1\t48.86\t2.35\tA\nParis2\t48.86\t2.35\t\nLima\t-12.05\t-77.04\tB\n");
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    ASSERT_TRUE(g.OpenFileNamed(fdi));
+    g.MapOfPlaces1Click();
+    TMapWindow* map = g.mapWindow();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->LoadMetadata(meta));
+    map->SliceColumn->setCurrentText("clade");
+    const std::vector<MapCategory> categories = map->picture().Map.Categories;
+    ASSERT_EQ(categories.size(), 3u);  // B, A (table order), then the sample without a clade
+    EXPECT_EQ(categories[0].Label, "B");
+    map->ColourNetworkButton->click();
+    // The network's pies are the traits of the column, in the map's colours.
+    const SchemeType* scheme = TraitsScheme(f.d());
+    ASSERT_NE(scheme, nullptr);
+    ASSERT_GE(scheme->Labels.size(), 2u);
+    EXPECT_EQ(scheme->Labels[0], "B");
+    EXPECT_EQ(scheme->Labels[1], "A");
+    EXPECT_EQ(scheme->Colors[0], categories[0].Color);
+    EXPECT_EQ(scheme->Colors[1], categories[1].Color);
+    // The merged Darwin node holds one B and one A.
+    const int darwin = map->picture().Map.Places[0].Nodes[0];
+    const PieType& pies = f.d().Taxon(darwin).Pies;
+    int b = 0, a = 0;
+    for (const Pie& pie : pies) {
+        b += pie.Color == categories[0].Color ? pie.Frequency : 0;
+        a += pie.Color == categories[1].Color ? pie.Frequency : 0;
+    }
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(a, 1);
 }
 
 }  // namespace
