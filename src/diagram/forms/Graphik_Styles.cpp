@@ -184,6 +184,11 @@ void TGraphik_Menue::LoadTraits1Click()
     TraitTable table;
     if (!LoadTraitsFile(*chosen, table))
         return;
+    ApplyTraitTable(table);
+}
+
+void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
+{
     ClearRotationSelection();
     SaveUndoInformation();
     const std::string report = TraitsReportMessage(ApplyTraits(*diagram_, table));
