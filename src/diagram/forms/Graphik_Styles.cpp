@@ -185,6 +185,11 @@ void TGraphik_Menue::LoadTraits1Click()
     TraitTable table;
     if (!LoadTraitsAskingColumns(this, *chosen, true, table))
         return;
+    ApplyTraitTable(table);
+}
+
+void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
+{
     // A table that names none of the sequences is refused before anything changes.
     TNetwork_Diagramm probe = *diagram_;
     if (const TraitsReport tried = ApplyTraits(probe, table); tried.NoneMatched) {
