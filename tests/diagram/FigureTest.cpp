@@ -160,8 +160,9 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
         TNetwork_Diagramm back;
         DiagramDisplayOptions o;
         EXPECT_EQ(back.LoadFormatted(file, o), c.loads) << c.extra;
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_EQ(recorder.lastMessage().rfind("Unknown error: ", 0), 0u) << c.extra;
+        }
     }
     // The exact place refines the whole one; where another program moved the node since, its
     // whole place holds.

@@ -299,6 +299,8 @@ void TGraphik_Menue::BuildMenu()
     ExportNetwork1 = file->addAction("Export &network...");
     ExportNetwork1->setObjectName("ExportNetwork1");
     ExportNetwork1->setEnabled(false);
+    MapOfPlaces1 = file->addAction("&Map of places...");
+    MapOfPlaces1->setObjectName("MapOfPlaces1");
     Print1 = file->addAction("&Print");
     Print1->setObjectName("Print1");
     Print1->setEnabled(false);
@@ -342,6 +344,7 @@ void TGraphik_Menue::ConnectControls()
     connect(LoadTraits1, &QAction::triggered, this, [this] { LoadTraits1Click(); });
     connect(Save1, &QAction::triggered, this, [this] { SaveCommand(); });
     connect(ExportNetwork1, &QAction::triggered, this, [this] { ExportNetwork1Click(); });
+    connect(MapOfPlaces1, &QAction::triggered, this, [this] { MapOfPlaces1Click(); });
     connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
     connect(Printersetup1, &QAction::triggered, this, [this] { Printersetup1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
@@ -467,7 +470,8 @@ void TGraphik_Menue::refreshButtonClick()
         // The one painting of the figure, which the saved pictures and the printed page repeat.
         const int width = Image1->image().width(), height = Image1->image().height();
         legendBox_ = PaintFigure(*canvas_, *diagram_, width, height, displayOptions());
-        if (!legendBox_.empty() || diagram_->Figure.tidied)
+        PaintNodeHighlights();
+        if (!legendBox_.empty() || diagram_->Figure.tidied || !highlightedNodes_.empty())
             canvas_->Refresh();
     } catch (const std::exception&) {
         // The image keeps what was drawn.

@@ -28,6 +28,8 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TMapWindow;
+struct TraitTable;
 class TNetworkLayout;
 
 // The form's image: shows a QImage of its own size that the layout and the redraw paint on,
@@ -133,6 +135,13 @@ public:
     void SaveCommand();
     // "Export &network...": the shown network as GraphML or GML for graph tools.
     void ExportNetwork1Click();
+    // "&Map of places...": the map of where the haplotypes were found, beside the form; a
+    // place clicked there rings its haplotypes here, a node clicked here rings its places there.
+    void MapOfPlaces1Click();
+    TMapWindow* mapWindow() const { return mapWindow_; }
+    // Rings the nodes (1-based) on the image until the next selection; empty clears.
+    void HighlightNodes(const std::vector<int>& nodes);
+    const std::vector<int>& highlightedNodes() const { return highlightedNodes_; }
     void Print1Click();
     void Printersetup1Click();
     void Exit1Click();
@@ -220,6 +229,7 @@ public:
     QAction* LoadTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* ExportNetwork1 = nullptr;
+    QAction* MapOfPlaces1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* Printersetup1 = nullptr;
     QAction* Exit1 = nullptr;
@@ -281,6 +291,13 @@ private:
     // loses nothing and needs no warning.
     bool SavedFormattedIsCurrent() const;
 
+    void PaintNodeHighlights();
+    // Makes the nodes trait pies of `table` (Undo takes it back) and shows what did not match.
+    void ApplyTraitTable(const TraitTable& table);
+    // The map's colours on the network: its haplotype colours, or the pies of its group column.
+    void ColourNetworkAsMap();
+    TMapWindow* mapWindow_ = nullptr;  // a child window, made on first use
+    std::vector<int> highlightedNodes_;
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;
     std::unique_ptr<Canvas> canvas_;
     LegendBox legendBox_;

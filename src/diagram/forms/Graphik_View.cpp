@@ -1,6 +1,7 @@
 // The drawing form's view commands: mouse (hit test, node moves, link rotation), undo, zoom,
 // navigation, font size, shortest trees, colour schemes and the help texts.
 #include "diagram/forms/Graphik_Menue.h"
+#include "diagram/forms/MapWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,6 +205,8 @@ void TGraphik_Menue::LeftClickOnLink(int link)
 
 void TGraphik_Menue::LeftClickOnNode(int node)
 {
+    if (mapWindow_ && mapWindow_->isVisible() && mapWindow_->diagramFile() == DiagramFileName)
+        mapWindow_->ShowPlacesOfNode(node);
     if (RotationLink == 0) {
         MovedNode = node;
         return;
