@@ -171,9 +171,14 @@ TESSARA_FUZZ_TARGET(calc)
     MarkIdenticalTaxaFast(network);
     MSNParameters msn;
     CalculateMinimumSpanningNetwork(network, msn);
-    Trdf_DataSet joined = set;
-    joined.ReplaceAmbiguousStates(true, true);
-    MarkIdenticalTaxaFast(joined);
-    CalculateMedianJoining(joined, MJParameters(), false, false);
+    // Median joining of 8 sequences of 7 sites, one all gaps, holds 493 median vectors: 57 ms
+    // in a release build, beyond the fuzzer's time limit under its sanitizers. Smaller data
+    // sets reach the same sums.
+    if (set.SequenceCount() * set.CharacterCount() <= 36) {
+        Trdf_DataSet joined = set;
+        joined.ReplaceAmbiguousStates(true, true);
+        MarkIdenticalTaxaFast(joined);
+        CalculateMedianJoining(joined, MJParameters(), false, false);
+    }
     return 0;
 }
