@@ -477,10 +477,13 @@ void PaintMapPicture(Canvas& canvas, const MapPicture& picture, const Coastlines
     }
     painter.restore();
 
-    // The reference circles follow the pies as placed (crowded maps get smaller pies).
+    // The reference circles follow the pies as placed (crowded maps get smaller pies); the
+    // largest circle stands for LargestPlace, which a time window may not show.
     double largestRadius = 0;
+    const int largest = std::max(map.LargestPlace(), 1);
     for (const auto& place : map.Places)
-        largestRadius = std::max(largestRadius, place.Radius);
+        if (place.Samples > 0)
+            largestRadius = std::max(largestRadius, place.Radius * std::sqrt(static_cast<double>(largest) / place.Samples));
     paintLegend(canvas, picture, largestRadius > 0 ? largestRadius : largestRadiusFor(picture));
     QFont small("DejaVu Sans");
     small.setPixelSize(9);

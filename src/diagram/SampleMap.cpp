@@ -152,7 +152,7 @@ bool MapPlace::Moved() const { return std::hypot(X - AnchorX, Y - AnchorY) > 0.5
 
 int SampleMap::LargestPlace() const
 {
-    int largest = 0;
+    int largest = ScaleSamples;
     for (const auto& p : Places)
         largest = std::max(largest, p.Samples);
     return largest;
@@ -314,8 +314,20 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
             addFromRow(name, node, own, row);
     }
 
+    // Places: by the place column, else by coordinates (to about ten metres).
+    auto placeKey = [](const Sample& sample) {
+        return sample.Place.empty() ? degrees(std::round(sample.Lat * 1e4) / 1e4) + ", " +
+                                          degrees(std::round(sample.Lon * 1e4) / 1e4)
+                                    : sample.Place;
+    };
+
     // The time window: the samples dated outside it, or not dated, are left off and counted.
+    // The pies keep the scale of the map of all dates, so that maps of successive windows
+    // compare.
     if (source.Windowed) {
+        std::unordered_map<std::string, int> allAtPlace;
+        for (const Sample& sample : samples)
+            map.ScaleSamples = std::max(map.ScaleSamples, allAtPlace[placeKey(sample)] += sample.Individuals);
         std::vector<Sample> inside;
         for (Sample& sample : samples) {
             const double year = windowDates.YearOf(sample.Key);
@@ -338,14 +350,11 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         samples = std::move(inside);
     }
 
-    // Places: by the place column, else by coordinates (to about ten metres).
     std::unordered_map<std::string, size_t> placeOf;
     std::vector<size_t> placeOfSample(samples.size());
     for (size_t s = 0; s < samples.size(); ++s) {
         Sample& sample = samples[s];
-        std::string key = sample.Place;
-        if (key.empty())
-            key = degrees(std::round(sample.Lat * 1e4) / 1e4) + ", " + degrees(std::round(sample.Lon * 1e4) / 1e4);
+        const std::string key = placeKey(sample);
         auto [it, fresh] = placeOf.emplace(key, map.Places.size());
         if (fresh) {
             MapPlace place;

@@ -75,6 +75,10 @@ struct SampleMap {
     // Samples left off by the time window: dated outside it, or without a date.
     int OutsideWindow = 0, UndatedOutsideWindow = 0;
     std::string DateMessage;  // what reading the dates tells (incomplete dates, cells that are no dates)
+    // With a time window: the samples of the largest place over all dates, so that the pies of
+    // successive windows share one scale.
+    int ScaleSamples = 0;
+    // The samples that the largest pie size stands for: the largest place, or ScaleSamples.
     int LargestPlace() const;
 };
 

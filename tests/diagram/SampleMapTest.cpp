@@ -495,8 +495,10 @@ TEST_F(DatedPlaces, TimeWindowLeavesOffAndCountsTheSamplesOutsideIt)
     EXPECT_EQ(SampleMapWindowMessage(map, source),
               "3 samples outside the time window 2021-02-01 to 2021-03-31 were left off the map (1 of them "
               "without a date).");
-    // The ramp keeps the whole column's dates, so that maps of successive windows agree.
+    // The ramp keeps the whole column's dates and the pies the scale of all dates (Paris's
+    // three samples), so that maps of successive windows agree.
     EXPECT_EQ(map.RampLabels.front(), "2021-01-10");
+    EXPECT_EQ(map.LargestPlace(), 3);
 
     // The window may use another column's dates while the pies show haplotypes.
     source.Dates = TraitColumnChoice::Dates::None;

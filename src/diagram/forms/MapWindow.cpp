@@ -201,8 +201,9 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     };
     timeLabel("&Dates:", DateColumn);
     timeLabel("S&how:", DatesAs);
-    timeLabel("&From:", WindowFrom);
-    timeLabel("&To:", WindowTo);
+    timeLabel("Ti&me window:", WindowFrom);
+    time->addWidget(new QLabel("to", central));
+    time->addWidget(WindowTo);
     time->addWidget(EarlierButton);
     time->addWidget(LaterButton);
     time->addStretch();
