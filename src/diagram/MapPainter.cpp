@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -321,15 +320,17 @@ void paintLegend(Canvas& canvas, const MapPicture& p, double largestRadius)
     if (map.TimeRamp && !map.RampColors.empty()) {
         // The bar runs from the first date at the top to the last, its stops labelled.
         const double barTop = y + metrics.height() / 2, barLength = barHeight - 6 - metrics.height();
-        QLinearGradient gradient(QPointF(0, barTop), QPointF(0, barTop + barLength));
+        // Strips of the ramp rather than a gradient, which not every SVG reader draws.
         const size_t stops = map.RampColors.size();
-        for (size_t k = 0; k < stops; ++k) {
-            const TColor c = map.RampColors[k];
-            gradient.setColorAt(stops > 1 ? static_cast<double>(k) / (stops - 1) : 0.5,
-                                QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        const int strips = std::max(static_cast<int>(std::ceil(barLength)), 1);
+        painter.setPen(Qt::NoPen);
+        for (int k = 0; k < strips; ++k) {
+            const TColor c = stops > 1 ? TimeRampColor(static_cast<double>(k) / std::max(strips - 1, 1)) : map.RampColors[0];
+            painter.setBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            painter.drawRect(QRectF(left + 8, barTop + k, 12, std::min(1.5, barLength - k)));  // overlapping: no seams
         }
         painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 0.5));
-        painter.setBrush(QBrush(gradient));
+        painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(left + 8, barTop, 12, std::max(barLength, 1.0)));
         painter.setPen(TextColour);
         for (size_t k = 0; k < stops && k < map.RampLabels.size(); ++k) {
