@@ -39,24 +39,30 @@ bool translation::HasRepeatedName(const std::vector<Taxon>& taxa)
 std::vector<size_t> translation::VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
                                                  bool limitMultistateMessages)
 {
-    std::vector<size_t> kept;
-    int multistateMessages = 0;
-    for (size_t c = 0; c < characters; ++c) {
+    auto statesOf = [&](size_t c) {
         const char s1 = taxa.front().states[c];
         char s2 = '\0';
-        bool third = false;
         for (const Taxon& t : taxa) {
             const char s = t.states[c];
             if (s == s1 || s == s2)
                 continue;
-            if (!s2)
-                s2 = s;
-            else {
-                third = true;
-                break;
-            }
+            if (s2)
+                return 3;
+            s2 = s;
         }
-        if (binary && third) {
+        return s2 ? 2 : 1;
+    };
+    return ChooseColumns(characters, statesOf, binary, limitMultistateMessages);
+}
+
+std::vector<size_t> translation::ChooseColumns(size_t characters, const std::function<int(size_t)>& statesOfColumn,
+                                               bool binary, bool limitMultistateMessages)
+{
+    std::vector<size_t> kept;
+    int multistateMessages = 0;
+    for (size_t c = 0; c < characters; ++c) {
+        const int states = statesOfColumn(c);
+        if (binary && states >= 3) {
             if (!limitMultistateMessages || multistateMessages < 5)
                 ShowMessage("The specified file contains a multistate character at position " +
                             IntToStr(int64_t(c + 1)) + ". The character will be ignored in further analyses.");
@@ -65,7 +71,7 @@ std::vector<size_t> translation::VariableColumns(const std::vector<Taxon>& taxa,
                 ShowMessage("Further errors in the file will not be displayed");
             continue;
         }
-        if (s2)
+        if (states >= 2)
             kept.push_back(c);
     }
     return kept;

@@ -1,9 +1,11 @@
 #pragma once
 // What the translators of foreign data files share.
+#include <functional>
 #include <string>
 #include <vector>
 
 class AtomicTextFile;
+class HaplotypeMerger;
 
 namespace translation {
 // Reads the input's lines (any line ends); shows a message and returns false when it cannot.
@@ -32,6 +34,9 @@ constexpr size_t kCurrentLayoutNameWidth = 15;
 // `limitMultistateMessages`).
 std::vector<size_t> VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
                                     bool limitMultistateMessages);
+// The same choice from the number of states of each column (1, 2, or 3 for three or more).
+std::vector<size_t> ChooseColumns(size_t characters, const std::function<int(size_t)>& statesOfColumn, bool binary,
+                                  bool limitMultistateMessages);
 
 // Writes the fixed-column rdf layout of the variable columns. Names must fit
 // kFixedColumnNameWidth; two equal names refuse the file with a message. With `binary` each
@@ -81,6 +86,10 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // refused when its distinct sequences are still too many.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
                     const std::string& output);
+// The same for sequences already merged as they were read (HaplotypeMerger.h); the reference
+// sequence is the first taxon, so a 0/1 recoding takes its states as 0.
+bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
+                          const std::string& output);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
@@ -92,6 +101,8 @@ bool IsProteinAlignment(const std::vector<Taxon>& taxa);
 // and "." (an amino acid data file has no other unknown state), so the calculations that read
 // ".ami" files read them as amino acids.
 std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output,
+                         std::string* chosen);
+std::string ChooseOutput(HaplotypeMerger& merger, bool binary, const std::string& input, const std::string& output,
                          std::string* chosen);
 
 // A state of an alignment as the readers accept it: a letter, "-", ".", "?", "0" or "1".
