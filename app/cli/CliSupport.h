@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/TextFile.h"
+#include "data/umwandl.h"
 #include "platform/Platform.h"
 
 namespace cli {
@@ -136,6 +137,28 @@ inline bool Begin(int argc, char** argv, const std::vector<Option>& options, con
                                   " given");
         return false;
     }
+    return true;
+}
+
+// The input "-" is standard input, read as aligned FASTA (plain or gzip) and translated into a
+// data file named after the -o file (its extension replaced by ".rdf", by ".ami" for amino
+// acids), so that a data set too large to keep can come through a pipe; `input` then names
+// that data file. True to go on (also for any other input); otherwise `status` holds the exit
+// status: a usage error without -o, a failure when the translation fails.
+inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, std::string& input, int& status)
+{
+    if (input != "-")
+        return true;
+    if (!args.has("-o")) {
+        status = Usage(usage, "standard input (\"-\") is read only with -o, which also names its data file");
+        return false;
+    }
+    std::string dataFile;
+    if (!TranslateStandardInput(args.value("-o"), binary, &dataFile)) {
+        status = Failed;
+        return false;
+    }
+    input = dataFile;
     return true;
 }
 

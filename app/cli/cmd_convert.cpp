@@ -33,6 +33,9 @@ const char* const kUsage =
     "listed, and the original names are kept in OUT.rdf.names, where drawings, traits and\n"
     "statistics find them. More than 30,000 sequences are merged into one taxon per distinct\n"
     "sequence, its frequency counting the copies.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
@@ -55,9 +58,18 @@ int cliCommand_convert(int argc, char** argv)
 
     const std::string input = args.positional[0];
     const std::string ext = upperExtension(input);
+    if (input == "-") {
+        if (!args.has("-o"))
+            return cli::Usage(kUsage, "standard input (\"-\") is read only with -o");
+        std::string output;
+        if (!TranslateFasta(input, args.has("--binary"), args.value("-o"), &output))
+            return cli::Failed;
+        std::printf("%s\n", output.c_str());
+        return cli::Success;
+    }
     if (!IsTranslatedFileName(input))
         return cli::Usage(kUsage, "cannot translate \"" + input +
-                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa, .tor or .ych");
+                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa (also .gz), .tor or .ych");
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

@@ -35,6 +35,9 @@ const char* const kUsage =
     "                         which ends the command without a network)\n"
     "  --no                   answer No to them (the default)\n"
     "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
 
@@ -63,7 +66,9 @@ int cliCommand_mj(int argc, char** argv)
     parameters.GreedyFHP = args.has("--greedy-fhp");
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))

@@ -20,6 +20,9 @@ const char* const kUsage =
     "  --yes          answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no           answer No to them (the default)\n"
     "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
 }  // namespace
@@ -36,7 +39,9 @@ int cliCommand_msn(int argc, char** argv)
         return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))

@@ -29,6 +29,9 @@ const char* const kUsage =
     "\n"
     "Output names pass through the program's extension rule (.sco becomes .SCO). Messages go to\n"
     "stderr; the names of the written files go to stdout.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused or output kept, 2 usage error.\n";
 
 }  // namespace
@@ -55,7 +58,9 @@ int cliCommand_sc(int argc, char** argv)
     }
     cli::InstallHandlers(args);
 
-    const std::string input = args.positional[0];
+    std::string input = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, input, status))
+        return status;
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

@@ -27,6 +27,9 @@ const char* const kUsage =
     "\n"
     "The connection limit and the number of networks go to stderr with the messages; the name of\n"
     "the written file goes to stdout.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
 
 bool ParseProbability(const cli::Args& args, double& value, std::string& error)
@@ -62,7 +65,9 @@ int cliCommand_tcs(int argc, char** argv)
     parameters.ConnectComponents = args.has("--connect");
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))

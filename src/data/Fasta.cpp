@@ -161,19 +161,32 @@ bool FastaSource::next(SequenceRecord& record)
     return error_.empty();
 }
 
-bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
+namespace {
+// Reads `input` and writes the data file that a translation of `namedAs` writes (or `output`).
+bool translateFasta(const std::string& input, const std::string& namedAs, bool binary, const std::string& output,
                     std::string* writtenFileName)
 {
     FastaSource source;
-    if (!source.open(inputFileName)) {
+    if (!source.open(input)) {
         ShowMessage(source.error());
         return false;
     }
     ProcessMessages();
     HaplotypeMerger merger;
-    if (!ReadAllSequences(source, inputFileName, merger))
+    if (!ReadAllSequences(source, input, merger))
         return false;
-    const std::string output =
-        translation::ChooseOutput(merger, binary, inputFileName, outputFileName, writtenFileName);
-    return translation::WriteMergedAlignment(merger, binary, true, output);
+    const std::string written = translation::ChooseOutput(merger, binary, namedAs, output, writtenFileName);
+    return translation::WriteMergedAlignment(merger, binary, true, written);
+}
+}  // namespace
+
+bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
+                    std::string* writtenFileName)
+{
+    return translateFasta(inputFileName, inputFileName, binary, outputFileName, writtenFileName);
+}
+
+bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName)
+{
+    return translateFasta("-", namedAs, binary, std::string(), writtenFileName);
 }

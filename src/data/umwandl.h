@@ -43,7 +43,12 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
 bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string(),
                     std::string* writtenFileName = nullptr);
 
-// True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case.
+// Aligned FASTA from standard input, written where TranslateFasta(namedAs) writes without an
+// output name (RdfNameFor(namedAs), AmiNameFor(namedAs) for amino acids).
+bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName);
+
+// True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case, also
+// followed by ".gz" (read compressed).
 bool IsFastaFileName(const std::string& fileName);
 
 // True for the files TranslateByExtension translates.
