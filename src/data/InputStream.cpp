@@ -48,9 +48,10 @@ bool InputStream::fill()
     if (end_ || !file_)
         return false;
     const int got = gzread(static_cast<gzFile>(file_), buffer_.data(), kBufferSize);
-    if (got < 0) {
-        int code = 0;
-        const char* text = gzerror(static_cast<gzFile>(file_), &code);
+    int code = Z_OK;
+    const char* text = got <= 0 ? gzerror(static_cast<gzFile>(file_), &code) : "";
+    // A compressed file cut short ends with Z_BUF_ERROR, not as an error of gzread.
+    if (got < 0 || (code != Z_OK && code != Z_STREAM_END)) {
         error_ = "Cannot read \"" + path_ + "\": " + (code == Z_ERRNO ? std::strerror(errno) : text);
         end_ = true;
         return false;
