@@ -1,0 +1,154 @@
+#include "calc/SpanningNetworkLinks.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "calc/ParallelWork.h"
+
+namespace {
+
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+struct Candidate {
+    uint32_t key = kNone;
+    uint32_t node = kNone;
+    bool before(const Candidate& other) const
+    {
+        return key != other.key ? key < other.key : node < other.node;
+    }
+};
+
+// The tree's links by node, in compressed rows.
+struct Tree {
+    std::vector<uint32_t> start, to, length;
+};
+
+Tree treeOf(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& length)
+{
+    const size_t n = parent.size();
+    Tree t;
+    t.start.assign(n + 1, 0);
+    for (size_t v = 1; v < n; ++v) {
+        ++t.start[v + 1];
+        ++t.start[parent[v] + 1];
+    }
+    for (size_t v = 0; v < n; ++v)
+        t.start[v + 1] += t.start[v];
+    t.to.resize(2 * (n - 1));
+    t.length.resize(2 * (n - 1));
+    std::vector<uint32_t> fill(t.start.begin(), t.start.end() - 1);
+    for (size_t v = 1; v < n; ++v) {
+        const uint32_t p = parent[v];
+        t.to[fill[v]] = p;
+        t.length[fill[v]++] = length[v];
+        t.to[fill[p]] = static_cast<uint32_t>(v);
+        t.length[fill[p]++] = length[v];
+    }
+    return t;
+}
+
+}  // namespace
+
+std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
+                                               const std::function<void(const SpanningLinkPhase&)>& between)
+{
+    const size_t n = nodes.NodeCount();
+    std::vector<FeasiblePair> links;
+    if (n < 2)
+        return links;
+    const unsigned workers = WorkerCount();
+    auto report = [&](bool tree, double percent) {
+        if (between)
+            between({tree, std::min(100.0, percent), links.size()});
+    };
+
+    // Prim's method: the node joined next is the nearest to the tree (lowest index among
+    // equally near ones, so the tree does not depend on the threads).
+    std::vector<uint32_t> key(n, kNone), parent(n, 0);
+    std::vector<char> inTree(n, 0);
+    std::vector<Candidate> nearest(workers);
+    const size_t rowGrain = std::max<size_t>(512, n / (static_cast<size_t>(workers) * 4));
+    size_t joined = 0;
+    inTree[0] = 1;
+    for (size_t added = 1; added < n; ++added) {
+        std::fill(nearest.begin(), nearest.end(), Candidate());
+        ParallelPieces(n, rowGrain, [&](size_t begin, size_t end, unsigned worker) {
+            Candidate local = nearest[worker];
+            for (size_t v = begin; v < end; ++v) {
+                if (inTree[v])
+                    continue;
+                const uint32_t d = nodes.Distance(joined, v);
+                if (d < key[v]) {
+                    key[v] = d;
+                    parent[v] = static_cast<uint32_t>(joined);
+                }
+                const Candidate c{key[v], static_cast<uint32_t>(v)};
+                if (c.before(local))
+                    local = c;
+            }
+            nearest[worker] = local;
+        });
+        Candidate next;
+        for (const Candidate& c : nearest)
+            if (c.before(next))
+                next = c;
+        joined = next.node;
+        inTree[joined] = 1;
+        if ((added & 63) == 0)
+            report(true, 100.0 * static_cast<double>(added) / static_cast<double>(n));
+    }
+    const Tree tree = treeOf(parent, key);
+
+    // Every pair, with the longest link on the tree path between its ends.
+    std::vector<std::vector<FeasiblePair>> found(workers);
+    struct Walk {
+        std::vector<uint32_t> longest, stack, from;
+    };
+    std::vector<Walk> walks(workers);
+    const double totalPairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2.0;
+    ParallelPieces(
+        n, 8,
+        [&](size_t begin, size_t end, unsigned worker) {
+            Walk& w = walks[worker];
+            w.longest.resize(n);
+            for (size_t a = begin; a < end; ++a) {
+                if (a + 1 == n)
+                    continue;
+                w.longest[a] = 0;
+                w.stack.assign(1, static_cast<uint32_t>(a));
+                w.from.assign(1, kNone);
+                while (!w.stack.empty()) {
+                    const uint32_t v = w.stack.back();
+                    const uint32_t came = w.from.back();
+                    w.stack.pop_back();
+                    w.from.pop_back();
+                    for (uint32_t e = tree.start[v]; e < tree.start[v + 1]; ++e) {
+                        const uint32_t u = tree.to[e];
+                        if (u == came)
+                            continue;
+                        w.longest[u] = std::max(w.longest[v], tree.length[e]);
+                        w.stack.push_back(u);
+                        w.from.push_back(v);
+                    }
+                }
+                for (size_t b = a + 1; b < n; ++b) {
+                    const uint32_t d = nodes.Distance(a, b);
+                    const int64_t threshold = static_cast<int64_t>(d) - epsilon;
+                    if (threshold <= minCharWeight || static_cast<int64_t>(w.longest[b]) >= threshold)
+                        found[worker].push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                }
+            }
+        },
+        [&](size_t done) {
+            const double left = static_cast<double>(n - std::min(done, n));
+            report(false, 100.0 * (1.0 - left * left / 2.0 / totalPairs));
+        });
+    for (auto& part : found) {
+        links.insert(links.end(), part.begin(), part.end());
+        part = {};
+    }
+    std::sort(links.begin(), links.end(),
+              [](const FeasiblePair& x, const FeasiblePair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    report(false, 100);
+    return links;
+}
