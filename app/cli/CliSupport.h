@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/ParallelWork.h"
+#include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
@@ -123,9 +125,20 @@ inline bool Begin(int argc, char** argv, const std::vector<Option>& options, con
                   Args& args, int& status)
 {
     std::string error;
-    if (!Parse(argc, argv, options, args, error)) {
+    // Every command takes --threads: the pairwise steps of the calculations use that many.
+    std::vector<Option> all = options;
+    all.push_back({"--threads", true});
+    if (!Parse(argc, argv, all, args, error)) {
         status = Usage(usage, error);
         return false;
+    }
+    if (args.has("--threads")) {
+        const auto threads = ParseInt(args.value("--threads"));
+        if (!threads || *threads < 1 || *threads > static_cast<int>(kMaxWorkers)) {
+            status = Usage(usage, "--threads must be a whole number from 1 to " + std::to_string(kMaxWorkers));
+            return false;
+        }
+        SetWorkerCount(static_cast<unsigned>(*threads));
     }
     if (WantsHelp(args)) {
         std::fputs(usage, stdout);

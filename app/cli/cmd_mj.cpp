@@ -30,6 +30,7 @@ const char* const kUsage =
     "  --greedy-fhp           criterion \"Greedy FHP\" instead of \"Connection cost\"\n"
     "  --transversion N       weight of a transversion, 1..50 (1); nucleotide data only\n"
     "  --transition N         weight of a transition, 1..10 (1); nucleotide data only\n"
+    "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  answer Yes to the program's questions (replace an existing\n"
     "                         translated rdf file; change an epsilon below the smallest weight,\n"
     "                         which ends the command without a network)\n"

@@ -17,6 +17,7 @@ const char* const kUsage =
     "  -o OUT.out     write the result file here\n"
     "  --epsilon N    also link pairs up to N longer than the path joining them, 0..255 (0);\n"
     "                 measured in weights, like the epsilon of median joining\n"
+    "  --threads N    threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes          answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no           answer No to them (the default)\n"
     "\n"

@@ -26,6 +26,7 @@ const char* const kUsage =
     "  --threshold R          reduction threshold r (default 2.00)\n"
     "  --frequency-criterion  leave out taxa of frequency 1 that no other taxon repeats\n"
     "  --no-links             write the split data only, no network\n"
+    "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  replace existing output files\n"
     "  --no                   keep existing output files and stop (the default)\n"
     "\n"

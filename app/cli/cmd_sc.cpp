@@ -23,6 +23,7 @@ const char* const kUsage =
     "  --protocol FILE   the protocol (default: the input name with the extension .pro)\n"
     "  --radius N        maximum star radius, 1..10 (default 5)\n"
     "  --rounds N        run N rounds at most, 1..3 (answers the question after rounds 1 and 2)\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions: continue after rounds 1 and 2\n"
     "                    (unless --rounds says otherwise), replace existing output files\n"
     "  --no              answer No (the default): one round, existing files are kept\n"

@@ -22,6 +22,7 @@ const char* const kUsage =
     "                    least P, 0.5..0.999 (0.95)\n"
     "  --steps N         connection limit of N steps instead, 1..10000\n"
     "  --connect         join the networks left apart at the limit, closest first\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
     "\n"
