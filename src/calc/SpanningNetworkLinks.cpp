@@ -1,6 +1,7 @@
 #include "calc/SpanningNetworkLinks.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "calc/ParallelWork.h"
@@ -77,7 +78,7 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
             for (size_t v = begin; v < end; ++v) {
                 if (inTree[v])
                     continue;
-                const uint32_t d = nodes.Distance(joined, v);
+                const uint32_t d = nodes.DistanceBelow(joined, v, key[v]);
                 if (d < key[v]) {
                     key[v] = d;
                     parent[v] = static_cast<uint32_t>(joined);
@@ -101,20 +102,23 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
 
     // Every pair, with the longest link on the tree path between its ends.
     std::vector<std::vector<FeasiblePair>> found(workers);
+    // A piece of rows a is walked first, then compared with every later node b in turn, so
+    // that the states of b are read once per piece, not once per row.
+    constexpr size_t kRowsPerPiece = 16;
     struct Walk {
-        std::vector<uint32_t> longest, stack, from;
+        std::vector<uint32_t> longest;  // kRowsPerPiece rows of n
+        std::vector<uint32_t> stack, from;
     };
     std::vector<Walk> walks(workers);
     const double totalPairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2.0;
     ParallelPieces(
-        n, 8,
+        n, kRowsPerPiece,
         [&](size_t begin, size_t end, unsigned worker) {
             Walk& w = walks[worker];
-            w.longest.resize(n);
+            w.longest.resize(kRowsPerPiece * n);
             for (size_t a = begin; a < end; ++a) {
-                if (a + 1 == n)
-                    continue;
-                w.longest[a] = 0;
+                uint32_t* longest = w.longest.data() + (a - begin) * n;
+                longest[a] = 0;
                 w.stack.assign(1, static_cast<uint32_t>(a));
                 w.from.assign(1, kNone);
                 while (!w.stack.empty()) {
@@ -126,18 +130,29 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
                         const uint32_t u = tree.to[e];
                         if (u == came)
                             continue;
-                        w.longest[u] = std::max(w.longest[v], tree.length[e]);
+                        longest[u] = std::max(longest[v], tree.length[e]);
                         w.stack.push_back(u);
                         w.from.push_back(v);
                     }
                 }
-                for (size_t b = a + 1; b < n; ++b) {
-                    const uint32_t d = nodes.Distance(a, b);
-                    const int64_t threshold = static_cast<int64_t>(d) - epsilon;
-                    if (threshold <= minCharWeight || static_cast<int64_t>(w.longest[b]) >= threshold)
-                        found[worker].push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
-                }
             }
+            auto& out = found[worker];
+            const size_t first = out.size();
+            for (size_t b = begin + 1; b < n; ++b)
+                for (size_t a = begin; a < end && a < b; ++a) {
+                    // Linked when d - epsilon <= max(smallest weight, longest tree link): only
+                    // distances up to that reach are needed exactly.
+                    const int64_t reach =
+                        epsilon + std::max<int64_t>(minCharWeight, w.longest[(a - begin) * n + b]);
+                    if (reach < 0)
+                        continue;
+                    const uint32_t bound = static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
+                    const uint32_t d = nodes.DistanceBelow(a, b, bound);
+                    if (d < bound)
+                        out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                }
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                      [](const FeasiblePair& x, const FeasiblePair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
         },
         [&](size_t done) {
             const double left = static_cast<double>(n - std::min(done, n));
