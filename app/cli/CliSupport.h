@@ -158,7 +158,8 @@ inline bool Begin(int argc, char** argv, const std::vector<Option>& options, con
 // acids), so that a data set too large to keep can come through a pipe; `input` then names
 // that data file. True to go on (also for any other input); otherwise `status` holds the exit
 // status: a usage error without -o, a failure when the translation fails.
-inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, std::string& input, int& status)
+inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, std::string& input, int& status,
+                              size_t taxonLimit = MaxTaxaRead)
 {
     if (input != "-")
         return true;
@@ -167,7 +168,7 @@ inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, 
         return false;
     }
     std::string dataFile;
-    if (!TranslateStandardInput(args.value("-o"), binary, &dataFile)) {
+    if (!TranslateStandardInput(args.value("-o"), binary, &dataFile, taxonLimit)) {
         status = Failed;
         return false;
     }

@@ -197,19 +197,19 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         merger.Add(t.name, upperCase(t.states.substr(0, characters)));
         t = Taxon();
     }
-    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output);
+    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output, MaxTaxaRead);
 }
 
 bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
-                          const std::string& output)
+                          const std::string& output, size_t taxonLimit)
 {
     // A data file holds at most MaxTaxaRead taxa; a larger alignment is read when its distinct
     // sequences fit, each taxon standing for its copies.
     const size_t sequences = merger.Sequences();
     const bool merging = sequences > static_cast<size_t>(MaxTaxaRead);
-    if (merging && merger.Haplotypes() > static_cast<size_t>(MaxTaxaRead)) {
+    if (merging && merger.Haplotypes() > taxonLimit) {
         ShowMessage("The alignment holds " + IntToStr(static_cast<int64_t>(merger.Haplotypes())) +
-                    " different sequences; a data file holds at most " + IntToStr(MaxTaxaRead) +
+                    " different sequences; a data file holds at most " + IntToStr(static_cast<int64_t>(taxonLimit)) +
                     ". Please divide the alignment and try again.");
         return false;
     }

@@ -164,7 +164,7 @@ bool FastaSource::next(SequenceRecord& record)
 namespace {
 // Reads `input` and writes the data file that a translation of `namedAs` writes (or `output`).
 bool translateFasta(const std::string& input, const std::string& namedAs, bool binary, const std::string& output,
-                    std::string* writtenFileName)
+                    std::string* writtenFileName, size_t taxonLimit)
 {
     FastaSource source;
     if (!source.open(input)) {
@@ -176,17 +176,17 @@ bool translateFasta(const std::string& input, const std::string& namedAs, bool b
     if (!ReadAllSequences(source, input, merger))
         return false;
     const std::string written = translation::ChooseOutput(merger, binary, namedAs, output, writtenFileName);
-    return translation::WriteMergedAlignment(merger, binary, true, written);
+    return translation::WriteMergedAlignment(merger, binary, true, written, taxonLimit);
 }
 }  // namespace
 
 bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
-                    std::string* writtenFileName)
+                    std::string* writtenFileName, size_t taxonLimit)
 {
-    return translateFasta(inputFileName, inputFileName, binary, outputFileName, writtenFileName);
+    return translateFasta(inputFileName, inputFileName, binary, outputFileName, writtenFileName, taxonLimit);
 }
 
-bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName)
+bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName, size_t taxonLimit)
 {
-    return translateFasta("-", namedAs, binary, std::string(), writtenFileName);
+    return translateFasta("-", namedAs, binary, std::string(), writtenFileName, taxonLimit);
 }

@@ -77,6 +77,7 @@ std::string incorrectStateMessage(const Trdf_DataSet& d, char state, const std::
 }
 
 struct ReadState {
+    size_t taxonLimit = MaxTaxaRead;
     bool failed = false;
     bool sawN = false;
 };
@@ -129,7 +130,7 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, c
     for (size_t index = 3; index < lines.size(); ++index) {
         const std::string& text = lines[index];
         if (!text.empty() && text[0] == '>') {
-            if (d.Sequences.size() >= static_cast<size_t>(MaxTaxaRead)) {
+            if (d.Sequences.size() >= r.taxonLimit) {
                 ShowMessage(kTooManySequences);
                 r.failed = true;
                 return;
@@ -200,7 +201,7 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
     const int64_t lastTaxonLine = total - static_cast<int64_t>((n - 1) / 125) - 2;  // 1-based
     size_t index = 6;
     for (; static_cast<int64_t>(index) + 1 <= lastTaxonLine; ++index) {
-        if (d.Sequences.size() >= static_cast<size_t>(MaxTaxaRead)) {
+        if (d.Sequences.size() >= r.taxonLimit) {
             ShowMessage(kTooManySequences);
             r.failed = true;
             return;
@@ -263,7 +264,7 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
 }  // namespace
 
 void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const std::string& callerTag,
-                                bool checkNames)
+                                bool checkNames, size_t taxonLimit)
 {
     failed = false;
     Clear();
@@ -292,6 +293,7 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
     }
 
     ReadState r;
+    r.taxonLimit = taxonLimit;
     if (current) {
         if (version == "1.0")
             readCurrentLayout(*this, lines, callerTag, r);

@@ -88,8 +88,9 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
                     const std::string& output);
 // The same for sequences already merged as they were read (HaplotypeMerger.h); the reference
 // sequence is the first taxon, so a 0/1 recoding takes its states as 0.
+// `taxonLimit` is the number of distinct sequences refused (a data file's limit unless raised).
 bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
-                          const std::string& output);
+                          const std::string& output, size_t taxonLimit);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
