@@ -88,6 +88,20 @@ QLineEdit* AddDisplay(QWidget* parent, const char* name, int x, int y, int width
     return edit;
 }
 
+ReadingGauge::ReadingGauge(QProgressBar& gauge) : gauge_(gauge), saved_(platform::CurrentHandlers().showProgress)
+{
+    platform::CurrentHandlers().showProgress = [this](const std::string& text, double share) {
+        if (!text.empty() && share >= 0)
+            MoveGauge(gauge_, share * 100);
+    };
+}
+
+ReadingGauge::~ReadingGauge()
+{
+    platform::CurrentHandlers().showProgress = saved_;
+    gauge_.setValue(0);
+}
+
 QProgressBar* AddGauge(QWidget* parent, const char* name, int x, int y, int width)
 {
     auto* gauge = new QProgressBar(parent);

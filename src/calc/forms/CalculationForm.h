@@ -29,6 +29,20 @@ std::string RightAlignedNumber(int64_t value, int width);
 // below the shown one starts a new computation and is shown as it is. True when moved.
 bool MoveGauge(QProgressBar& gauge, double percent);
 
+// While it lives, the progress of a long read (ShowProgress) moves `gauge`; the gauge is
+// cleared and the previous handler restored when it goes.
+class ReadingGauge {
+public:
+    explicit ReadingGauge(QProgressBar& gauge);
+    ~ReadingGauge();
+    ReadingGauge(const ReadingGauge&) = delete;
+    ReadingGauge& operator=(const ReadingGauge&) = delete;
+
+private:
+    QProgressBar& gauge_;
+    std::function<void(const std::string&, double)> saved_;
+};
+
 // A menu of a calculation form's menu bar, and its items, named after their handlers (e.g.
 // "Open1" for Open1Click); choosing an item calls `handler`.
 QMenu* AddMenu(class QMenuBar* bar, const char* caption, const char* name);
