@@ -8,6 +8,7 @@
 #include "WholeFileFasta.h"
 #include "common/TestSupport.h"
 #include "data/InputStream.h"
+#include "data/RDF_DataSet_Definition.h"
 #include "data/TessaraConsts.h"
 #include "data/TextFile.h"
 #include "data/umwandl.h"
@@ -246,4 +247,40 @@ TEST(StreamingFasta, CommandLineReadsStandardInput)
     EXPECT_EQ(ReadFileBytes(dir.file("net.rdf")), ReadFileBytes(dir.file("named.rdf")));
     EXPECT_NE(ReadFileBytes(dir.file("net.out")).find(dir.file("net.rdf")), std::string::npos);
     EXPECT_EQ(RunCommand("'" + CliPath() + "' msn - < '" + fasta + "'").status, 2);
+}
+
+TEST(StreamingFasta, MoreDistinctSequencesThanADataFileHoldsOnlyWhereRaised)
+{
+    // 30,005 different sequences: refused as a data file (the data file's message), read when
+    // a caller raises the limit for the data file it translates itself, and that file itself
+    // is still refused by a reader with the data file's limit.
+    TempDir dir;
+    std::string text;
+    const int sequences = MaxTaxaRead + 5;
+    for (int s = 0; s < sequences; ++s) {
+        std::string states;
+        for (int digit = 0, rest = s; digit < 8; ++digit, rest /= 4)
+            states.push_back("ACGT"[rest % 4]);
+        text += ">seq" + std::to_string(s) + "\n" + states + "ACGT\n";
+    }
+    // One copy more, so that the alignment has more sequences than a data file and is merged.
+    text += ">copy\nAAAAAAAAACGT\n";
+    WriteFileBytes(dir.file("many.fasta"), text);
+    platform::Recorder recorder;
+    recorder.defaultAnswer = true;
+    EXPECT_FALSE(TranslateFasta(dir.file("many.fasta"), false, dir.file("refused.rdf")));
+    EXPECT_EQ(recorder.lastMessage(), "The alignment holds 30005 different sequences; a data file holds at most 30000. "
+                                      "Please divide the alignment and try again.");
+    EXPECT_FALSE(FileExists(dir.file("refused.rdf")));
+
+    ASSERT_TRUE(TranslateFasta(dir.file("many.fasta"), false, dir.file("many.rdf"), nullptr, MaxTaxaOfLargeAlignment));
+    Trdf_DataSet data;
+    data.UseStateSets(NucleotideOrBinaryStateSets());
+    bool failed = false;
+    data.ReadFromFile(dir.file("many.rdf"), failed, "MJ", true, MaxTaxaOfLargeAlignment);
+    ASSERT_FALSE(failed) << recorder.lastMessage();
+    EXPECT_EQ(data.SequenceCount(), sequences);
+    EXPECT_EQ(data.Sequence(1).Frequency, 2);  // seq0 and its copy
+    data.ReadFromFile(dir.file("many.rdf"), failed, "MJ", true);
+    EXPECT_TRUE(failed);
 }
