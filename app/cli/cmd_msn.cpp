@@ -51,7 +51,11 @@ int cliCommand_msn(int argc, char** argv)
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
         return cli::Failed;
-    const MSNResult result = CalculateMinimumSpanningNetwork(data, parameters);
+    MSNResult result;
+    {
+        cli::ProgressLine progress("Minimum spanning network");
+        result = CalculateMinimumSpanningNetwork(data, parameters, progress.callback());
+    }
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
     return cli::WriteNetwork(args, inputName, input, data, result.Links, result.Epsilon);
