@@ -48,6 +48,52 @@ Tree treeOf(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& le
     return t;
 }
 
+// Distances of every node to a few pivots, for lower bounds by the triangle inequality:
+// d(a, b) >= |d(a, p) - d(b, p)| for every pivot p. Only where every character costs the same
+// for any change (no ambiguous states, no pair-dependent weights) are distances a metric;
+// elsewhere no pivots are chosen and no bound is used.
+class PivotBounds {
+public:
+    static constexpr size_t kPivots = 8;
+
+    PivotBounds(const MJNodeSpace& nodes, const std::function<void()>& between)
+    {
+        const size_t n = nodes.NodeCount();
+        if (nodes.CodeCount() != 0 || n < 64)
+            return;
+        // Farthest-first: each pivot is the node farthest from the pivots chosen before it
+        // (lowest index among equally far ones).
+        distances_.assign(n * kPivots, 0);
+        std::vector<uint32_t> nearest(n, kNone);
+        size_t pivot = 0;
+        for (size_t k = 0; k < kPivots; ++k) {
+            ParallelPieces(n, 2048, [&](size_t begin, size_t end, unsigned) {
+                for (size_t v = begin; v < end; ++v) {
+                    const uint32_t d = nodes.Distance(pivot, v);
+                    distances_[v * kPivots + k] = d;
+                    nearest[v] = std::min(nearest[v], d);
+                }
+            });
+            if (between)
+                between();
+            pivot = static_cast<size_t>(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+        }
+    }
+    bool used() const { return !distances_.empty(); }
+    uint32_t lower(size_t a, size_t b) const
+    {
+        const uint32_t* x = distances_.data() + a * kPivots;
+        const uint32_t* y = distances_.data() + b * kPivots;
+        uint32_t bound = 0;
+        for (size_t k = 0; k < kPivots; ++k)
+            bound = std::max(bound, x[k] > y[k] ? x[k] - y[k] : y[k] - x[k]);
+        return bound;
+    }
+
+private:
+    std::vector<uint32_t> distances_;  // node-major: kPivots per node
+};
+
 }  // namespace
 
 std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
@@ -65,6 +111,7 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
 
     // Prim's method: the node joined next is the nearest to the tree (lowest index among
     // equally near ones, so the tree does not depend on the threads).
+    const PivotBounds pivots(nodes, [&] { report(true, 0); });
     std::vector<uint32_t> key(n, kNone), parent(n, 0);
     std::vector<char> inTree(n, 0);
     std::vector<Candidate> nearest(workers);
@@ -78,7 +125,10 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
             for (size_t v = begin; v < end; ++v) {
                 if (inTree[v])
                     continue;
-                const uint32_t d = nodes.DistanceBelow(joined, v, key[v]);
+                // A pair the pivots already put at least key[v] apart changes nothing.
+                const uint32_t d = pivots.used() && pivots.lower(joined, v) >= key[v]
+                                       ? key[v]
+                                       : nodes.DistanceBelow(joined, v, key[v]);
                 if (d < key[v]) {
                     key[v] = d;
                     parent[v] = static_cast<uint32_t>(joined);
@@ -147,6 +197,8 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
                     if (reach < 0)
                         continue;
                     const uint32_t bound = static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
+                    if (pivots.used() && pivots.lower(a, b) >= bound)
+                        continue;
                     const uint32_t d = nodes.DistanceBelow(a, b, bound);
                     if (d < bound)
                         out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
