@@ -104,3 +104,4 @@ BENCHMARK_CAPTURE(medianJoining, g20000_d480, 20000, 480)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(readGenomes, g5000_d4456, 5000, 4456)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(minimumSpanning, g5000_d4456, 5000, 4456)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(medianJoining, g5000_d4456, 5000, 4456)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();
