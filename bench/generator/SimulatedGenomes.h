@@ -75,7 +75,7 @@ inline void WriteGenomes(std::FILE* out, uint64_t genomes, uint64_t distinct, ui
         sequence = reference;
         for (const Mutation& m : haplotypes[h])
             sequence[m.position] = m.base;
-        std::printf(">hCoV-19/Simland/SIM-%07llu/2021|EPI_ISL_%llu|2021-%02llu-%02llu\n",
+        std::fprintf(out, ">hCoV-19/Simland/SIM-%07llu/2021|EPI_ISL_%llu|2021-%02llu-%02llu\n",
                     static_cast<unsigned long long>(g + 1), static_cast<unsigned long long>(4000000 + g),
                     static_cast<unsigned long long>(1 + g % 12), static_cast<unsigned long long>(1 + g % 28));
         for (size_t p = 0; p < sequence.size(); p += 60) {
