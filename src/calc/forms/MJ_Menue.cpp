@@ -198,7 +198,7 @@ void TMJ_Menue::Open1Click()
     MJInput input;
     bool opened = false;
     {
-        ReadingGauge reading(*gaugeFeas_);
+        ReadingGauge reading(*gaugeFeas_, DataFileLabel());
         opened = LoadMedianJoiningData(*name, *data, input);
     }
     if (!opened) {

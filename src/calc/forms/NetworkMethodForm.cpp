@@ -92,7 +92,7 @@ void NetworkMethodForm::Open1Click()
     MJInput input;
     bool opened = false;
     {
-        ReadingGauge reading(*gauge_);
+        ReadingGauge reading(*gauge_, DataFileLabel());
         opened = LoadMedianJoiningData(*name, *data, input);
     }
     if (!opened) {
