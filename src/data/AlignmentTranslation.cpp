@@ -174,18 +174,33 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 {
     if (renames.empty())
         return std::string();
+    // One rename a line: ten names in a row were one line of a thousand characters.
     std::string text = "Taxon names of the rdf file hold at most " + IntToStr(static_cast<int64_t>(width)) +
-                       " characters and must differ; these names were changed: ";
+                       " characters and must differ; these names were changed:";
     constexpr size_t listed = 10;
     for (size_t i = 0; i < renames.size() && i < listed; ++i)
-        text += (i ? ", " : "") + renames[i].from + " -> " + renames[i].to;
+        text += "\r" + renames[i].from + " -> " + renames[i].to;
     if (renames.size() > listed)
-        text += " and " + IntToStr(static_cast<int64_t>(renames.size() - listed)) + " more";
-    text += ".";
+        text += "\rand " + IntToStr(static_cast<int64_t>(renames.size() - listed)) + " more.";
     if (!namesFile.empty())
-        text += " The original names are kept in " + namesFile + ".";
+        text += "\rThe original names are kept in " + namesFile + ".";
     return text;
 }
+
+namespace {
+// The states of each column over the reference and then the haplotypes in the order they were
+// first read, as the column choice takes the taxa.
+std::vector<ColumnStates> columnStatesOf(const HaplotypeMerger& merger, bool binary, bool aminoAcids)
+{
+    std::vector<ColumnStates> columns(merger.Characters());
+    for (size_t c = 0; c < columns.size(); ++c)
+        columns[c].add(merger.Reference()[c], binary, aminoAcids);
+    for (size_t h = 0; h < merger.Haplotypes(); ++h)
+        for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
+            columns[d.column].add(d.state, binary, aminoAcids);
+    return columns;
+}
+}  // namespace
 
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
                     const std::string& output)
@@ -221,20 +236,20 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
         names.push_back(merger.Name(merging ? merger.FirstSequenceOf(t) : t));
     const std::vector<Rename> renames = ShortenNamesUniquely(names, kCurrentLayoutNameWidth);
 
-    const std::vector<uint8_t> stateCounts = merger.StateCounts();
-    const std::vector<size_t> kept = ChooseColumns(
-        merger.Characters(), [&](size_t c) { return static_cast<int>(stateCounts[c]); }, binary,
-        limitMultistateMessages);
+    const ColumnChoice choice = ChooseColumns(
+        columnStatesOf(merger, binary, merger.HoldsAminoAcids()),
+        [&](size_t c) { return merger.Reference()[c]; }, binary, limitMultistateMessages);
+    const bool aminoAcids = binary && merger.HoldsAminoAcids();
     if (!MayWrite(output))
         return false;
     AtomicTextFile out(output);
     out.writeLine("  ;1.0");
     std::string line;
-    for (size_t c : kept)
-        line += IntToStr(static_cast<int64_t>(c + 1)) + ";";
+    for (const KeptColumn& k : choice.kept)
+        line += IntToStr(static_cast<int64_t>(k.index + 1)) + ";";
     out.writeLine(line);
     line.clear();
-    for (size_t k = 0; k < kept.size(); ++k)
+    for (size_t k = 0; k < choice.kept.size(); ++k)
         line += "10;";
     out.writeLine(line);
 
@@ -242,9 +257,11 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
     const std::string& reference = merger.Reference();
     std::vector<int64_t> keptIndex(merger.Characters(), -1);
     std::string referenceRow;
-    for (size_t k = 0; k < kept.size(); ++k) {
-        keptIndex[kept[k]] = static_cast<int64_t>(k);
-        referenceRow.push_back(binary ? '0' : reference[kept[k]]);
+    for (size_t k = 0; k < choice.kept.size(); ++k) {
+        const KeptColumn& column = choice.kept[k];
+        keptIndex[column.index] = static_cast<int64_t>(k);
+        const char state = reference[column.index];
+        referenceRow.push_back(binary ? BinaryState(state, column.reference, aminoAcids) : state);
     }
     std::string row;
     for (size_t t = 0; t < taxa; ++t) {
@@ -253,12 +270,14 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
         out.writeLine(">" + names[t] + ";" + IntToStr(static_cast<int64_t>(frequency)) + ";;;;;;;");
         row = referenceRow;
         for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
-            if (keptIndex[d.column] >= 0)
-                row[static_cast<size_t>(keptIndex[d.column])] = binary ? '1' : d.state;
+            if (const int64_t k = keptIndex[d.column]; k >= 0)
+                row[static_cast<size_t>(k)] =
+                    binary ? BinaryState(d.state, choice.kept[static_cast<size_t>(k)].reference, aminoAcids) : d.state;
         out.writeLine(row);
     }
     if (!Commit(out, output))
         return false;
+    WriteSitesOfAlignment(output, merger.Characters(), choice);
 
     const bool mergedSome = merging && merger.Haplotypes() < sequences;
     if (renames.empty() && !mergedSome) {

@@ -166,6 +166,8 @@ namespace {
 bool translateFasta(const std::string& input, const std::string& namedAs, bool binary, const std::string& output,
                     std::string* writtenFileName, size_t taxonLimit)
 {
+    // The question before replacing a data file names the input's format: standard input is FASTA.
+    const translation::CurrentInput current(InputStream::IsStandardInputName(input) ? "-.fasta" : input);
     FastaSource source;
     if (!source.open(input)) {
         ShowMessage(source.error());

@@ -145,22 +145,6 @@ void HaplotypeMerger::ReplaceUnknownAminoAcids()
         h = renumbered[h];
 }
 
-std::vector<uint8_t> HaplotypeMerger::StateCounts() const
-{
-    std::vector<uint8_t> counts(reference_.size(), 1);
-    std::vector<char> second(reference_.size(), 0);
-    for (size_t h = 0; h < keys_.size(); ++h)
-        for (const Difference& d : DifferencesOf(h)) {
-            if (!second[d.column]) {
-                second[d.column] = d.state;
-                counts[d.column] = 2;
-            } else if (second[d.column] != d.state) {
-                counts[d.column] = 3;
-            }
-        }
-    return counts;
-}
-
 bool ReadAllSequences(SequenceSource& source, const std::string& inputName, HaplotypeMerger& merger)
 {
     using translation::LineError;

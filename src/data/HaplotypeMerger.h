@@ -59,9 +59,6 @@ public:
     // into the first of them.
     void ReplaceUnknownAminoAcids();
 
-    // The number of states of each column (1, 2, or 3 for three or more).
-    std::vector<uint8_t> StateCounts() const;
-
 private:
     void noteStates(const std::string& key);
     uint32_t haplotypeFor(std::string&& key, size_t sequence);

@@ -19,7 +19,8 @@ namespace {
 struct Outcome {
     bool written = false;
     std::vector<std::string> messages;
-    std::string rdf, names;
+    std::string rdf, names, sites;
+    std::vector<std::string> questions;
 };
 
 Outcome run(bool streaming, const std::string& input, bool binary, const std::string& output)
@@ -29,6 +30,12 @@ Outcome run(bool streaming, const std::string& input, bool binary, const std::st
     Outcome o;
     o.written = streaming ? TranslateFasta(input, binary, output) : WholeFileFastaTranslation(input, binary, output);
     o.messages = recorder.messages;
+    for (const auto& q : recorder.questions)
+        o.questions.push_back(q.text);
+    if (FileExists(output + ".sites")) {
+        o.sites = ReadFileBytes(output + ".sites");
+        std::remove((output + ".sites").c_str());
+    }
     if (FileExists(output)) {
         o.rdf = ReadFileBytes(output);
         std::remove(output.c_str());
@@ -53,6 +60,8 @@ void expectSameTranslation(const std::string& input, bool binary, const std::str
         EXPECT_EQ(got.messages, expected.messages);
         EXPECT_EQ(got.rdf, expected.rdf);
         EXPECT_EQ(got.names, expected.names);
+        EXPECT_EQ(got.sites, expected.sites);
+        EXPECT_EQ(got.questions, expected.questions);
     }
 }
 

@@ -117,29 +117,31 @@ bool writeAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, con
     const std::vector<Rename> renames = ShortenNamesUniquely(names, kCurrentLayoutNameWidth);
     for (size_t i = 0; i < merged.size(); ++i)
         merged[i].name = names[i];
-    const std::vector<size_t> kept = VariableColumns(merged, characters, binary, true);
+    const ColumnChoice choice = VariableColumns(merged, characters, binary, true);
+    const bool aminoAcids = binary && IsProteinAlignment(merged);
     if (!MayWrite(output))
         return false;
     AtomicTextFile out(output);
     out.writeLine("  ;1.0");
     std::string line;
-    for (size_t c : kept)
-        line += IntToStr(static_cast<int64_t>(c + 1)) + ";";
+    for (const KeptColumn& k : choice.kept)
+        line += IntToStr(static_cast<int64_t>(k.index + 1)) + ";";
     out.writeLine(line);
     line.clear();
-    for (size_t k = 0; k < kept.size(); ++k)
+    for (size_t k = 0; k < choice.kept.size(); ++k)
         line += "10;";
     out.writeLine(line);
     for (size_t i = 0; i < merged.size(); ++i) {
         const Taxon& t = merged[i];
         out.writeLine(">" + t.name + ";" + IntToStr(frequency[i]) + ";;;;;;;");
         std::string states;
-        for (size_t c : kept)
-            states.push_back(binary ? (t.states[c] == merged.front().states[c] ? '0' : '1') : t.states[c]);
+        for (const KeptColumn& k : choice.kept)
+            states.push_back(binary ? BinaryState(t.states[k.index], k.reference, aminoAcids) : t.states[k.index]);
         out.writeLine(states);
     }
     if (!Commit(out, output))
         return false;
+    WriteSitesOfAlignment(output, characters, choice);
     const bool mergedSome = merged.size() < sequences;
     if (renames.empty() && !mergedSome) {
         RemoveOriginalNames(output);
@@ -166,6 +168,7 @@ bool writeAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, con
 
 bool WholeFileFastaTranslation(const std::string& input, bool binary, const std::string& output)
 {
+    const CurrentInput current(input);
     std::vector<std::string> lines;
     std::string readError;
     if (!ReadTextLines(input, lines, &readError)) {
