@@ -1,7 +1,7 @@
 #include "data/HaplotypeMerger.h"
 
-#include <cstring>
 
+#include "data/DistanceScan.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
@@ -67,24 +67,10 @@ void HaplotypeMerger::Add(const std::string& name, const std::string& states)
             amino_ = amino_ || isAminoOnly(c);
     }
     scratch_.clear();
-    // Compare eight columns at a time: most genomes differ from the reference at few places.
-    const size_t n = reference_.size();
-    const char* a = states.data();
-    const char* r = reference_.data();
-    size_t p = 0;
-    for (; p + 8 <= n; p += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + p, 8);
-        std::memcpy(&y, r + p, 8);
-        if (x == y)
-            continue;
-        for (size_t q = p; q < p + 8; ++q)
-            if (a[q] != r[q])
-                appendDifference(scratch_, q, a[q]);
-    }
-    for (; p < n; ++p)
-        if (a[p] != r[p])
-            appendDifference(scratch_, p, a[p]);
+    distance_scan::ForEachDifference(states, reference_, [&](size_t column, unsigned char state, unsigned char) {
+        appendDifference(scratch_, column, static_cast<char>(state));
+        return true;
+    });
     haplotypeOf_.push_back(haplotypeFor(std::string(scratch_), sequence));
 }
 
