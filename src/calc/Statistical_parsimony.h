@@ -61,6 +61,9 @@ double ParsimonyProbability(int steps, int sites, int alternativeStates);
 // least 1).
 int ParsimonyConnectionLimit(int sites, double probability, int alternativeStates);
 
+// Shown when a part of the calculation would not fit in memory.
+extern const char* const TCSMemoryMessage;
+
 // `taxonLimit`: taxa observed and inferred together (the data set's limit; tests lower it).
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
                                         bool aminoData, const NetworkProgressCallback& progress = {},
