@@ -161,25 +161,26 @@ private:
     }
 
     // The distinct haplotypes packed for distances on the fly: the weighted distance of median
-    // joining with every active character weighing 1 (the steps between them).
+    // joining with every active character weighing 1 (the steps between them). The weights are
+    // set to 1 for the packing and put back, so that the sequences need no copy.
     void BuildSpace()
     {
-        Trdf_DataSet unit;
-        unit.Characters = data_.Characters;
-        for (auto& c : unit.Characters)
+        struct Weights {
+            Trdf_DataSet& data;
+            std::vector<int32_t> kept;
+            ~Weights()
+            {
+                for (size_t c = 0; c < kept.size(); ++c)
+                    data.Characters[c].Weight = kept[c];
+            }
+        } weights{data_, {}};
+        weights.kept.reserve(data_.Characters.size());
+        for (const auto& c : data_.Characters)
+            weights.kept.push_back(c.Weight);
+        for (auto& c : data_.Characters)
             if (c.Active)
                 c.Weight = 1;
-        unit.AllowedStates = data_.AllowedStates;
-        unit.AmbiguousStates = data_.AmbiguousStates;
-        unit.Sequences.reserve(n_);
-        for (int t : distinct_) {
-            Trdf_Sequence s;
-            s.States = data_.Sequence(t).States;
-            unit.Sequences.push_back(std::move(s));
-        }
-        std::vector<int> all(n_);
-        std::iota(all.begin(), all.end(), 1);
-        space_.Build(unit, all, NodeSpaceOptions{});
+        space_.Build(data_, distinct_, NodeSpaceOptions{});
     }
 
     // The characters where the distinct haplotypes differ, as byte codes per vertex (observed
@@ -305,12 +306,10 @@ private:
         }
         sides_.distances.resize(sides_.first.size() * w);
         ParallelPieces(
-            sides_.first.size(), std::max<size_t>(1, 4096 / std::max<size_t>(1, w)),
+            sides_.distances.size(), 2048,
             [&](size_t begin, size_t end, unsigned) {
-                for (size_t i = begin; i < end; ++i)
-                    for (size_t j = 0; j < w; ++j)
-                        sides_.distances[i * w + j] =
-                            static_cast<int32_t>(space_.Distance(sides_.first[i], sides_.second[j]));
+                for (size_t p = begin; p < end; ++p)
+                    sides_.distances[p] = static_cast<int32_t>(space_.Distance(sides_.first[p / w], sides_.second[p % w]));
             },
             [](size_t) { KeepResponsiveOrStop(); });
         return true;
@@ -360,7 +359,7 @@ private:
         const size_t w = observed.size();
         rows.resize(list.size() * w);
         ParallelPieces(
-            list.size(), std::max<size_t>(1, 16384 / std::max<size_t>(1, VertexCount())),
+            list.size(), std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, VertexCount())),
             [&](size_t begin, size_t finish, unsigned worker) {
                 Search& search = scratch_[worker];
                 for (size_t i = begin; i < finish; ++i) {
@@ -403,7 +402,7 @@ private:
         const size_t columns = secondCandidates_.size(), count = firstCandidates_.size() * columns;
         // Pairs of candidates in order, in pieces scored apart; the first best of each piece,
         // taken in piece order, is the first best of all, whatever thread scored which piece.
-        const size_t grain = std::max<size_t>(1, (size_t{1} << 16) / std::max<size_t>(1, nu * nv));
+        const size_t grain = std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, nu * nv));
         pieceChoices_.assign((count + grain - 1) / grain, Choice{});
         for (Choice& c : pieceChoices_) {
             c.length = M;
@@ -575,60 +574,69 @@ private:
     {
         const size_t V = VertexCount();
         codes_.resize(V * k_);
-        std::vector<int8_t> side(V);       // 1 source, -1 sink, 0 free
-        std::vector<int8_t> flow(edges_.size());  // +1: one unit from first to second end
         std::vector<std::vector<std::pair<uint32_t, uint32_t>>> incident(V);  // (edge, other end)
         for (uint32_t e = 0; e < edges_.size(); ++e) {
             incident[edges_[e].first].push_back({e, edges_[e].second});
             incident[edges_[e].second].push_back({e, edges_[e].first});
         }
-        std::vector<int32_t> parentEdge(V);
-        std::vector<uint32_t> queue;
-        std::vector<int16_t> label(V);
-        auto residual = [&](uint32_t e, uint32_t from) {
-            return edges_[e].first == from ? 1 - flow[e] : 1 + flow[e];
+        // Every character is labelled apart from the others, each thread with its own workspace.
+        struct Workspace {
+            std::vector<int8_t> side;  // 1 source, -1 sink, 0 free
+            std::vector<int8_t> flow;  // +1: one unit from first to second end
+            std::vector<int32_t> parentEdge;
+            std::vector<uint32_t> queue;
+            std::vector<int16_t> label;
+            std::vector<char> sourceSide;
+        };
+        std::vector<Workspace> workspaces(WorkerCount());
+        auto residual = [&](const Workspace& w, uint32_t e, uint32_t from) {
+            return edges_[e].first == from ? 1 - w.flow[e] : 1 + w.flow[e];
         };
         // Source side of a minimum cut between the vertices marked 1 and -1, as reachability.
-        auto minimumCut = [&](std::vector<char>& sourceSide) {
-            std::fill(flow.begin(), flow.end(), 0);
+        auto minimumCut = [&](Workspace& w) {
+            std::fill(w.flow.begin(), w.flow.end(), 0);
             for (;;) {
-                std::fill(parentEdge.begin(), parentEdge.end(), -2);
-                queue.clear();
+                std::fill(w.parentEdge.begin(), w.parentEdge.end(), -2);
+                w.queue.clear();
                 for (uint32_t x = 0; x < V; ++x)
-                    if (side[x] == 1) {
-                        parentEdge[x] = -1;
-                        queue.push_back(x);
+                    if (w.side[x] == 1) {
+                        w.parentEdge[x] = -1;
+                        w.queue.push_back(x);
                     }
                 int64_t reachedSink = -1;
-                for (size_t q = 0; q < queue.size() && reachedSink < 0; ++q) {
-                    const uint32_t x = queue[q];
+                for (size_t q = 0; q < w.queue.size() && reachedSink < 0; ++q) {
+                    const uint32_t x = w.queue[q];
                     for (const auto& [e, y] : incident[x]) {
-                        if (parentEdge[y] != -2 || residual(e, x) <= 0)
+                        if (w.parentEdge[y] != -2 || residual(w, e, x) <= 0)
                             continue;
-                        parentEdge[y] = static_cast<int32_t>(e);
-                        if (side[y] == -1) {
+                        w.parentEdge[y] = static_cast<int32_t>(e);
+                        if (w.side[y] == -1) {
                             reachedSink = y;
                             break;
                         }
-                        queue.push_back(y);
+                        w.queue.push_back(y);
                     }
                 }
                 if (reachedSink < 0)
                     break;
-                for (uint32_t y = static_cast<uint32_t>(reachedSink); parentEdge[y] >= 0;) {
-                    const uint32_t e = static_cast<uint32_t>(parentEdge[y]);
+                for (uint32_t y = static_cast<uint32_t>(reachedSink); w.parentEdge[y] >= 0;) {
+                    const uint32_t e = static_cast<uint32_t>(w.parentEdge[y]);
                     const uint32_t x = edges_[e].first == y ? edges_[e].second : edges_[e].first;
-                    flow[e] = static_cast<int8_t>(flow[e] + (edges_[e].first == x ? 1 : -1));
+                    w.flow[e] = static_cast<int8_t>(w.flow[e] + (edges_[e].first == x ? 1 : -1));
                     y = x;
                 }
             }
-            sourceSide.assign(V, 0);
+            w.sourceSide.assign(V, 0);
             for (uint32_t x = 0; x < V; ++x)
-                if (parentEdge[x] != -2)
-                    sourceSide[x] = 1;
+                if (w.parentEdge[x] != -2)
+                    w.sourceSide[x] = 1;
         };
-        std::vector<char> sourceSide;
-        for (size_t col = 0; col < k_; ++col) {
+        auto labelColumn = [&](size_t col, Workspace& w) {
+            w.side.resize(V);
+            w.flow.resize(edges_.size());
+            w.parentEdge.resize(V);
+            w.label.resize(V);
+            std::vector<int16_t>& label = w.label;
             const size_t states = columnStates_[col].size();
             std::vector<std::pair<int, int>> byCount(states);  // (-count, code)
             for (size_t c = 0; c < states; ++c)
@@ -643,10 +651,10 @@ private:
             for (size_t r = 0; r + 1 < states && byCount[r].first < 0; ++r) {
                 const int code = byCount[r].second;
                 for (uint32_t x = 0; x < V; ++x)
-                    side[x] = static_cast<int8_t>(label[x] < 0 ? 0 : label[x] == code ? 1 : -1);
-                minimumCut(sourceSide);
+                    w.side[x] = static_cast<int8_t>(label[x] < 0 ? 0 : label[x] == code ? 1 : -1);
+                minimumCut(w);
                 for (size_t x = n_; x < V; ++x)
-                    if (label[x] < 0 && sourceSide[x])
+                    if (label[x] < 0 && w.sourceSide[x])
                         label[x] = static_cast<int16_t>(code);
             }
             for (size_t x = n_; x < V; ++x)
@@ -676,7 +684,14 @@ private:
             }
             for (size_t x = n_; x < V; ++x)
                 codes_[x * k_ + col] = static_cast<uint8_t>(label[x]);
-        }
+        };
+        ParallelPieces(
+            k_, std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, V)),
+            [&](size_t begin, size_t end, unsigned worker) {
+                for (size_t col = begin; col < end; ++col)
+                    labelColumn(col, workspaces[worker]);
+            },
+            [](size_t) { KeepResponsiveOrStop(); });
         SpreadAlongChains();
     }
 
