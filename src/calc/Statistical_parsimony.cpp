@@ -101,9 +101,11 @@ constexpr int Bonus = 20, LongPenalty = 5, ShortcutPenalty = 10;
 class StatisticalParsimonyCalculation {
 public:
     StatisticalParsimonyCalculation(Trdf_DataSet& data, const TCSParameters& parameters, bool binary, bool amino,
-                                    const NetworkProgressCallback& progress, int taxonLimit)
+                                    const NetworkProgressCallback& progress, int taxonLimit,
+                                    const TCSResources& resources)
         : data_(data), parameters_(parameters), binary_(binary), amino_(amino), progress_(progress),
-          taxonLimit_(taxonLimit)
+          taxonLimit_(taxonLimit), tableBytes_(resources.TableBytes > 0 ? resources.TableBytes : PhysicalMemory() / 4),
+          pairBudget_(resources.PairBudget)
     {
     }
 
@@ -300,7 +302,7 @@ private:
                 sides_.second.push_back(s);
         }
         const size_t w = sides_.second.size();
-        if (static_cast<double>(sides_.first.size()) * static_cast<double>(w) * sizeof(int32_t) > memoryShare_) {
+        if (static_cast<double>(sides_.first.size()) * static_cast<double>(w) * sizeof(int32_t) > tableBytes_) {
             sides_.u = sides_.v = -1;
             return TooLarge();
         }
@@ -495,8 +497,8 @@ private:
         const int64_t bound = static_cast<int64_t>(std::min<uint64_t>(space_.MaxDistance(), Unreached / 4));
         const int32_t reach =
             static_cast<int32_t>(parameters_.Limited ? std::min<int64_t>(bound, result_.ConnectionLimit) : bound);
-        const size_t budget = std::max<size_t>(size_t{1} << 22, 16 * n_);
-        const size_t memoryPairs = static_cast<size_t>(memoryShare_ / 24);
+        const size_t budget = pairBudget_ > 0 ? pairBudget_ : std::max<size_t>(size_t{1} << 22, 16 * n_);
+        const size_t memoryPairs = static_cast<size_t>(tableBytes_ / 24);
         size_t components = n_;
         std::vector<std::pair<uint32_t, uint32_t>> level, waiting;
         int32_t window = 2;
@@ -963,8 +965,8 @@ private:
     const int taxonLimit_;
     TCSResult result_;
     NetworkProgress shown_;
-    // The most one table of the calculation may take (a quarter of the memory).
-    const double memoryShare_ = PhysicalMemory() / 4;
+    const double tableBytes_;  // the most one table of the calculation may take
+    const size_t pairBudget_;
 
     std::vector<int> distinct_;
     size_t n_ = 0;
@@ -994,12 +996,14 @@ private:
 }  // namespace
 
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
-                                        bool aminoData, const NetworkProgressCallback& progress, int taxonLimit)
+                                        bool aminoData, const NetworkProgressCallback& progress, int taxonLimit,
+                                        const TCSResources& resources)
 {
     StoppableCalculation running;
     const size_t taxa = data.Sequences.size();
     try {
-        StatisticalParsimonyCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit);
+        StatisticalParsimonyCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit,
+                                                     resources);
         return calculation.Run();
     } catch (const CalculationStopped&) {
         TCSResult stopped;
