@@ -119,6 +119,14 @@ wait_window() {
     import -window root "$work/failed.png"
     fail "window '$1' did not appear (screen saved as $work/failed.png)"
 }
+# True when a window of this title appears within 3 seconds.
+appears() {
+    for _ in $(seq 30); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.4; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
 # Waits until no visible window has this title any more.
 wait_gone() {
     for _ in $(seq 200); do
@@ -193,10 +201,13 @@ type_name "$work/gui/gisaid60.out"
 wait_window "TESSARA"   # "Diagram is not adapted to the screen. It will be redrawn."
 xdotool key Return
 wait_gone "TESSARA"
-wait_window "Confirm"   # "The torso has been completed. Do you wish to modify the torso?"
-shot_window "Confirm" window-torso-question.png
-xdotool key n           # No
-wait_gone "Confirm"
+# "The torso has been completed. Do you wish to modify the torso?" comes only for a network
+# with a torso; gisaid60's has none, and the picture of the question stays as it was.
+if appears "Confirm"; then
+    shot_window "Confirm" window-torso-question.png
+    xdotool key n       # No
+    wait_gone "Confirm"
+fi
 sleep 2                 # the branches are drawn
 shot_region 1270x860+0+40 window-draw-layout.png
 click 927 788           # Finalise

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "data/NumberFormat.h"
+#include "data/TextFile.h"
 #include "data/UHelp.h"
 #include "diagram/Canvas.h"
 #include "diagram/DiagramLegend.h"
@@ -32,8 +33,9 @@
 
 const char* const kOpenFilter =
     "MJ or RM out files (*.out)|*.out|Network diagrams (*.dia)|*.dia|Steiner (MP) output (*.sto)|*.sto|Formatted "
-    "diagrams (*.fdi)|*.fdi";
+    "diagrams (*.fdi)|*.fdi|All files (*)|*";
 const char* const kExitWithoutSavingQuestion = "Do you really want to exit without saving?";
+constexpr int kAllFilesFilter = 5;
 
 namespace {
 
@@ -310,7 +312,7 @@ void TGraphik_Menue::ConnectControls()
     connect(BtnHelpNodeInfo, &QPushButton::clicked, this, [this] { ShowHelp(kNodeInfoHelp); });
     for (QPushButton* b : {BtnHelpPieChart, BtnHelpStyle, BtnHelpColour})
         connect(b, &QPushButton::clicked, this, [this] { ShowHelp(kFormatHelp); });
-    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(kNetworkHelp); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(NetworkHelp(!SteinerGroup->isHidden()).c_str()); });
 
     connect(CmbColorScheme, &QComboBox::currentIndexChanged, this, [this] {
         if (!fillingCombo_)
@@ -423,8 +425,9 @@ void TGraphik_Menue::Open1Click()
     RadioCompleteNetwork->setChecked(true);
     FileDialogRequest request;
     request.filter = kOpenFilter;
-    request.filterIndex = 3;
-    int filter = 3;
+    // The result file of the calculation just made is what one draws first.
+    request.filterIndex = 1;
+    int filter = 1;
     request.chosenFilter = &filter;
     const std::optional<std::string> chosen = AskFileName(request);
     if (!chosen)
@@ -464,6 +467,11 @@ void TGraphik_Menue::OpenChosenFile(const std::string& chosen, int filter)
     // the dialog was left at ("x.fdi" under the preset Steiner filter used to be refused).
     if (const int byName = FilterForExtension(chosen))
         filter = byName;
+    else if (filter == kAllFilesFilter) {
+        ShowMessage("The kind of the file " + FileNameOf(chosen) +
+                    " cannot be told from its name. Please choose a file ending in .out, .dia, .sto or .fdi.");
+        return;
+    }
     Initialize();
     DiagramSaved = false;
     savedFormattedText_.clear();
@@ -736,7 +744,9 @@ void TGraphik_Menue::Exit1Click() { close(); }
 
 bool TGraphik_Menue::ruecksetzen()
 {
-    if (!DiagramSaved && !AskYesNo(kExitWithoutSavingQuestion)) {
+    // A form that never showed a diagram has nothing to save.
+    const bool holdsDiagram = diagram_ && diagram_->TaxonCount() > 0;
+    if (holdsDiagram && !DiagramSaved && !AskYesNo(kExitWithoutSavingQuestion)) {
         SaveCommand();
         if (!DiagramSaved)
             return false;

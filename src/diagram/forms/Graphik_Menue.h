@@ -275,7 +275,8 @@ extern const char* const kMoveLinkHelp;
 extern const char* const kMoveNodeHelp;
 extern const char* const kNodeInfoHelp;
 extern const char* const kFormatHelp;
-extern const char* const kNetworkHelp;
+// The Help button's text; its first remedy depends on whether the Shortest Trees group is shown.
+std::string NetworkHelp(bool shortestTreesShown);
 extern const char* const kExitWithoutSavingQuestion;
 extern const char* const kOpenFilter;
 extern const char* const kSaveFilter;

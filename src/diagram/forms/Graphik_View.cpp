@@ -33,20 +33,38 @@ const char* const kFormatHelp =
     "Automatic colouring of nodes and pie charts by previously entered taxon information (e.g. geography or "
     "phenotype) is available by importing the result file or the MP result file into a separately sold add-on "
     "program.";
+namespace {
 const char* const kNetworkHelp =
     "If the network is clean (treelike, and without large cubes), rerun the RM- or MJ-calculation with higher "
     "settings for r (3, 4,...) or for epsilon (10, 20, ...) to explore the extent of homoplasy. \r\rOn the other "
     "hand if even at low settings of r (<=2) or epsilon (=0) the network contains high-dimensional cubes (in RM or "
     "MJ networks), or cycles larger than a square (only in MJ networks), then something is amiss (recurrent "
-    "mutations, sequence errors, or recombination). \rRemedies: \r1. Activate the Shortest Trees Network by "
-    "ticking the box below. If you have not used the MP Algorithm in the network calculation, then apply the MP "
-    "algorithm to your out-file and redraw the simplified network.\r2. If the MP network is still problematic, "
+    "mutations, sequence errors, or recombination). \rRemedies: \r1. "
+    "%REMEDY%\r2. If the MP network is still problematic, "
     "press the Statistics button to identify potentially rapidly mutating characters, and then downweight them in "
     "a new network calculation. Weights often are most effective when chosen conservatively, e.g. a known tenfold "
     "higher mutation rate for a nucleotide position could be translated into a twofold or threefold lower weight "
     "setting in the network calculation.\r3. If the network is still problematic, activate the frequency>1 option "
     "in the Calculation menu; this option will eliminate data errors by selecting all sequences confirmed at least "
     "twice.";
+}  // namespace
+
+std::string NetworkHelp(bool shortestTreesShown)
+{
+    // The first remedy names what the form shows: the Shortest Trees group is there only for
+    // an MP result, so for any other network the way to the MP calculation is named instead.
+    const std::string remedy =
+        shortestTreesShown
+            ? "Activate the Shortest Trees Network by choosing \"Network\" in the Shortest Trees group. If you have "
+              "not used the MP Algorithm in the network calculation, then apply the MP algorithm to your out-file "
+              "and redraw the simplified network."
+            : "Apply the MP algorithm to your out-file (Calculate Network > Optional Post-Processing > MP "
+              "Calculation) and draw the simplified network (the .sto file); its shortest trees are then shown "
+              "with the Shortest Trees group.";
+    std::string text = kNetworkHelp;
+    text.replace(text.find("%REMEDY%"), 8, remedy);
+    return text;
+}
 
 void TGraphik_Menue::ShowHelp(const char* text) { ShowMessage(text); }
 

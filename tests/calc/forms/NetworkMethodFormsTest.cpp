@@ -1,6 +1,9 @@
 // The minimum-spanning-network and statistical-parsimony forms driven as a user drives them:
 // their result files equal the command line's, and closing them mid-calculation writes nothing.
+#include "calc/forms/MJ_Menue.h"
 #include "calc/forms/MSN_Menue.h"
+#include "calc/forms/RM_Menue.h"
+#include "calc/forms/Star_Menue.h"
 #include "calc/forms/TCS_Menue.h"
 #include "calc/forms/FormTestSupport.h"
 #include "calc/ResultFile.h"
@@ -126,5 +129,17 @@ TEST(NetworkMethodForms, ClosingDuringTheCalculationStopsItWithoutAFile)
         ProcessDeferredDeletes();
         EXPECT_TRUE(form.isNull());
         EXPECT_FALSE(std::filesystem::exists(dir.file("never.out")));
+    }
+}
+
+TEST(CalculationOpenDialogs, OfferFastaAndAllFilesAfterTheirOwnKinds)
+{
+    // The first entry stays the dialog's default; FASTA and any file can be chosen too.
+    for (const char* filter : {kMedianJoiningOpenFilter, kReducedMedianOpenFilter, kStarContractionOpenFilter}) {
+        const std::string f = filter;
+        SCOPED_TRACE(f);
+        EXPECT_EQ(f.rfind("DNA data file", 0), 0u);
+        EXPECT_NE(f.find("|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|"), std::string::npos);
+        EXPECT_EQ(f.substr(f.size() - 16), "|All files (*)|*");
     }
 }

@@ -82,7 +82,7 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     EXPECT_EQ(g.diagram(), nullptr);
 }
 
-TEST(DrawingForm, OpenDialogOffersFourKindsAndCancelChangesNothing)
+TEST(DrawingForm, OpenDialogStartsOnResultFilesOffersAllFilesAndCancelChangesNothing)
 {
     DrawingForm f;
     f.Script(std::nullopt);
@@ -90,9 +90,51 @@ TEST(DrawingForm, OpenDialogOffersFourKindsAndCancelChangesNothing)
     ASSERT_EQ(f.recorder.dialogs.size(), 1u);
     EXPECT_EQ(f.recorder.dialogs[0].filter,
               "MJ or RM out files (*.out)|*.out|Network diagrams (*.dia)|*.dia|Steiner (MP) output (*.sto)|*.sto|"
-              "Formatted diagrams (*.fdi)|*.fdi");
-    EXPECT_EQ(f.recorder.dialogs[0].filterIndex, 3);
+              "Formatted diagrams (*.fdi)|*.fdi|All files (*)|*");
+    EXPECT_EQ(f.recorder.dialogs[0].filterIndex, 1);
     EXPECT_EQ(f.form->diagram(), nullptr);
+
+    // Under "All files" a name without a known extension is refused with a message; nothing is read.
+    TempDir dir;
+    WriteFileBytes(dir.file("network.txt"), ReadFileBytes(Net()));
+    DrawingForm g;
+    g.Open(dir.file("network.txt"), 5);
+    EXPECT_EQ(g.recorder.lastMessage(), "The kind of the file network.txt cannot be told from its name. Please "
+                                        "choose a file ending in .out, .dia, .sto or .fdi.");
+    EXPECT_TRUE(g.form->diagram() == nullptr || g.form->diagram()->TaxonCount() == 0);
+}
+
+TEST(DrawingForm, EmptyFormClosesWithoutAskingAndHelpNamesWhatTheFormShows)
+{
+    {
+        DrawingForm f;
+        EXPECT_TRUE(f.form->ruecksetzen());
+        EXPECT_TRUE(f.recorder.questions.empty());
+        EXPECT_TRUE(f.recorder.dialogs.empty());
+    }
+    // A result file without MP results has no Shortest Trees group: the help names the MP
+    // calculation, not a box that is not there.
+    DrawingForm f;
+    f.OpenFinished(Net(), 1);
+    ASSERT_TRUE(Hidden(f.form->SteinerGroup));
+    f.recorder.messages.clear();
+    f.form->HelpButton->click();
+    ASSERT_EQ(f.recorder.messages.size(), 1u);
+    const std::string help = f.recorder.messages[0];
+    EXPECT_EQ(help.find("box below"), std::string::npos);
+    EXPECT_NE(help.find("\r1. Apply the MP algorithm to your out-file (Calculate Network > Optional Post-Processing > "
+                        "MP Calculation)"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(NetworkHelp(true).find("\r1. Activate the Shortest Trees Network by choosing \"Network\" in the "
+                                     "Shortest Trees group."),
+              std::string::npos);
+    // With a diagram not saved the question stands.
+    f.recorder.questions.clear();
+    f.Answer(true);
+    EXPECT_TRUE(f.form->ruecksetzen());
+    ASSERT_EQ(f.recorder.questions.size(), 1u);
+    EXPECT_EQ(f.recorder.questions[0].text, "Do you really want to exit without saving?");
 }
 
 TEST(DrawingForm, ResultFileRunsThroughTheLayoutStatesToTheFinishedView)
