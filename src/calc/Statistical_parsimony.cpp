@@ -358,17 +358,25 @@ private:
         toEnd.resize(list.size());
         for (size_t i = 0; i < list.size(); ++i)
             toEnd[i] = near.steps[list[i]];
+        // Steps are the same both ways: one search from each candidate or from each observed
+        // haplotype, whichever are fewer.
         const size_t w = observed.size();
         rows.resize(list.size() * w);
+        const bool fromCandidates = list.size() <= w;
         ParallelPieces(
-            list.size(), std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, VertexCount())),
+            fromCandidates ? list.size() : w, std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, VertexCount())),
             [&](size_t begin, size_t finish, unsigned worker) {
                 Search& search = scratch_[worker];
-                for (size_t i = begin; i < finish; ++i) {
-                    Explore(list[i], Unreached, search);
-                    for (size_t k = 0; k < w; ++k)
-                        rows[i * w + k] = search.steps[observed[k]];
-                }
+                for (size_t i = begin; i < finish; ++i)
+                    if (fromCandidates) {
+                        Explore(list[i], Unreached, search);
+                        for (size_t k = 0; k < w; ++k)
+                            rows[i * w + k] = search.steps[observed[k]];
+                    } else {
+                        Explore(observed[i], Unreached, search);
+                        for (size_t c = 0; c < list.size(); ++c)
+                            rows[c * w + i] = search.steps[list[c]];
+                    }
             },
             [](size_t) { KeepResponsiveOrStop(); });
     }
