@@ -308,7 +308,7 @@ private:
         }
         sides_.distances.resize(sides_.first.size() * w);
         ParallelPieces(
-            sides_.distances.size(), 2048,
+            sides_.distances.size(), std::max<size_t>(2048, (size_t{1} << 20) / (space_.PlaneWords() + space_.CodeCount() + 1)),
             [&](size_t begin, size_t end, unsigned) {
                 for (size_t p = begin; p < end; ++p)
                     sides_.distances[p] = static_cast<int32_t>(space_.Distance(sides_.first[p / w], sides_.second[p % w]));
@@ -358,27 +358,68 @@ private:
         toEnd.resize(list.size());
         for (size_t i = 0; i < list.size(); ++i)
             toEnd[i] = near.steps[list[i]];
-        // Steps are the same both ways: one search from each candidate or from each observed
+        // An intermediate of degree two lies on a run of such between two other vertices, and
+        // every way from it to an observed haplotype leaves the run at one of those ends: its
+        // steps follow from theirs. The others are searched from.
+        sources_.clear();
+        places_.resize(list.size());
+        for (size_t c = 0; c < list.size(); ++c) {
+            const uint32_t x = list[c];
+            if (Branching(x)) {
+                places_[c] = {x, 0, x, 0};
+                sources_.push_back(x);
+                continue;
+            }
+            Place& place = places_[c];
+            for (int direction = 0; direction < 2; ++direction) {
+                uint32_t from = x, at = adjacency_[x][static_cast<size_t>(direction)];
+                int32_t steps = 1;
+                while (!Branching(at)) {
+                    const uint32_t next = adjacency_[at][0] == from ? adjacency_[at][1] : adjacency_[at][0];
+                    from = at;
+                    at = next;
+                    ++steps;
+                }
+                (direction == 0 ? place.first : place.second) = at;
+                (direction == 0 ? place.firstSteps : place.secondSteps) = steps;
+                sources_.push_back(at);
+            }
+        }
+        std::sort(sources_.begin(), sources_.end());
+        sources_.erase(std::unique(sources_.begin(), sources_.end()), sources_.end());
+        auto sourceIndex = [&](uint32_t x) {
+            return static_cast<size_t>(std::lower_bound(sources_.begin(), sources_.end(), x) - sources_.begin());
+        };
+        // Steps are the same both ways: one search from each source or from each observed
         // haplotype, whichever are fewer.
-        const size_t w = observed.size();
-        rows.resize(list.size() * w);
-        const bool fromCandidates = list.size() <= w;
+        const size_t w = observed.size(), m = sources_.size();
+        sourceRows_.resize(m * w);
+        const bool fromSources = m <= w;
         ParallelPieces(
-            fromCandidates ? list.size() : w, std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, VertexCount())),
+            fromSources ? m : w, std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, VertexCount())),
             [&](size_t begin, size_t finish, unsigned worker) {
                 Search& search = scratch_[worker];
                 for (size_t i = begin; i < finish; ++i)
-                    if (fromCandidates) {
-                        Explore(list[i], Unreached, search);
+                    if (fromSources) {
+                        Explore(sources_[i], Unreached, search);
                         for (size_t k = 0; k < w; ++k)
-                            rows[i * w + k] = search.steps[observed[k]];
+                            sourceRows_[i * w + k] = search.steps[observed[k]];
                     } else {
                         Explore(observed[i], Unreached, search);
-                        for (size_t c = 0; c < list.size(); ++c)
-                            rows[c * w + i] = search.steps[list[c]];
+                        for (size_t s = 0; s < m; ++s)
+                            sourceRows_[s * w + i] = search.steps[sources_[s]];
                     }
             },
             [](size_t) { KeepResponsiveOrStop(); });
+        rows.resize(list.size() * w);
+        for (size_t c = 0; c < list.size(); ++c) {
+            const Place& place = places_[c];
+            const int32_t* first = &sourceRows_[sourceIndex(place.first) * w];
+            const int32_t* second = &sourceRows_[sourceIndex(place.second) * w];
+            for (size_t k = 0; k < w; ++k)
+                rows[c * w + k] =
+                    std::min({place.firstSteps + first[k], place.secondSteps + second[k], Unreached});
+        }
     }
 
     // The best of the pairs (x, y) of candidates by score, then by the shorter new path, then the
@@ -456,7 +497,8 @@ private:
         struct Found {
             uint32_t a, b, d;
         };
-        constexpr size_t Rows = 32;
+        // Pieces of at least a million pairs: waking threads for less costs more than it saves.
+        const size_t Rows = std::max<size_t>(32, (size_t{1} << 21) / std::max<size_t>(1, n_));
         std::vector<std::vector<Found>> pieces((n_ + Rows - 1) / Rows);
         std::atomic<size_t> total{0};
         std::atomic<bool> over{false};
@@ -474,9 +516,10 @@ private:
                         if (d < beyond && static_cast<int32_t>(d) >= lo)
                             found.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
                     }
+                    if (found.size() + total.load(std::memory_order_relaxed) > budget)
+                        over.store(true);
                 }
-                if (total.fetch_add(found.size()) + found.size() > budget)
-                    over.store(true);
+                total.fetch_add(found.size());
             },
             [](size_t) { KeepResponsiveOrStop(); });
         if (over.load())
@@ -999,6 +1042,17 @@ private:
     std::vector<uint32_t> firstCandidates_, secondCandidates_;
     std::vector<int32_t> firstSteps_, secondSteps_, firstRows_, secondRows_;
     std::vector<Choice> pieceChoices_;
+    // Where a candidate lies: itself, or the two ends of its run of intermediates of degree two
+    // and its steps to them.
+    struct Place {
+        uint32_t first;
+        int32_t firstSteps;
+        uint32_t second;
+        int32_t secondSteps;
+    };
+    std::vector<Place> places_;
+    std::vector<uint32_t> sources_;
+    std::vector<int32_t> sourceRows_;
 };
 
 }  // namespace

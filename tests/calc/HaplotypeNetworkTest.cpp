@@ -579,8 +579,8 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudget)
     int compared = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        // Sets of more than 32 haplotypes are gathered in several pieces of rows, of which the
-        // later ones stop once the budget is exceeded.
+        // Larger sets too: a gathering stops part way once it exceeds the budget, and what it
+        // found so far must not be taken for the whole.
         const auto states = RandomHaplotypes(rng, round % 4 < 2 ? uniform(8, 30) : uniform(40, 90), uniform(6, 24));
         TCSParameters p;
         if (round % 2) {
