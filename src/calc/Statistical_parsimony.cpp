@@ -128,7 +128,8 @@ public:
         component_.resize(n_);
         std::iota(component_.begin(), component_.end(), 0);
         adjacency_.resize(n_);
-        scratch_.resize(WorkerCount());
+        // One workspace per thread (empty until used), for as many threads as may be set.
+        scratch_.resize(std::max(WorkerCount(), 256u));
         if (!Connect())
             return result_;
         WriteBack();
