@@ -7,12 +7,14 @@
 // TCS also runs on simulated surveillance sets of 5,000, 20,000 and 100,000 distinct genomes of
 // 29,000 sites, made in memory (only their variable columns, named by position); its counters
 // give the process's peak memory (run one case per process to read it for that case alone).
+// The largest set runs only with TESSARA_BENCH_LARGE set in the environment.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -199,6 +201,10 @@ Trdf_DataSet SimulatedHaplotypes(uint64_t distinct, uint32_t sites)
 void surveillanceParsimony(benchmark::State& state)
 {
     const uint64_t distinct = static_cast<uint64_t>(state.range(0));
+    if (distinct > 20000 && !std::getenv("TESSARA_BENCH_LARGE")) {
+        state.SkipWithError("needs about 12 GB and many minutes; set TESSARA_BENCH_LARGE=1 to run it");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         Trdf_DataSet d = SimulatedHaplotypes(distinct, 29000);
