@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes every picture of docs/guide.md again from the shared data:
-#   - pictures of the command line (tessara-cli draw / mismatch / simulate to PNG);
+#   - pictures of the command line (tessara-cli draw / map / mismatch / simulate to PNG);
 #   - screenshots of the windows, with the program running on a virtual X display (Xvfb),
 #     driven by xdotool clicks on fixed coordinates (there is no window manager).
 #
@@ -54,6 +54,7 @@ cp "$data/modern/gisaid60.fasta" "$data/modern/gisaid60.csv" \
    "$data/modern/traits6.nex" "$work/"
 zcat "$data/modern/sc2_800.fasta.gz" > "$work/sc2_800.fasta"
 cp "$data/real/woodmouse_cytb_binary.rdf" "$data/sim/sim_small_collapsed.rdf" "$work/"
+cp "$data/real/pdH1N1_HA.rdf" "$data/modern/sc2_800_metadata.tsv" "$work/"
 mkdir "$work/gui"
 cp "$data/modern/gisaid60.fasta" "$data/modern/gisaid60.csv" "$work/gui/"
 
@@ -95,6 +96,13 @@ run draw sim_small_collapsed.out -o sim-mj.png --size 640x480
 run draw sim_small_collapsed.sto -o sim-mp.png --size 640x480 --mp-network
 convert sim-mj.png sim-mp.png +append sim-mj-mp.png
 keep sim-mj-mp.png mj-and-mp.png
+
+run mj pdH1N1_HA.rdf
+run map pdH1N1_HA.out -o map-pdH1N1.png --size 1100x620
+keep map-pdH1N1.png map-pdH1N1.png
+run map sc2_800.out --traits sc2_800_metadata.tsv --lat latitude --lon longitude --column lineage \
+    -o map-sc2-lineages.png --size 900x620
+keep map-sc2-lineages.png map-sc2-lineages.png
 
 run mismatch gisaid60.rdf -o mismatch.png
 keep mismatch.png mismatch.png

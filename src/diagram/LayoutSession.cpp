@@ -208,7 +208,7 @@ int nameRoom(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& disp
 }  // namespace
 
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
-                                const LegendChoice& legend)
+                                const LegendChoice& legend, const std::vector<int>& fixedNodes)
 {
     QImage scratch(16, 16, QImage::Format_RGB32);
     int room = 0;
@@ -218,11 +218,11 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
         room = box.empty() ? 0 : box.width + 12;
     }
     return TidyLayout(diagram, std::max(width / 2, width - room), height, display, nameRoom(diagram, display, width),
-                      NameRoom);
+                      NameRoom, 4, fixedNodes);
 }
 
-void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
-                          const DiagramDisplayOptions& display, const LegendChoice& legend)
+LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
+                               const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
     // Smooth lines and text read better in a picture; the drawing form's own view is exact.
     // The picture starts white everywhere, also where its smoothed frame leaves the corners
@@ -233,5 +233,5 @@ void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width,
     canvas.Rectangle(0, 0, width + 1, height + 1);
     canvas.SetAntialiasing(true);
     diagram.Draw(canvas, width, height, display);
-    DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
+    return DrawFigureLegend(canvas, diagram, width, height, display, legend);
 }

@@ -19,6 +19,8 @@ struct Network {
     std::vector<double> x, y, r;
     std::vector<Edge> edges;
     std::vector<std::vector<std::pair<int, double>>> adjacent;
+    std::vector<char> fixed;  // nodes that keep their place (empty: none)
+    bool isFixed(size_t i) const { return !fixed.empty() && fixed[i]; }
 };
 
 int medianOf(std::vector<int> values)
@@ -99,6 +101,8 @@ void majorizeStress(Network& net, const std::vector<float>& d)
     for (int it = 0; it < iterations; ++it) {
         float moved = 0, extent = 0;
         for (size_t i = 0; i < n; ++i) {
+            if (net.isFixed(i))
+                continue;
             const float* row = &d[i * n];
             const float* w = &weight[i * n];
             const float xi = x[i], yi = y[i];
@@ -121,10 +125,11 @@ void majorizeStress(Network& net, const std::vector<float>& d)
         if (moved < 1e-4f * std::max(1.0f, extent))
             break;
     }
-    for (size_t i = 0; i < n; ++i) {
-        net.x[i] = x[i];
-        net.y[i] = y[i];
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!net.isFixed(i)) {  // a fixed place stays exact, not as a float
+            net.x[i] = x[i];
+            net.y[i] = y[i];
+        }
 }
 
 // Pushes apart node circles closer than their radii and `gap`; pairs are found in a grid of
@@ -173,7 +178,7 @@ int separate(Network& net, double gap, int passes, bool move = true)
                         if (squared >= need * need)
                             continue;
                         ++overlapping;
-                        if (!move)
+                        if (!move || (net.isFixed(i) && net.isFixed(j)))
                             continue;
                         double len = std::sqrt(squared);
                         if (len < 1e-9) {
@@ -187,7 +192,9 @@ int separate(Network& net, double gap, int passes, bool move = true)
                         }
                         // The smaller circle moves more: a hub keeps its place among its leaves.
                         const double push = (need - std::min(len, need)) + 0.01;
-                        const double share = net.r[i] + net.r[j] > 0 ? net.r[j] / (net.r[i] + net.r[j]) : 0.5;
+                        double share = net.r[i] + net.r[j] > 0 ? net.r[j] / (net.r[i] + net.r[j]) : 0.5;
+                        if (net.isFixed(i) || net.isFixed(j))
+                            share = net.isFixed(i) ? 0 : 1;  // a fixed node stays, the other moves
                         net.x[i] -= ex * push * share;
                         net.y[i] -= ey * push * share;
                         net.x[j] += ex * push * (1 - share);
@@ -251,8 +258,40 @@ void scaleAbout(Network& net, double f, double cx, double cy)
 
 }  // namespace
 
+namespace {
+
+// The nodes the user placed go back to where they were on the picture, and the others are
+// arranged again around them: stress majorization with those fixed, at the scale the layout
+// reached, then the circles parted without moving them.
+void arrangeAroundFixed(Network& net, const std::vector<std::pair<double, double>>& place, double gap)
+{
+    double along = 0, squared = 0;
+    for (const Edge& e : net.edges) {
+        const double len = std::hypot(net.x[static_cast<size_t>(e.a)] - net.x[static_cast<size_t>(e.b)],
+                                      net.y[static_cast<size_t>(e.a)] - net.y[static_cast<size_t>(e.b)]);
+        along += e.length * len;
+        squared += e.length * e.length;
+    }
+    const double scale = squared > 1e-12 ? along / squared : 1;
+    for (size_t i = 0; i < net.node.size(); ++i)
+        if (net.isFixed(i)) {
+            net.x[i] = place[i].first;
+            net.y[i] = place[i].second;
+        }
+    constexpr size_t LargestForStress = 4000;
+    if (net.node.size() <= LargestForStress && !net.edges.empty()) {
+        std::vector<float> d = networkDistances(net);
+        for (float& v : d)
+            v *= static_cast<float>(scale);
+        majorizeStress(net, d);
+    }
+    separate(net, gap, 100);
+}
+
+}  // namespace
+
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, DiagramDisplayOptions& o, int marginX,
-                            int marginY, double gap)
+                            int marginY, double gap, const std::vector<int>& fixedNodes)
 {
     TidyLayoutResult result;
     Network net;
@@ -270,6 +309,17 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     if (net.node.empty())
         return result;
     result.laidOut = true;
+    // Where the fixed nodes are on the picture now (the layout below moves the reference
+    // points to the picture's middle).
+    std::vector<std::pair<double, double>> fixedPlace(net.node.size());
+    bool anyFixed = false;
+    for (int i : fixedNodes)
+        if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0) {
+            const size_t k = static_cast<size_t>(indexOf[static_cast<size_t>(i)]);
+            fixedPlace[k] = {d.Taxon(i).X + d.ImageCenterX - d.DiagramCenterX,
+                             d.Taxon(i).Y + d.ImageCenterY - d.DiagramCenterY};
+            anyFixed = true;
+        }
 
     const NameIndex names(d.Taxa);
     std::vector<int> mutations;
@@ -344,9 +394,21 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     const Box b = circleBox(net);
     const double shiftX = width / 2.0 - (b.left + b.right) / 2, shiftY = height / 2.0 - (b.top + b.bottom) / 2;
     for (size_t i = 0; i < net.node.size(); ++i) {
+        net.x[i] += shiftX;
+        net.y[i] += shiftY;
+    }
+    if (anyFixed) {
+        net.fixed.assign(net.node.size(), 0);
+        for (int i : fixedNodes)
+            if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0)
+                net.fixed[static_cast<size_t>(indexOf[static_cast<size_t>(i)])] = 1;
+        arrangeAroundFixed(net, fixedPlace, gap);
+        result.overlapsLeft = separate(net, 0, 1, false);
+    }
+    for (size_t i = 0; i < net.node.size(); ++i) {
         TaxonType& t = d.Taxon(net.node[i]);
-        t.X = net.x[i] + shiftX;
-        t.Y = net.y[i] + shiftY;
+        t.X = net.x[i];
+        t.Y = net.y[i];
     }
     d.HelpPointLinks.clear();
     d.DiagramCenterX = d.ImageCenterX = width / 2;

@@ -65,13 +65,15 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     EXPECT_FALSE(g.Save1->isEnabled());
     EXPECT_FALSE(g.Print1->isEnabled());
     const QList<QAction*> top = g.menuBar()->actions();
-    ASSERT_EQ(top.size(), 2);
+    ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0]->text(), "&File");
-    EXPECT_EQ(top[1]->text(), "&Exit");
+    EXPECT_EQ(top[1]->text(), "Ed&it");
+    EXPECT_EQ(top[2]->text(), "&Exit");
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "Export &network...", "&Print", "P&rinter setup"}));
+    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "Export &network...", "&Map of places...", "&Print",
+                           "P&rinter setup"}));
     EXPECT_FALSE(g.LoadTraits1->isEnabled());
     // Buttons that need a diagram do nothing without one.
     g.Zoom_groesserClick();
@@ -577,7 +579,8 @@ TEST(DrawingForm, SavedFormattedDiagramReopensAsTheSamePicture)
         f.Script(dir.file("net"), 1);
         g.SaveCommand();
         ASSERT_EQ(f.recorder.dialogs.back().filter,
-                  "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf");
+                  "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf|"
+                  "Scalable vector graphics (*.svg)|*.svg|Portable network graphics (*.png)|*.png");
         EXPECT_EQ(f.recorder.dialogs.back().initialName, Net().substr(0, Net().size() - 3) + "fdi");
         EXPECT_TRUE(g.DiagramSaved);
         fdi = dir.file("net.fdi");
@@ -647,7 +650,8 @@ TEST(DrawingForm, BitmapAndPdfExports)
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     const CommandResult meta = RunCommand("pdfinfo -meta " + dir.file("page.pdf"));
     EXPECT_NE(meta.out.find("Calbrook technologies ltd."), std::string::npos) << meta.out;
-    EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;  // A4 landscape
+    // One page of the figure's width (170 mm = 481.9 pt) in the image's proportions.
+    EXPECT_NE(info.out.find("482 x 343 pts"), std::string::npos) << info.out;
     // The on-screen diagram is not changed by the export.
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(f.d().Taxa[i].X, before[i].X);
@@ -863,7 +867,7 @@ TEST(DrawingForm, DoubleClickShowsTaxonInformationAndStatisticsDisableTheForm)
     EXPECT_TRUE(g.isEnabled());
 }
 
-TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
+TEST(DrawingForm, PrintsTheFigureOnALandscapePage)
 {
     TempDir dir;
     DrawingForm f;
@@ -872,11 +876,15 @@ TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(dir.file("print.pdf")));
-    PrintImage(printer, g.GetScreenShot());
+    PrintFigure(printer, f.d(), f.image().width(), f.image().height(), g.displayOptions());
     const CommandResult info = RunCommand("pdfinfo " + dir.file("print.pdf"));
     ASSERT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;
+    // The painting itself, as vectors and text, not a picture of the screen.
+    EXPECT_NE(RunCommand("pdftotext " + dir.file("print.pdf") + " -").out.find("Narvik"), std::string::npos);
+    const CommandResult images = RunCommand("pdfimages -list " + dir.file("print.pdf"));
+    EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
 
     // The printer set-up dialog confirmed says so; cancelled it says nothing.
     {
@@ -930,6 +938,7 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     ASSERT_EQ(f.recorder.messages.size(), 1u);
     EXPECT_NE(f.recorder.messages[0].find("not in the diagram: Visby."), std::string::npos);
     EXPECT_TRUE(g.UndoButton->isEnabled());
+    const size_t levelsWithTraits = g.UndoLevels();
     // The legend's swatches of both groups are in the picture.
     std::map<TColor, int> colours;
     for (int y = 0; y < f.image().height(); ++y)
@@ -952,7 +961,10 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     g.NodesProportional->click();
     EXPECT_EQ(g.legendBox().height, traitsOnly.height);
 
-    g.UndoButtonClick();
+    // The display changes since are undone first, then the traits.
+    const size_t changesSince = g.UndoLevels() - levelsWithTraits;
+    for (size_t k = 0; k <= changesSince; ++k)
+        g.UndoButtonClick();
     EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
     EXPECT_EQ(f.d().Taxon(oslo).Pies[0].Color, before[0].Color);
     EXPECT_EQ(TraitsScheme(f.d()), nullptr);
