@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/TessaraConsts.h"
@@ -219,11 +220,13 @@ MergedTaxa mergeIdentical(std::vector<Taxon>&& taxa, bool merge)
 }  // namespace
 
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output)
+                    const std::string& output, const std::vector<std::string>* columnNames)
 {
     std::vector<std::string> originals;
+    bool described = false;
     for (Taxon& t : taxa) {
-        originals.push_back(t.name);
+        described = described || (!t.fullName.empty() && t.fullName != t.name);
+        originals.push_back(t.fullName.empty() ? t.name : t.fullName);
         // The data file keeps states as written; upper case first also keeps a column of "a"
         // and "A" from counting as variable.
         t.states = upperCase(t.states);
@@ -253,7 +256,7 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     out.writeLine("  ;1.0");
     std::string line;
     for (const KeptColumn& k : choice.kept)
-        line += IntToStr(static_cast<int64_t>(k.index + 1)) + ";";
+        line += (columnNames ? (*columnNames)[k.index] : IntToStr(static_cast<int64_t>(k.index + 1))) + ";";
     out.writeLine(line);
     line.clear();
     for (size_t k = 0; k < choice.kept.size(); ++k)
@@ -270,10 +273,15 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     }
     if (!Commit(out, output))
         return false;
-    WriteSitesOfAlignment(output, characters, choice);
+    // Columns named by their positions come from variant calls, which do not list the sites
+    // that no sample varies at: the input's sites are unknown.
+    if (columnNames)
+        RemoveAlignmentSites(output);
+    else
+        WriteSitesOfAlignment(output, characters, choice);
 
     const bool mergedSome = merged.taxa.size() < sequences;
-    if (renames.empty() && !mergedSome) {
+    if (renames.empty() && !mergedSome && !described) {
         RemoveOriginalNames(output);
     } else {
         std::vector<OriginalName> names;

@@ -51,7 +51,10 @@ std::optional<std::vector<Record>> readRecords(const std::vector<std::string>& l
                 error = LineError(number, "the sequence that begins here has no name.");
                 return std::nullopt;
             }
-            records.push_back({{line.substr(start, end == std::string::npos ? end : end - start), std::string()},
+            // The whole header, description included, is kept as the sequence's original name.
+            const size_t last = line.find_last_not_of(" \t");
+            records.push_back({{line.substr(start, end == std::string::npos ? end : end - start), std::string(),
+                                line.substr(start, last + 1 - start)},
                                number, false});
             continue;
         }

@@ -32,6 +32,9 @@ bool Commit(AtomicTextFile& file, const std::string& output);
 struct Taxon {
     std::string name;
     std::string states;
+    // The input's whole name when it says more than `name`: a FASTA header with a description
+    // after its identifier. It is the original name kept beside the data file.
+    std::string fullName = std::string();
 };
 
 // The width of a taxon name in the fixed-column rdf layout that the sequential Phylip and Nexus
@@ -119,8 +122,10 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // An alignment of more than MaxTaxaRead sequences has its identical sequences merged into one
 // taxon each (frequency = their number, all names kept beside the file, a message), and is
 // refused when its distinct sequences are still too many.
+// `columnNames`, when given, names the columns (one per column) instead of their numbers; such
+// input (variant calls) lists only some sites of its genome, so no sites file is written.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output);
+                    const std::string& output, const std::vector<std::string>* columnNames = nullptr);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
