@@ -326,8 +326,12 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
     // compare.
     if (source.Windowed) {
         std::unordered_map<std::string, int> allAtPlace;
-        for (const Sample& sample : samples)
-            map.ScaleSamples = std::max(map.ScaleSamples, allAtPlace[placeKey(sample)] += sample.Individuals);
+        for (const Sample& sample : samples) {
+            int& atPlace = allAtPlace[placeKey(sample)];
+            if (atPlace == 0 && !std::isnan(sample.Lat))
+                map.ExtentPoints.emplace_back(sample.Lon, sample.Lat);
+            map.ScaleSamples = std::max(map.ScaleSamples, atPlace += sample.Individuals);
+        }
         std::vector<Sample> inside;
         for (Sample& sample : samples) {
             const double year = windowDates.YearOf(sample.Key);
@@ -669,11 +673,15 @@ MapProjection ChooseProjection(const SampleMap& map, int left, int top, int widt
     // The longitudes' range: the circle less its largest gap without places.
     std::vector<double> lons;
     double latMin = 90, latMax = -90;
-    for (const auto& place : map.Places) {
-        lons.push_back(place.Lon);
-        latMin = std::min(latMin, place.Lat);
-        latMax = std::max(latMax, place.Lat);
-    }
+    auto include = [&](double lon, double lat) {
+        lons.push_back(lon);
+        latMin = std::min(latMin, lat);
+        latMax = std::max(latMax, lat);
+    };
+    for (const auto& place : map.Places)
+        include(place.Lon, place.Lat);
+    for (const auto& [lon, lat] : map.ExtentPoints)
+        include(lon, lat);
     std::sort(lons.begin(), lons.end());
     double gap = 360, gapEnd = lons.empty() ? 0 : lons.front();
     if (lons.size() > 1) {

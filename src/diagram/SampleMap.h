@@ -10,6 +10,7 @@
 // without valid coordinates is reported by its name and left off the map. Sampling dates give
 // pies of periods, a colour per place by its median date, or a time window of the samples.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/MetadataTable.h"
@@ -78,6 +79,9 @@ struct SampleMap {
     // With a time window: the samples of the largest place over all dates, so that the pies of
     // successive windows share one scale.
     int ScaleSamples = 0;
+    // With a time window: the places of all dates (longitude, latitude), which the projection
+    // holds too, so that successive windows show the same area.
+    std::vector<std::pair<double, double>> ExtentPoints;
     // The samples that the largest pie size stands for: the largest place, or ScaleSamples.
     int LargestPlace() const;
 };
@@ -129,7 +133,7 @@ struct MapProjection {
     void Raw(double lon, double lat, double& x, double& y) const;
 };
 
-// The projection of `map`'s places onto the frame (left, top, width, height) of a picture.
+// The projection of `map`'s places (and its ExtentPoints) onto the frame (left, top, width, height) of a picture.
 MapProjection ChooseProjection(const SampleMap& map, int left, int top, int width, int height);
 
 // Puts the pies on the picture: their area proportional to their samples, the largest of

@@ -499,6 +499,10 @@ TEST_F(DatedPlaces, TimeWindowLeavesOffAndCountsTheSamplesOutsideIt)
     // three samples), so that maps of successive windows agree.
     EXPECT_EQ(map.RampLabels.front(), "2021-01-10");
     EXPECT_EQ(map.LargestPlace(), 3);
+    // ... and the area of all dates: Lima, outside the window, is still on the map's frame.
+    const MapProjection pr = ChooseProjection(map, 0, 0, 800, 500);
+    EXPECT_LE(pr.LonMin, -77.04);
+    EXPECT_GE(pr.LonMax, 130.83);
 
     // The window may use another column's dates while the pies show haplotypes.
     source.Dates = TraitColumnChoice::Dates::None;
