@@ -23,6 +23,78 @@ def text_width(text, size):
         return 0.55 * size * len(text)
 
 
+def link_segments(root, ns, nodes):
+    """The links as straight segments between two node centres (lines or two-point polylines)."""
+    centres = [(x, y) for x, y, _ in nodes]
+    grid = {}
+    for k, (x, y) in enumerate(centres):
+        grid.setdefault((int(x // 8), int(y // 8)), []).append(k)
+
+    def node_at(x, y):
+        for gx in (int(x // 8) - 1, int(x // 8), int(x // 8) + 1):
+            for gy in (int(y // 8) - 1, int(y // 8), int(y // 8) + 1):
+                for k in grid.get((gx, gy), []):
+                    if abs(centres[k][0] - x) <= 1.5 and abs(centres[k][1] - y) <= 1.5:
+                        return k
+        return None
+
+    found = set()
+    for element in list(root.iter(ns + "polyline")) + list(root.iter(ns + "line")):
+        if element.tag.endswith("polyline"):
+            pts = [tuple(float(v) for v in q.split(",")) for q in element.get("points").split()]
+        else:
+            pts = [(float(element.get("x1")), float(element.get("y1"))),
+                   (float(element.get("x2")), float(element.get("y2")))]
+        if len(pts) != 2:
+            continue
+        a, b = node_at(*pts[0]), node_at(*pts[1])
+        if a is not None and b is not None and a != b:
+            found.add((min(a, b), max(a, b)))
+    return sorted(found)
+
+
+def crossings_and_through(segments, nodes):
+    """Pairs of links that cross (sharing no end), and links that pass through the circle of a
+    node that is not one of their ends (by more than a pixel)."""
+    def cross(p, q, r, s):
+        def orient(a, b, c):
+            return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+        d1, d2 = orient(r, s, p), orient(r, s, q)
+        d3, d4 = orient(p, q, r), orient(p, q, s)
+        return d1 * d2 < 0 and d3 * d4 < 0
+
+    pts = [(x, y) for x, y, _ in nodes]
+    crossings = 0
+    boxes = []
+    for a, b in segments:
+        (x1, y1), (x2, y2) = pts[a], pts[b]
+        boxes.append((min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)))
+    order = sorted(range(len(segments)), key=lambda k: boxes[k][0])
+    for i_index, i in enumerate(order):
+        for j in order[i_index + 1:]:
+            if boxes[j][0] > boxes[i][2]:
+                break
+            if boxes[j][1] > boxes[i][3] or boxes[j][3] < boxes[i][1]:
+                continue
+            (a, b), (c, d) = segments[i], segments[j]
+            if len({a, b, c, d}) == 4 and cross(pts[a], pts[b], pts[c], pts[d]):
+                crossings += 1
+    through = 0
+    for a, b in segments:
+        (x1, y1), (x2, y2) = pts[a], pts[b]
+        length2 = (x2 - x1) ** 2 + (y2 - y1) ** 2
+        if length2 == 0:
+            continue
+        for k, (x, y, r) in enumerate(nodes):
+            if k in (a, b) or x < min(x1, x2) - r or x > max(x1, x2) + r or y < min(y1, y2) - r or y > max(y1, y2) + r:
+                continue
+            t = max(0.0, min(1.0, ((x - x1) * (x2 - x1) + (y - y1) * (y2 - y1)) / length2))
+            if math.hypot(x1 + t * (x2 - x1) - x, y1 + t * (y2 - y1) - y) < r - 1:
+                through += 1
+                break
+    return crossings, through
+
+
 def main(path):
     root = ET.parse(path).getroot()
     ns = "{http://www.w3.org/2000/svg}"
@@ -98,6 +170,8 @@ def main(path):
         if near(ax, ay) and near(bx, by):
             lengths.append(math.hypot(ax - bx, ay - by))
     lengths.sort()
+    segments = link_segments(root, ns, nodes)
+    crossings, through = crossings_and_through(segments, nodes)
     if nodes:
         left = max(0, min(x - r for x, y, r in nodes))
         right = min(width, max(x + r for x, y, r in nodes))
@@ -111,7 +185,7 @@ def main(path):
     print(f"{path}: {len(nodes)} nodes, {overlapping} overlapping pairs; {len(labels)} labels, "
           f"{colliding} colliding ({100.0 * colliding / max(1, len(labels)):.1f} %); bounding box "
           f"{100 * share:.0f} % of the picture; {len(lengths)} links, longest {longest:.0f}, median {median:.0f}"
-          f" (ratio {longest / median if median else 0:.1f})")
+          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes")
 
 
 if __name__ == "__main__":

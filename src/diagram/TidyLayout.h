@@ -23,6 +23,7 @@ struct TidyLayoutResult {
     bool laidOut = false;   // false when the diagram has no active node
     int linkCap = 0;        // mutations beyond which a link is drawn shortened (0: none is)
     int overlapsLeft = 0;   // pairs of node circles still overlapping (0 unless the picture is too small)
+    int crossings = 0;      // pairs of crossing links in the chosen drawing, before fitting it in
 };
 
 // Lays out the active nodes inside the rectangle (marginX, marginY)..(width - marginX, height -
