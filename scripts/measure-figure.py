@@ -2,10 +2,17 @@
 """Measures how readable a network picture is, from the SVG that `tessara-cli draw` writes.
 
 Prints: node circles, overlapping pairs of them, labels, labels that overlap another label or
-a node circle, the share of the picture covered by the nodes' bounding box, and the longest
-and the median link (centre to centre) with their ratio. The legend box is left out.
+a node circle, the share of the picture covered by the nodes' bounding box, the longest and
+the median link (centre to centre) with their ratio, pairs of crossing links, links that pass
+through a node's circle that is not one of their ends, the smallest name in points at the
+drawing's printed width (its width attribute in mm), and the mutations the picture shows
+(positions, counts "(n)" and tick marks of each link's group) against those of the network
+(the groups' data-mutations). The legend box is left out.
 
     scripts/measure-figure.py picture.svg
+    scripts/measure-figure.py --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations picture.svg
+
+With limits given, exits 1 when a picture breaks one of them (each broken limit is printed).
 """
 import math
 import re
@@ -182,12 +189,57 @@ def main(path):
         share = 0
     median = lengths[(len(lengths) - 1) // 2] if lengths else 0
     longest = lengths[-1] if lengths else 0
+    names = [float(t.get("font-size") or 0) for g in root.iter(ns + "g") if g.get("class") == "name"
+             for t in g.iter(ns + "text")]
+    width_mm = root.get("width", "")
+    name_pt = None
+    if names and width_mm.endswith("mm") and width:
+        name_pt = min(names) * float(width_mm[:-2]) / width / 25.4 * 72
+    shown = wanted = 0
+    for g in root.iter(ns + "g"):
+        if g.get("class") != "mutations":
+            continue
+        wanted += int(g.get("data-mutations", "0"))
+        for t in g.iter(ns + "text"):
+            text = "".join(t.itertext()).strip()
+            if re.fullmatch(r"\(\d+\)", text):
+                shown += int(text[1:-1])
+            elif text:
+                shown += 1
+        shown += sum(1 for _ in g.iter(ns + "polyline")) + sum(1 for _ in g.iter(ns + "line"))
+    result = {"overlapping": overlapping, "crossings": crossings, "through": through,
+              "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
+              "colliding": colliding, "labels": len(labels)}
+    name_text = f"{name_pt:.1f} pt" if name_pt else "-"
     print(f"{path}: {len(nodes)} nodes, {overlapping} overlapping pairs; {len(labels)} labels, "
           f"{colliding} colliding ({100.0 * colliding / max(1, len(labels)):.1f} %); bounding box "
           f"{100 * share:.0f} % of the picture; {len(lengths)} links, longest {longest:.0f}, median {median:.0f}"
-          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes")
+          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes; names {name_text}; mutations shown {shown} of {wanted}")
+    return result
 
 
 if __name__ == "__main__":
-    for p in sys.argv[1:]:
-        main(p)
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--max-crossings", type=int)
+    parser.add_argument("--max-through", type=int)
+    parser.add_argument("--min-name-pt", type=float)
+    parser.add_argument("--all-mutations", action="store_true")
+    parser.add_argument("pictures", nargs="+")
+    options = parser.parse_args()
+    broken = []
+    for p in options.pictures:
+        r = main(p)
+        if r["overlapping"]:
+            broken.append(f"{p}: {r['overlapping']} overlapping node circles")
+        if options.max_crossings is not None and r["crossings"] > options.max_crossings:
+            broken.append(f"{p}: {r['crossings']} crossings, more than {options.max_crossings}")
+        if options.max_through is not None and r["through"] > options.max_through:
+            broken.append(f"{p}: {r['through']} links through nodes, more than {options.max_through}")
+        if options.min_name_pt is not None and (r["name_pt"] is None or r["name_pt"] < options.min_name_pt):
+            broken.append(f"{p}: names of {r['name_pt']} pt, less than {options.min_name_pt}")
+        if options.all_mutations and r["mutations_shown"] != r["mutations"]:
+            broken.append(f"{p}: {r['mutations_shown']} of {r['mutations']} mutations shown")
+    for line in broken:
+        print("broken: " + line)
+    sys.exit(1 if broken else 0)

@@ -195,7 +195,8 @@ int drawCommand(int rawArgc, char** rawArgv)
     std::string error;
     const std::vector<cli::Option> options = {
         {"--traits", true}, {"--no-legend", false}, {"--plain", false}, {"--names-left", false}, {"--mutation-display", true},
-        {"--full-names", false},
+        {"--full-names", false}, {"--width-mm", true}, {"--font-size", true}, {"--median-names", false},
+        {"--frame", false},
         {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
@@ -237,6 +238,23 @@ int drawCommand(int rawArgc, char** rawArgv)
             mutationMode = Mode::Ticks;
         else
             return cli::Usage(kUsage, "--mutations takes positions, count or ticks");
+    }
+    PrintUnits print;
+    if (args.values.count("--width-mm")) {
+        const auto mm = ParseFloat(args.value("--width-mm"));
+        if (!mm || *mm < 20 || *mm > 2000)
+            return cli::Usage(kUsage, "--width-mm needs a width from 20 to 2000 millimetres");
+        print.widthMm = *mm;
+    }
+    if (args.values.count("--font-size")) {
+        const auto points = ParseFloat(args.value("--font-size"));
+        if (!points || *points < 2 || *points > 72)
+            return cli::Usage(kUsage, "--font-size needs a size from 2 to 72 points");
+        // The mutation labels and the legend keep their proportion to the names (6 and 8 to 7).
+        const PrintUnits standard;
+        print.mutationPoints = standard.mutationPoints * *points / standard.namePoints;
+        print.legendPoints = standard.legendPoints * *points / standard.namePoints;
+        print.namePoints = *points;
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
@@ -323,6 +341,11 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.wholeNames = readable.wholeNames;
         if (!args.values.count("--mutation-display"))
             display.mutationDisplay = readable.mutationDisplay;
+        display.printUnits = readable.printUnits;
+        display.print = print;
+        display.frame = args.has("--frame");
+        display.medianDots = readable.medianDots;
+        display.medianNames = args.has("--median-names");
         TidyForPicture(diagram, width, height, display, legend);
     }
 
@@ -332,7 +355,7 @@ int drawCommand(int rawArgc, char** rawArgv)
     else if (graph)
         written = ExportNetworkGraph(diagram, output, graphFormat, display);
     else
-        written = WriteCanvasPicture(
+        written = WriteFigurePicture(
             width, height,
             [&](Canvas& canvas) {
                 if (smooth) {
@@ -342,13 +365,11 @@ int drawCommand(int rawArgc, char** rawArgv)
                     DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
                 }
             },
-            output, format, "Network diagram drawn by Tessara");
+            output, format, "Network diagram drawn by Tessara", display.printUnits ? display.print.widthMm : 0);
     if (!written)
         return cli::Failed;
     if (diagram.LabelsLeftOut > 0)
-        ShowMessage(std::to_string(diagram.LabelsLeftOut) +
-                    (diagram.LabelsLeftOut == 1 ? " label was" : " labels were") +
-                    " left out where no place was free of nodes and other labels.");
+        ShowMessage(LeftOutLabelsMessage(diagram));
     std::printf("%s\n", output.c_str());
     return cli::Success;
 }

@@ -189,6 +189,16 @@ namespace {
 // when names are drawn whole, within a quarter of the picture.
 constexpr int NameRoom = 40;
 
+// The legend's type at the print size.
+LegendChoice PrintLegend(const LegendChoice& legend, const DiagramDisplayOptions& display, int width)
+{
+    LegendChoice sized = legend;
+    if (display.printUnits)
+        // The legend's type is 8 canvas points at scale 1.
+        sized.scale = display.print.legendPoints * display.print.PixelsPerPoint(width) * 0.75 / 8;
+    return sized;
+}
+
 int nameRoom(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& display, int width)
 {
     if (!display.fullNames || !display.showNames)
@@ -207,23 +217,99 @@ int nameRoom(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& disp
 
 }  // namespace
 
+DiagramDisplayOptions PrintDisplayOptions(const DiagramDisplayOptions& display, int width)
+{
+    DiagramDisplayOptions o = display;
+    if (!o.printUnits)
+        return o;
+    const double perPoint = o.print.PixelsPerPoint(width);
+    // Node radii stay the pixels they are: a larger picture gives a crowded network room
+    // between its circles, where its type (in points) grows with it.
+    o.medianRadius = std::max(2, static_cast<int>(std::lround(1.5 * perPoint)));
+    o.tickLength = o.print.tickLengthPoints * perPoint;
+    o.tickWidth = std::max(1, static_cast<int>(std::ceil(o.print.tickPoints * perPoint - 0.25)));
+    return o;
+}
+
+namespace {
+
+// Canvas font sizes are points of a 96 dpi screen (pixels * 3/4).
+int CanvasFontSize(double points, double pixelsPerPoint)
+{
+    return std::max(1, static_cast<int>(std::lround(points * pixelsPerPoint * 0.75)));
+}
+
+constexpr TColor DarkLink = 0x404040;
+constexpr TColor DarkLabel = 0x505050;
+constexpr TColor LightFill = 0xEEEEEE;
+
+bool HasTraits(const TNetwork_Diagramm& diagram)
+{
+    return std::any_of(diagram.Schemes.begin(), diagram.Schemes.end(),
+                       [](const SchemeType& s) { return s.Name == "Traits"; });
+}
+
+}  // namespace
+
+void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& display, int width)
+{
+    if (!display.printUnits)
+        return;
+    const double perPoint = display.print.PixelsPerPoint(width);
+    const int names = CanvasFontSize(display.print.namePoints, perPoint);
+    const int labels = CanvasFontSize(display.print.mutationPoints, perPoint);
+    // Links drawn at least as wide as asked; rounding down would make them thinner.
+    const int linkWidth = std::max(1, static_cast<int>(std::ceil(display.print.linkPoints * perPoint - 0.25)));
+    const int outline = std::max(1, static_cast<int>(std::lround(0.5 * perPoint)));
+    const bool traits = HasTraits(diagram);
+    for (TaxonType& t : diagram.Taxa) {
+        t.NameHeight = names;
+        t.LineWidth = std::max(t.LineWidth, outline);
+        if (t.LineColor == ColorBlack || t.LineColor == ColorGrey)
+            t.LineColor = 0x202020;
+        if (!traits && t.Pies.size() == 1 && t.Pies[0].Color == ColorYellow)
+            t.Pies[0].Color = LightFill;
+    }
+    for (LinkType& link : diagram.Links) {
+        link.Width = std::max(link.Width, linkWidth);
+        if (link.Color == ColorGrey)
+            link.Color = DarkLink;
+        for (MutationType& m : link.Mutations) {
+            m.Height = labels;
+            if (m.Color == ColorRed)
+                m.Color = DarkLabel;
+        }
+    }
+}
+
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
                                 const LegendChoice& legend)
 {
+    ApplyPrintUnits(diagram, display, width);
+    DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
+    const LegendChoice sizedLegend = PrintLegend(legend, display, width);
     QImage scratch(16, 16, QImage::Format_RGB32);
     int room = 0;
     {
         Canvas measuring(scratch);
-        const LegendBox box = MeasureLegend(measuring, diagram, display, legend);
+        const LegendBox box = MeasureLegend(measuring, diagram, sized, sizedLegend);
         room = box.empty() ? 0 : box.width + 12;
     }
-    return TidyLayout(diagram, std::max(width / 2, width - room), height, display, nameRoom(diagram, display, width),
-                      NameRoom);
+    // Circles kept apart by about a name's height, so that names have room beside them.
+    const double gap = display.printUnits && display.showNames ? std::max(4.0, 0.6 * display.print.namePoints *
+                                                                                 display.print.PixelsPerPoint(width))
+                                                             : 4;
+    const TidyLayoutResult result = TidyLayout(diagram, std::max(width / 2, width - room), height, sized,
+                                               nameRoom(diagram, sized, width), NameRoom, gap);
+    display.breakLinksAbove = sized.breakLinksAbove;
+    return result;
 }
 
 void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
                           const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
+    ApplyPrintUnits(diagram, display, width);
+    const DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
     // Smooth lines and text read better in a picture; the drawing form's own view is exact.
     // The picture starts white everywhere, also where its smoothed frame leaves the corners
     // half covered (the drawing form's image may hold an earlier painting there).
@@ -232,6 +318,8 @@ void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width,
     canvas.SetBrush(ColorWhite, BrushSolid);
     canvas.Rectangle(0, 0, width + 1, height + 1);
     canvas.SetAntialiasing(true);
-    diagram.Draw(canvas, width, height, display);
-    DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
+    diagram.Draw(canvas, width, height, sized);
+    canvas.BeginGroup("legend", "legend");
+    DrawLegendInFreeCorner(canvas, diagram, width, height, sized, PrintLegend(legend, display, width));
+    canvas.EndGroup();
 }

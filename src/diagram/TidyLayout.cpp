@@ -826,6 +826,12 @@ DiagramDisplayOptions ReadableDisplayOptions(const TNetwork_Diagramm& d, Diagram
     o.placeLabelsFreely = true;
     o.dropCoveredLabels = true;
     o.countMutationsAbove = 5;
+    // As published networks are drawn: type and strokes sized for the page, median vectors as
+    // small black dots without names, no frame.
+    o.printUnits = true;
+    o.frame = false;
+    o.medianDots = true;
+    o.medianNames = false;
     int links = 0;
     for (const auto& l : d.Links)
         links += l.Active;
@@ -906,4 +912,15 @@ PictureReadability MeasureReadability(const TNetwork_Diagramm& d, const DiagramD
         m.medianLink = lengths[(lengths.size() - 1) / 2];
     }
     return m;
+}
+
+std::string LeftOutLabelsMessage(const TNetwork_Diagramm& d)
+{
+    if (d.LabelsLeftOut <= 0)
+        return std::string();
+    std::string text = std::to_string(d.LabelsLeftOut) + (d.LabelsLeftOut == 1 ? " label was" : " labels were") +
+                       " left out where no place was free of nodes and other labels";
+    for (size_t k = 0; k < d.LeftOutLabels.size(); ++k)
+        text += (k == 0 ? ": " : ", ") + d.LeftOutLabels[k];
+    return text + ".";
 }

@@ -53,3 +53,7 @@ struct PictureReadability {
 };
 PictureReadability MeasureReadability(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& options,
                                       int width, int height);
+
+// "3 labels were left out where no place was free of nodes and other labels: GQ243757,
+// CY041645, GQ160611-mv3: 85 454 1137." naming each (after Draw); empty when none was.
+std::string LeftOutLabelsMessage(const TNetwork_Diagramm& diagram);
