@@ -243,6 +243,67 @@ constexpr TColor DarkLink = 0x404040;
 constexpr TColor DarkLabel = 0x505050;
 constexpr TColor LightFill = 0xEEEEEE;
 
+// The styles ApplyPrintUnits sets, to be put back after a readable picture was laid out or
+// painted: the picture takes the print sizes, the diagram keeps the styles the user gave it
+// (and the drawing form's undo and saved files with them).
+class PrintStyleSnapshot {
+public:
+    explicit PrintStyleSnapshot(TNetwork_Diagramm& diagram) : diagram_(diagram)
+    {
+        for (const TaxonType& t : diagram.Taxa)
+            taxa_.push_back({t.NameHeight, t.LineWidth, t.LineColor, t.Pies.size() == 1 ? t.Pies[0].Color : 0});
+        for (const LinkType& l : diagram.Links) {
+            links_.push_back({l.Width, l.Color});
+            for (const MutationType& m : l.Mutations)
+                mutations_.push_back({m.Height, m.Color});
+        }
+    }
+    ~PrintStyleSnapshot()
+    {
+        if (taxa_.size() != diagram_.Taxa.size() || links_.size() != diagram_.Links.size())
+            return;
+        for (size_t i = 0; i < taxa_.size(); ++i) {
+            TaxonType& t = diagram_.Taxa[i];
+            t.NameHeight = taxa_[i].nameHeight;
+            t.LineWidth = taxa_[i].lineWidth;
+            t.LineColor = taxa_[i].lineColor;
+            if (t.Pies.size() == 1)
+                t.Pies[0].Color = taxa_[i].fill;
+        }
+        size_t k = 0;
+        for (size_t i = 0; i < links_.size(); ++i) {
+            LinkType& l = diagram_.Links[i];
+            l.Width = links_[i].width;
+            l.Color = links_[i].color;
+            for (MutationType& m : l.Mutations)
+                if (k < mutations_.size()) {
+                    m.Height = mutations_[k].height;
+                    m.Color = mutations_[k++].color;
+                }
+        }
+    }
+    PrintStyleSnapshot(const PrintStyleSnapshot&) = delete;
+    PrintStyleSnapshot& operator=(const PrintStyleSnapshot&) = delete;
+
+private:
+    struct Node {
+        int32_t nameHeight, lineWidth;
+        TColor lineColor, fill;
+    };
+    struct Link {
+        int32_t width;
+        TColor color;
+    };
+    struct Mutation {
+        int32_t height;
+        TColor color;
+    };
+    TNetwork_Diagramm& diagram_;
+    std::vector<Node> taxa_;
+    std::vector<Link> links_;
+    std::vector<Mutation> mutations_;
+};
+
 bool HasTraits(const TNetwork_Diagramm& diagram)
 {
     return std::any_of(diagram.Schemes.begin(), diagram.Schemes.end(),
@@ -285,6 +346,7 @@ void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& di
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
                                 const LegendChoice& legend)
 {
+    const PrintStyleSnapshot styles(diagram);
     ApplyPrintUnits(diagram, display, width);
     DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
     const LegendChoice sizedLegend = PrintLegend(legend, display, width);
@@ -308,6 +370,7 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
 void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
                           const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
+    const PrintStyleSnapshot styles(diagram);
     ApplyPrintUnits(diagram, display, width);
     const DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
     // Smooth lines and text read better in a picture; the drawing form's own view is exact.

@@ -100,7 +100,8 @@ DiagramDisplayOptions PrintDisplayOptions(const DiagramDisplayOptions& display, 
 // print width, links at least as wide as the print size asks and dark where they have the
 // default grey, mutation labels dark grey where they have the default red, nodes with a dark
 // outline and, without traits, a light grey fill instead of the default yellow. Styles the
-// user chose (other than those defaults) are kept, except the sizes.
+// user chose (other than those defaults) are kept, except the sizes. TidyForPicture and
+// PaintReadablePicture apply them for their work only and put the diagram's styles back.
 void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& display, int width);
 
 // The readable picture of a laid-out network, one painting for the command line's default
