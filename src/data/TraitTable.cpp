@@ -6,9 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-#include <unordered_map>
-#include <utility>
 
+#include "data/MetadataTable.h"
 #include "data/NexusTokens.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
@@ -58,36 +57,6 @@ std::string notACount(const std::string& text)
     return "\"" + text + "\" is not a whole number of 0 or more";
 }
 
-// One line of a delimited table; fields may be quoted with '"' ("" inside stands for one).
-std::vector<std::string> splitFields(const std::string& line, char delimiter)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"' && trim(fields.back()).empty()) {
-            fields.back().clear();
-            quoted = true;
-        } else if (c == delimiter) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    for (auto& f : fields)
-        f = trim(f);
-    return fields;
-}
-
 bool blankOrComment(const std::string& line)
 {
     const std::string t = trim(line);
@@ -103,15 +72,12 @@ std::string parseTable(const std::vector<std::string>& lines, TraitTable& table)
         return "the traits file is empty";
     const int headerLine = static_cast<int>(h) + 1;
     const std::string& header = lines[h];
-    const char delimiter = header.find('\t') != std::string::npos   ? '\t'
-                           : header.find(';') != std::string::npos ? ';'
-                           : header.find(',') != std::string::npos ? ','
-                                                                   : '\0';
+    const char delimiter = DetectDelimiter(header);
     if (delimiter == '\0')
         return lineText(headerLine) +
                "the header needs a name column and at least one trait column, separated by commas, "
                "semicolons or tabs";
-    std::vector<std::string> columns = splitFields(header, delimiter);
+    std::vector<std::string> columns = SplitDelimitedFields(header, delimiter);
     while (columns.size() > 2 && columns.back().empty())
         columns.pop_back();
     const bool labels = columns.size() == 2;
@@ -133,7 +99,7 @@ std::string parseTable(const std::vector<std::string>& lines, TraitTable& table)
         if (blankOrComment(lines[i]))
             continue;
         const int line = static_cast<int>(i) + 1;
-        std::vector<std::string> fields = splitFields(lines[i], delimiter);
+        std::vector<std::string> fields = SplitDelimitedFields(lines[i], delimiter);
         while (fields.size() > columns.size() && fields.back().empty())
             fields.pop_back();
         if (fields.size() != columns.size())
