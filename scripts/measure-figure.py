@@ -207,6 +207,8 @@ def main(path):
             elif text:
                 shown += 1
         shown += sum(1 for _ in g.iter(ns + "polyline")) + sum(1 for _ in g.iter(ns + "line"))
+    observed = sum(1 for g in root.iter(ns + "g") if g.get("class") == "node")
+    named = sum(1 for g in root.iter(ns + "g") if g.get("class") == "name")
     result = {"overlapping": overlapping, "crossings": crossings, "through": through,
               "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
               "colliding": colliding, "labels": len(labels)}
@@ -214,7 +216,7 @@ def main(path):
     print(f"{path}: {len(nodes)} nodes, {overlapping} overlapping pairs; {len(labels)} labels, "
           f"{colliding} colliding ({100.0 * colliding / max(1, len(labels)):.1f} %); bounding box "
           f"{100 * share:.0f} % of the picture; {len(lengths)} links, longest {longest:.0f}, median {median:.0f}"
-          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes; names {name_text}; mutations shown {shown} of {wanted}")
+          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes; names {name_text}; mutations shown {shown} of {wanted}; {named} of {observed} observed nodes named")
     return result
 
 

@@ -204,7 +204,7 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
         if (rnd(x + r) > width || rnd(y + r) > height)
             continue;
         const int x1 = rnd(x - r), y1 = rnd(y - r), x2 = rnd(x + r), y2 = rnd(y + r);
-        canvas.BeginGroup(t.Name, "node");
+        canvas.BeginGroup(t.Name, IsMedianVectorName(t.Name) ? "median" : "node");
         if (o.medianDots && IsMedianVectorName(t.Name)) {
             canvas.SetBrush(ColorBlack, BrushSolid);
             canvas.SetPen(ColorBlack, 1, PenSolid);

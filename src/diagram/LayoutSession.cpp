@@ -188,6 +188,8 @@ namespace {
 // Room left around a laid-out network for the names of its outer nodes: the widest whole name
 // when names are drawn whole, within a quarter of the picture.
 constexpr int NameRoom = 40;
+// The room a named node keeps around its circle, in name heights.
+constexpr double LabelRoomShare = 0.3;
 
 // The legend's type at the print size.
 LegendChoice PrintLegend(const LegendChoice& legend, const DiagramDisplayOptions& display, int width)
@@ -357,12 +359,11 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
         const LegendBox box = MeasureLegend(measuring, diagram, sized, sizedLegend);
         room = box.empty() ? 0 : box.width + 12;
     }
-    // Circles kept apart by about a name's height, so that names have room beside them.
-    const double gap = display.printUnits && display.showNames ? std::max(4.0, 0.6 * display.print.namePoints *
-                                                                                 display.print.PixelsPerPoint(width))
-                                                             : 4;
+    // Named nodes kept apart by about a name's height, so that names have room beside them.
+    const double nameHeight = display.print.namePoints * display.print.PixelsPerPoint(width);
+    const double labelRoom = display.printUnits && display.showNames ? LabelRoomShare * nameHeight : 0;
     const TidyLayoutResult result = TidyLayout(diagram, std::max(width / 2, width - room), height, sized,
-                                               nameRoom(diagram, sized, width), NameRoom, gap);
+                                               nameRoom(diagram, sized, width), NameRoom, 4, labelRoom);
     display.breakLinksAbove = sized.breakLinksAbove;
     return result;
 }

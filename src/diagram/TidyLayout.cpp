@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "diagram/NameIndex.h"
@@ -179,6 +181,8 @@ double distanceToSegment(double x, double y, double ax, double ay, double bx, do
 // keeps the embedding it has.
 class Embedding {
 public:
+    static constexpr int CrossingWeight = 1 << 16;
+
     Embedding(Network& net, bool discs) : net_(net), grid_(net), discs_(discs), incident_(net.node.size())
     {
         for (size_t k = 0; k < net.edges.size(); ++k) {
@@ -201,8 +205,10 @@ public:
                 const Edge& e = net_.edges[size_t(k)];
                 if (e.a == int(i) || e.b == int(i) || e.a == j || e.b == j)
                     return;
-                count += segmentsCross(x, y, jx, jy, net_.x[size_t(e.a)], net_.y[size_t(e.a)], net_.x[size_t(e.b)],
-                                       net_.y[size_t(e.b)]);
+                // A crossing weighs more than any number of links through circles: a move
+                // never buys one with the other.
+                count += CrossingWeight * segmentsCross(x, y, jx, jy, net_.x[size_t(e.a)], net_.y[size_t(e.a)],
+                                                        net_.x[size_t(e.b)], net_.y[size_t(e.b)]);
             });
             if (discs_)
                 count += linksThroughDiscs(i, x, y, size_t(j), jx, jy);
@@ -673,7 +679,7 @@ void scaleAbout(Network& net, double f, double cx, double cy)
 }  // namespace
 
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, DiagramDisplayOptions& o, int marginX,
-                            int marginY, double gap)
+                            int marginY, double gap, double labelRoom)
 {
     TidyLayoutResult result;
     Network net;
@@ -686,7 +692,8 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         net.node.push_back(i);
         net.x.push_back(t.X);
         net.y.push_back(t.Y);
-        net.r.push_back(d.NodeRadius(i, o));
+        // A named node keeps room for its name around it: spacing grows with the type.
+        net.r.push_back(d.NodeRadius(i, o) + (TNetwork_Diagramm::IsMedianVectorName(t.Name) ? 0 : labelRoom));
     }
     if (net.node.empty())
         return result;
@@ -785,10 +792,12 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     const double cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
     scaleAbout(net, fillFactor(net, roomX, roomY), cx, cy);
     for (int round = 0; round < 30; ++round) {
-        // Parting keeps the embedding first; circles that cannot part so are parted freely in
-        // the last rounds, since a covered node hides more than a crossing does.
-        Embedding embedding(net, true);
-        result.overlapsLeft = separate(net, gap, round < 20 ? 40 : 100, true, round < 20 ? &embedding : nullptr);
+        // Parting keeps the embedding first (no new crossing, no link through a circle), then
+        // only its crossings; circles that cannot part so are parted freely in the last
+        // rounds, since a covered node hides more than a crossing does.
+        Embedding embedding(net, round < 20);
+        Embedding* keep = round < 27 ? &embedding : nullptr;
+        result.overlapsLeft = separate(net, gap, keep ? 40 : 100, true, keep);
         const double f = fillFactor(net, roomX, roomY);
         const Box b = circleBox(net);
         const double mx = (b.left + b.right) / 2, my = (b.top + b.bottom) / 2;
@@ -800,6 +809,9 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
             scaleAbout(net, std::max(f, 0.85), mx, my);
         }
     }
+    if (std::getenv("TESSARA_DEBUG_TIDY"))
+        std::fprintf(stderr, "tidy: %d crossings laid out, %d after parting, %d overlaps\n", result.crossings,
+                     countCrossings(net), result.overlapsLeft);
     // A last fit, also when parting could not make room (overlaps are then counted).
     const double f = fillFactor(net, roomX, roomY);
     if (f < 1) {

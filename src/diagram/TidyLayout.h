@@ -28,10 +28,11 @@ struct TidyLayoutResult {
 
 // Lays out the active nodes inside the rectangle (marginX, marginY)..(width - marginX, height -
 // marginY) of a picture of width x height pixels, node circles of the radii `options` gives them
-// (NodeRadius) kept apart by `gap` pixels, and sets options.breakLinksAbove. Deterministic: the
+// (NodeRadius, grown by `labelRoom` for nodes other than median vectors, the room their names
+// need) kept apart by `gap` pixels, and sets options.breakLinksAbove. Deterministic: the
 // same diagram and arguments give the same positions.
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& options,
-                            int marginX, int marginY, double gap = 4);
+                            int marginX, int marginY, double gap = 4, double labelRoom = 0);
 
 // The display options of a readable picture of this diagram: names (when shown) whole, as the
 // data file holds them,
