@@ -83,6 +83,16 @@ public:
         cells_.clear();
         seen_.assign(net_.edges.size(), 0);
         stamp_ = 0;
+        if (cell_ <= 0)
+            cell_ = cellSize();
+        for (size_t k = 0; k < net_.edges.size(); ++k)
+            add(static_cast<int>(k));
+    }
+
+    // Cells about as large as a link, but not so small that one long link fills thousands;
+    // chosen at the first building (the nodes move little between rebuildings).
+    double cellSize() const
+    {
         double total = 0;
         double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
         double top = left, bottom = right;
@@ -96,10 +106,7 @@ public:
             total += std::hypot(net_.x[size_t(e.a)] - net_.x[size_t(e.b)], net_.y[size_t(e.a)] - net_.y[size_t(e.b)]);
         const double extent = std::max(right - left, bottom - top);
         const double mean = net_.edges.empty() ? 1 : total / static_cast<double>(net_.edges.size());
-        // Cells about as large as a link, but not so small that one long link fills thousands.
-        cell_ = std::max({mean, extent / 512, 1e-6});
-        for (size_t k = 0; k < net_.edges.size(); ++k)
-            add(static_cast<int>(k));
+        return std::max({mean, extent / 512, 1e-6});
     }
 
     void add(int edge)
@@ -148,7 +155,7 @@ private:
     }
 
     const Network& net_;
-    double cell_ = 1;
+    double cell_ = 0;
     std::unordered_map<int64_t, std::vector<int>> cells_;
     mutable std::vector<unsigned> seen_;
     mutable unsigned stamp_ = 0;
@@ -544,6 +551,9 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
     }
 }
 
+// Nodes of more links than this count as hubs when circles are parted.
+constexpr size_t HubLinks = 8;
+
 // Pushes apart node circles closer than their radii and `gap`; pairs are found in a grid of
 // cells as large as the largest circle. Returns the pairs found overlapping in the last pass
 // (with `move` false only counts them).
@@ -561,6 +571,7 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
             embedding->rebuild();
             clearLinksOffNodes(net, *embedding, gap);
         }
+        int moves = 0;
         // A flat grid over the nodes' box, rebuilt each pass as the nodes move.
         const double left = *std::min_element(net.x.begin(), net.x.end());
         const double top = *std::min_element(net.y.begin(), net.y.end());
@@ -610,9 +621,18 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
                         const double push = (need - std::min(len, need)) + 0.01;
                         const double share = net.r[i] + net.r[j] > 0 ? net.r[j] / (net.r[i] + net.r[j]) : 0.5;
                         if (embedding) {
-                            embedding->moveTowards(i, net.x[i] - ex * push * share, net.y[i] - ey * push * share);
-                            embedding->moveTowards(j, net.x[j] + ex * push * (1 - share),
-                                                   net.y[j] + ey * push * (1 - share));
+                            // A hub stays where it is and its neighbour takes the whole step: its
+                            // many links make every move of it costly to check and likely to cross.
+                            const bool hubI = net.adjacent[i].size() > HubLinks, hubJ = net.adjacent[j].size() > HubLinks;
+                            double shareI = share;
+                            if (hubI != hubJ)
+                                shareI = hubI ? 0 : 1;
+                            if (shareI > 0)
+                                moves += embedding->moveTowards(i, net.x[i] - ex * push * shareI,
+                                                                net.y[i] - ey * push * shareI);
+                            if (shareI < 1)
+                                moves += embedding->moveTowards(j, net.x[j] + ex * push * (1 - shareI),
+                                                                net.y[j] + ey * push * (1 - shareI));
                         } else {
                             net.x[i] -= ex * push * share;
                             net.y[i] -= ey * push * share;
@@ -622,7 +642,8 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
                     }
                 }
         }
-        if (overlapping == 0 || !move)
+        // Stuck: every move that would part the rest makes a crossing.
+        if (overlapping == 0 || !move || (embedding && moves == 0))
             break;
     }
     return overlapping;
@@ -762,7 +783,7 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         const Network* best = &net;
         const int freeCrossings = countCrossings(free);
         Network from = free;
-        for (int round = 0; round < 4 && result.crossings > 0; ++round) {
+        for (int round = 0; round < 2 && result.crossings > 0; ++round) {
             Network ordered = net;
             equalAngleLayout(ordered, from.x, from.y);
             {
@@ -791,13 +812,33 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     const Box first = circleBox(net);
     const double cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
     scaleAbout(net, fillFactor(net, roomX, roomY), cx, cy);
+    // Parting keeps the embedding first (no new crossing, no link through a circle), then only
+    // its crossings; circles that cannot part so are parted freely at last, since a covered
+    // node hides more than a crossing does. A stage that stops gaining gives way to the next.
+    int stage = 0, roundsInStage = 0, lastOverlaps = std::numeric_limits<int>::max(), stalled = 0;
+    {
+        // Circles that cover more than half the room cannot all part without crossings: they
+        // are parted freely at once rather than after rounds of vain checks.
+        double area = 0;
+        for (double r : net.r)
+            area += 3.14159 * (r + gap / 2) * (r + gap / 2);
+        if (area > 0.5 * roomX * roomY)
+            stage = 2;
+    }
     for (int round = 0; round < 30; ++round) {
-        // Parting keeps the embedding first (no new crossing, no link through a circle), then
-        // only its crossings; circles that cannot part so are parted freely in the last
-        // rounds, since a covered node hides more than a crossing does.
-        Embedding embedding(net, round < 20);
-        Embedding* keep = round < 27 ? &embedding : nullptr;
+        Embedding embedding(net, stage == 0);
+        Embedding* keep = stage < 2 ? &embedding : nullptr;
         result.overlapsLeft = separate(net, gap, keep ? 40 : 100, true, keep);
+        ++roundsInStage;
+        if (stage < 2 && result.overlapsLeft > 0 &&
+            ((result.overlapsLeft >= lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
+            ++stage;
+            roundsInStage = 0;
+        }
+        // A network too crowded for the picture stops gaining soon: it ends with what it has.
+        if (stage == 2 && result.overlapsLeft > 0 && result.overlapsLeft >= lastOverlaps && ++stalled >= 2)
+            break;
+        lastOverlaps = result.overlapsLeft;
         const double f = fillFactor(net, roomX, roomY);
         const Box b = circleBox(net);
         const double mx = (b.left + b.right) / 2, my = (b.top + b.bottom) / 2;
