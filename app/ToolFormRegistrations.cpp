@@ -8,6 +8,7 @@
 #include "calc/forms/Star_Menue.h"
 #include "calc/forms/TCS_Menue.h"
 #include "diagram/forms/Graphik_Menue.h"
+#include "diagram/forms/MapWindow.h"
 #include "editors/forms/RDFEditorForm.h"
 #include "editors/forms/Y_EditorForm.h"
 #include "shell/forms/MPGroupBox.h"
@@ -28,6 +29,7 @@ void RegisterToolForms(ToolFormRegistry& registry)
     registry[ToolFormKind::ForwardSimulation] = [] { return new TFrmForwardSimulation; };
     registry[ToolFormKind::MismatchDistribution] = [] { return new TMismatch_Menue; };
     registry[ToolFormKind::PopulationStatistics] = [] { return new TPopulationStatistics_Menue; };
+    registry[ToolFormKind::SamplingMap] = [] { return new TMapWindow; };
     registry.rdfEditor = [](const EditorRequest& request) { return new TRDFEditorForm(request); };
     registry.strEditor = [](const EditorRequest& request) { return new TY_EditorForm(request); };
     registry.mpOptionsBox = [](QWidget* parent) { return new MPGroupBox(parent); };

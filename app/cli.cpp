@@ -18,7 +18,7 @@ static void printUsage(std::FILE* out)
     for (const auto& c : kCliCommands)
         std::fprintf(out, "  %-10s %s\n", c.name, *c.summary);
     std::fprintf(out,
-                 "\nEvery command takes --help. Questions are answered No unless --yes is given.\n"
+                 "\nEvery command takes --help; --version is the version command. Questions are answered No unless --yes is given.\n"
                  "Exit status: 0 success, 1 input refused or work failed, 2 usage error.\n");
 }
 
@@ -33,8 +33,10 @@ int main(int argc, char** argv)
         printUsage(stdout);
         return 0;
     }
+    // The option every program answers, beside the command of the same work.
+    const std::string command = name == "--version" || name == "-V" ? "version" : name;
     for (const auto& c : kCliCommands)
-        if (name == c.name)
+        if (command == c.name)
             return c.run(argc - 1, argv + 1);
     std::fprintf(stderr, "tessara-cli: unknown command \"%s\"\n", name.c_str());
     printUsage(stderr);

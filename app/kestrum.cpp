@@ -9,10 +9,12 @@ namespace {
 
 const char* const kUsage =
     "usage: kestrum INPUT.out OPTION RESULT.sto LOG.log\n"
-    "  OPTION 1: one near-optimal tree (fast heuristic)\n"
-    "         2: one shortest tree\n"
-    "         3: the network of all shortest trees\n"
-    "         4: that network and shortest trees whose union it is\n";
+    "\n"
+    "OPTION is one of:\n"
+    "  1           one near-optimal tree (fast heuristic)\n"
+    "  2           one shortest tree\n"
+    "  3           the network of all shortest trees\n"
+    "  4           that network and shortest trees whose union it is\n";
 
 const char* const kHelp =
     "\n"

@@ -9,6 +9,8 @@
 #include "ToolFormRegistrations.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -32,8 +34,29 @@ void OpenFileAtStart(TUser_Menue& mainForm, const QString& argument)
 
 }  // namespace
 
+const char* const kHelp =
+    "usage: tessara [FILE]\n"
+    "\n"
+    "Opens the Tessara window: data entry, network calculations (median joining, reduced\n"
+    "median, star contraction, MP), the drawing form, time estimates, mismatch distributions,\n"
+    "population statistics and forward simulation. FILE, when given, is a network result file\n"
+    "(.out, .sto) or a diagram (.dia, .fdi), opened in the drawing form. tessara-cli does the\n"
+    "same work without windows.\n"
+    "\n"
+    "  --help      print this text\n"
+    "  --version   print the program name and version\n";
+
 int main(int argc, char** argv)
 {
+    // Answered before any window system is needed, as every program answers them.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("TESSARA %s\n", kProgramVersion);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("TESSARA");
     InstallQtPlatformHandlers();

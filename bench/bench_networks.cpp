@@ -2,7 +2,8 @@
 // sets, and on a simulated set of 1,000 sequences x 29,000 sites with about 900 distinct ones
 // (a genome-sized outbreak sample), generated deterministically and written next to the other
 // generated sets so that the command line can be timed on the same file.
-// Counters: distinct taxa, links, inferred sequences, connection limit.
+// Counters: distinct taxa, links, inferred sequences; for TCS (joined into one network, as the
+// published program does) also the size with intermediates of degree two joined.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -107,8 +108,10 @@ void statisticalParsimony(benchmark::State& state, const char* relative)
         s.counters["distinct"] = r.DistinctCount;
         s.counters["links"] = r.LinkCount();
         s.counters["inferred"] = r.IntermediateCount;
-        s.counters["limit"] = r.ConnectionLimit;
         s.counters["networks"] = r.Components;
+        s.counters["joined_vertices"] = r.JoinedVertices;
+        s.counters["joined_links"] = r.JoinedLinks;
+        s.counters["steps"] = static_cast<double>(r.Steps);
     });
 }
 

@@ -33,7 +33,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/docs)
 endif()
 
 # Manual pages made from the programs' own --help at build time, so they never drift: one for
-# tessara-cli, one per command (tessara-cli-mj(1), ...), one for kestrum.
+# tessara, one for tessara-cli, one per command (tessara-cli-mj(1), ...), one for kestrum.
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
   set(man_dir ${CMAKE_BINARY_DIR}/man)
@@ -47,28 +47,37 @@ if(HELP2MAN)
       DEPENDS ${ARGN} VERBATIM)
     list(APPEND man_pages ${man_dir}/${page}.1)
   endmacro()
-  tessara_man_page(tessara-cli $<TARGET_FILE:tessara-cli> "build, draw and analyse haplotype networks without windows"
-                   tessara-cli tessara-cli-drawing)
+  # help2man runs a program; each page's program is a two-line script that runs it through
+  # help-for-manual.sh, which keeps a wrapped usage line in one piece.
+  set(help_filter ${CMAKE_SOURCE_DIR}/packaging/help-for-manual.sh)
+  macro(tessara_man_wrapper name command)
+    set(wrapper ${CMAKE_BINARY_DIR}/man-wrappers/${name})
+    file(GENERATE OUTPUT ${wrapper} CONTENT "#!/bin/sh\nexec /bin/sh \"${help_filter}\" ${command} \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endmacro()
+  tessara_man_wrapper(tessara \"$<TARGET_FILE:tessara>\")
+  tessara_man_page(tessara ${wrapper} "draw and analyse phylogenetic networks of haplotypes" tessara ${help_filter})
+  tessara_man_wrapper(tessara-cli \"$<TARGET_FILE:tessara-cli>\")
+  tessara_man_page(tessara-cli ${wrapper} "build, draw and analyse haplotype networks without windows"
+                   tessara-cli tessara-cli-drawing ${help_filter})
   foreach(src IN LISTS CLI_COMMAND_SOURCES)
     get_filename_component(stem ${src} NAME_WE)
     string(REPLACE "cmd_" "" cmd ${stem})
     if(cmd STREQUAL "version")
       continue()
     endif()
-    # help2man runs a program: a two-line script that runs the command.
-    set(wrapper ${CMAKE_BINARY_DIR}/man-wrappers/tessara-cli-${cmd})
-    file(GENERATE OUTPUT ${wrapper} CONTENT "#!/bin/sh\nexec \"$<TARGET_FILE:tessara-cli>\" ${cmd} \"$@\"\n"
-         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    tessara_man_wrapper(tessara-cli-${cmd} "\"$<TARGET_FILE:tessara-cli>\" ${cmd}")
     file(READ ${src} text)
     string(REGEX MATCH "cliSummary_${cmd}[ \t\r\n]*=[ \t\r\n]*\"([^\"]*)\"" found "${text}")
     set(summary "${CMAKE_MATCH_1}")
     if(NOT summary)
       set(summary "the ${cmd} command of tessara-cli")
     endif()
-    tessara_man_page(tessara-cli-${cmd} ${wrapper} "${summary}" tessara-cli tessara-cli-drawing)
+    tessara_man_page(tessara-cli-${cmd} ${wrapper} "${summary}" tessara-cli tessara-cli-drawing ${help_filter})
   endforeach()
   if(TARGET kestrum)
-    tessara_man_page(kestrum $<TARGET_FILE:kestrum> "find the shortest trees of a haplotype network" kestrum)
+    tessara_man_wrapper(kestrum \"$<TARGET_FILE:kestrum>\")
+    tessara_man_page(kestrum ${wrapper} "find the shortest trees of a haplotype network" kestrum ${help_filter})
   endif()
   add_custom_target(manpages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -85,6 +94,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The map's coastlines and borders (data only; the map is drawn without land when missing).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gmt-gshhg-low")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -26,7 +26,7 @@ for f in usr/bin/tessara usr/bin/tessara-cli usr/bin/kestrum usr/lib/.*tessara/t
          usr/share/mime/packages/org.tessara.Tessara.xml \
          usr/share/icons/hicolor/scalable/apps/org.tessara.Tessara.svg \
          usr/share/icons/hicolor/48x48/apps/org.tessara.Tessara.png \
-         usr/share/man/man1/tessara-cli.1 usr/share/man/man1/tessara-cli-mj.1 usr/share/man/man1/kestrum.1; do
+         usr/share/man/man1/tessara.1 usr/share/man/man1/tessara-cli.1 usr/share/man/man1/tessara-cli-mj.1 usr/share/man/man1/kestrum.1; do
   grep -q "\./$f\$" "$work/contents" || fail "the package lacks $f"
 done
 

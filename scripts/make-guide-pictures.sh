@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes every picture of docs/guide.md again from the shared data:
-#   - pictures of the command line (tessara-cli draw / mismatch / simulate to PNG);
+#   - pictures of the command line (tessara-cli draw / map / mismatch / simulate to PNG);
 #   - screenshots of the windows, with the program running on a virtual X display (Xvfb),
 #     driven by xdotool clicks on fixed coordinates (there is no window manager).
 #
@@ -54,6 +54,7 @@ cp "$data/modern/gisaid60.fasta" "$data/modern/gisaid60.csv" \
    "$data/modern/traits6.nex" "$work/"
 zcat "$data/modern/sc2_800.fasta.gz" > "$work/sc2_800.fasta"
 cp "$data/real/woodmouse_cytb_binary.rdf" "$data/sim/sim_small_collapsed.rdf" "$work/"
+cp "$data/real/pdH1N1_HA.rdf" "$data/modern/sc2_800_metadata.tsv" "$work/"
 mkdir "$work/gui"
 cp "$data/modern/gisaid60.fasta" "$data/modern/gisaid60.csv" "$work/gui/"
 
@@ -96,6 +97,13 @@ run draw sim_small_collapsed.sto -o sim-mp.png --size 640x480 --mp-network
 convert sim-mj.png sim-mp.png +append sim-mj-mp.png
 keep sim-mj-mp.png mj-and-mp.png
 
+run mj pdH1N1_HA.rdf
+run map pdH1N1_HA.out -o map-pdH1N1.png --size 1100x620
+keep map-pdH1N1.png map-pdH1N1.png
+run map sc2_800.out --traits sc2_800_metadata.tsv --lat latitude --lon longitude --column lineage \
+    -o map-sc2-lineages.png --size 900x620
+keep map-sc2-lineages.png map-sc2-lineages.png
+
 run mismatch gisaid60.rdf -o mismatch.png
 keep mismatch.png mismatch.png
 run simulate -o sim.fsi --sequences 1000 --haplotypes 5 --generations 500 --seed 7 \
@@ -118,6 +126,14 @@ wait_window() {
     done
     import -window root "$work/failed.png"
     fail "window '$1' did not appear (screen saved as $work/failed.png)"
+}
+# True when a window of this title appears within 3 seconds.
+appears() {
+    for _ in $(seq 30); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.4; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 # Waits until no visible window has this title any more.
 wait_gone() {
@@ -193,10 +209,13 @@ type_name "$work/gui/gisaid60.out"
 wait_window "TESSARA"   # "Diagram is not adapted to the screen. It will be redrawn."
 xdotool key Return
 wait_gone "TESSARA"
-wait_window "Confirm"   # "The torso has been completed. Do you wish to modify the torso?"
-shot_window "Confirm" window-torso-question.png
-xdotool key n           # No
-wait_gone "Confirm"
+# "The torso has been completed. Do you wish to modify the torso?" comes only for a network
+# with a torso; gisaid60's has none, and the picture of the question stays as it was.
+if appears "Confirm"; then
+    shot_window "Confirm" window-torso-question.png
+    xdotool key n       # No
+    wait_gone "Confirm"
+fi
 sleep 2                 # the branches are drawn
 shot_region 1270x860+0+40 window-draw-layout.png
 click 927 788           # Finalise

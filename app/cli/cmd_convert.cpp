@@ -68,6 +68,7 @@ int cliCommand_convert(int argc, char** argv)
     std::string output = requested.empty() ? RdfNameFor(input) : requested;
     const bool binary = args.has("--binary");
     bool written = false;
+    const TranslationPurpose purpose("continue");
     if (IsFastaFileName(input))
         written = TranslateFasta(input, binary, requested, &output);
     else if (ext == "PHY")

@@ -13,6 +13,8 @@
 #include "diagram/DiagramExport.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
+#include "diagram/FigureColours.h"
+#include "diagram/FigurePainting.h"
 #include "diagram/GraphExport.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/TidyLayout.h"
@@ -34,16 +36,14 @@ const char* const kUsage =
     "as the drawing form does (torso, then branches to the end) and shows it with node names,\n"
     "proportional nodes and mutated positions. A picture of a laid-out network is then\n"
     "tidied: names are drawn whole as the data file holds them (up to 15 characters, not\n"
-    "the six the drawing form shows), no node circle covers another, links longer than\n"
-    "about four median links are\n"
-    "drawn shortened with a break mark and their count, the network fills the picture, and\n"
-    "labels go where they cover no node or other label, further out with a leader line\n"
-    "where needed (the others are left out and named on stderr). Trees are drawn without a\n"
-    "crossing. Every link shows its mutations: all its positions where they fit, else\n"
-    "their count, else ticks; networks of more than 150 links show mutations as ticks.\n"
-    "Median vectors are small black dots, links dark, nodes without traits light grey,\n"
-    "and there is no frame. The kind of OUT is\n"
-    "chosen by its extension:\n"
+    "the six the drawing form shows), no node circle covers another, links longer than about\n"
+    "four median links are drawn shortened with a break mark and their count, the network\n"
+    "fills the picture, and labels go where they cover no node or other label, further out\n"
+    "with a leader line where needed (the others are left out and named on stderr). Trees\n"
+    "are drawn without a crossing. Every link shows its mutations: all its positions where\n"
+    "they fit, else their count, else ticks; networks of more than 150 links show mutations\n"
+    "as ticks. Median vectors are small black dots, links dark, nodes without traits light\n"
+    "grey, and there is no frame. The kind of OUT is chosen by its extension:\n"
     "  .png .bmp   the painted image (WxH pixels)\n"
     "  .pdf        one page as large as the figure (--width-mm), vectors and text; with\n"
     "              --plain one A4 landscape page, the drawing fitted into it\n"
@@ -87,10 +87,22 @@ const char* const kUsage =
     "                      legend 8/7 of it)\n"
     "  --median-names      name the median vectors (otherwise small black dots)\n"
     "  --frame             a frame around the picture\n"
+    "  --palette NAME      colour the trait groups from a palette: okabe-ito (the default,\n"
+    "                      safe for colour-blind readers), tol-muted, tableau10, set2, greyscale\n"
+    "  --colour GROUP=#RRGGBB  one trait group's colour, in every node and the legend (may be\n"
+    "                      given several times; after --palette)\n"
+    "  --legend-title TEXT a title above the legend\n"
+    "  --legend-position P where the legend goes: top-right, top-left, bottom-right,\n"
+    "                      bottom-left, X,Y (its top left corner in pixels) or auto (the\n"
+    "                      corner where it covers least)\n"
     "  --yes               replace an existing output file (otherwise it is kept)\n"
     "  --no                keep an existing output file (the default)\n"
     "\n"
     "A .fdi input brings its own display options; the options given here override them.\n"
+    "A .fdi saved by the drawing form as a figure (it records the picture's size) is painted\n"
+    "as the form shows it, at that size unless --size is given: its layout, names where the\n"
+    "user put them, legend, colours. Its PDF is one page of the figure; its SVG and bitmaps\n"
+    "show the same.\n"
     "A .dia diagram gets the default styles of the drawing form.\n"
     "\n"
     "A traits FILE is a table with a header row, separated by commas, semicolons or tabs:\n"
@@ -170,6 +182,22 @@ int cliCommand_draw(int argc, char** argv)
 
 namespace {
 
+// Every "--colour GROUP=#RRGGBB" (or "--colour=...") is taken out of the arguments into
+// `colours`, since the option may be given several times.
+std::vector<std::string> takeColours(const std::vector<std::string>& words, std::vector<std::string>& colours)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--colour" && i + 1 < words.size())
+            colours.push_back(words[++i]);
+        else if (words[i].rfind("--colour=", 0) == 0)
+            colours.push_back(words[i].substr(9));
+        else
+            out.push_back(words[i]);
+    }
+    return out;
+}
+
 // "--mutations MODE" and "--mutations=MODE" become "--mutation-display MODE"; "--mutations"
 // alone stays the switch that shows the mutations.
 std::vector<std::string> separateMutationModes(int argc, char** argv)
@@ -197,7 +225,8 @@ std::vector<std::string> separateMutationModes(int argc, char** argv)
 
 int drawCommand(int rawArgc, char** rawArgv)
 {
-    std::vector<std::string> words = separateMutationModes(rawArgc, rawArgv);
+    std::vector<std::string> colourChoices;
+    std::vector<std::string> words = takeColours(separateMutationModes(rawArgc, rawArgv), colourChoices);
     std::vector<char*> pointers;
     for (auto& w : words)
         pointers.push_back(w.data());
@@ -209,6 +238,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         {"--traits", true}, {"--no-legend", false}, {"--plain", false}, {"--names-left", false}, {"--mutation-display", true},
         {"--full-names", false}, {"--width-mm", true}, {"--font-size", true}, {"--median-names", false},
         {"--frame", false},
+        {"--palette", true}, {"--legend-title", true}, {"--legend-position", true},
         {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
@@ -270,6 +300,23 @@ int drawCommand(int rawArgc, char** rawArgv)
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
+    if (args.values.count("--palette") && !IsPaletteName(args.value("--palette")))
+        return cli::Usage(kUsage, "--palette takes okabe-ito, tol-muted, tableau10, set2 or greyscale");
+    std::vector<std::pair<std::string, TColor>> groupColours;
+    for (const std::string& choice : colourChoices) {
+        const size_t equals = choice.rfind('=');
+        TColor colour = 0;
+        if (equals == std::string::npos || equals == 0 || !ParseHexColour(choice.substr(equals + 1), colour))
+            return cli::Usage(kUsage, "--colour needs GROUP=#RRGGBB, not \"" + choice + "\"");
+        groupColours.push_back({choice.substr(0, equals), colour});
+    }
+    const std::string legendPosition = args.value("--legend-position");
+    if (args.values.count("--legend-position")) {
+        TDrawNetwork_Diagramm probe;
+        if (!PlaceLegend(probe, width, height, DiagramDisplayOptions(), LegendChoice(), legendPosition))
+            return cli::Usage(kUsage, "--legend-position takes top-right, top-left, bottom-right, bottom-left, X,Y or "
+                                      "auto");
+    }
 
     std::optional<int> minRadius, maxRadius, medianRadius;
     if (!parseRadius(args, "--min-radius", minRadius, error) || !parseRadius(args, "--max-radius", maxRadius, error) ||
@@ -316,6 +363,32 @@ int drawCommand(int rawArgc, char** rawArgv)
         if (!report.empty())
             ShowMessage(report);
     }
+    // A figure the drawing form saved: painted as the form shows it, at its size.
+    const bool figure = kind == "fdi" && diagram.Figure.width > 0 && !plain;
+    if (figure && !args.values.count("--size")) {
+        width = diagram.Figure.width;
+        height = diagram.Figure.height;
+    }
+    if ((args.has("--palette") || !groupColours.empty()) && GroupColours(diagram).empty()) {
+        std::fprintf(stderr, "tessara-cli: the diagram has no trait groups to colour; give --traits FILE\n");
+        return cli::Failed;
+    }
+    if (args.has("--palette"))
+        ApplyPalette(diagram, args.value("--palette"));
+    for (const auto& [group, colour] : groupColours)
+        if (!SetGroupColour(diagram, group, colour)) {
+            std::string known;
+            for (const auto& g : GroupColours(diagram))
+                known += (known.empty() ? "" : ", ") + g.group;
+            std::fprintf(stderr, "tessara-cli: no trait group \"%s\" (the groups are %s)\n", group.c_str(),
+                         known.c_str());
+            return cli::Failed;
+        }
+    if (args.values.count("--legend-title")) {
+        std::string title = args.value("--legend-title");
+        std::replace(title.begin(), title.end(), ';', ',');
+        diagram.Figure.legendTitle = title;
+    }
 
     if (args.has("--full-names")) display.showNames = display.fullNames = true;
     if (args.has("--names")) display.showNames = true;
@@ -333,15 +406,23 @@ int drawCommand(int rawArgc, char** rawArgv)
                                                                             : display.minRadius);
     display.maxRadius = maxRadius.value_or(display.maxRadius);
     display.medianRadius = medianRadius.value_or(display.medianRadius);
-    display.mutationDisplay = mutationMode;
-    display.countMutationsAbove = plain ? 0 : countAbove;
-    display.placeLabelsFreely = !args.has("--names-left") && !plain;
+    if (figure) {
+        // The form's own display; only the options given here change it.
+        if (args.values.count("--mutation-display"))
+            display.mutationDisplay = mutationMode;
+    } else {
+        display.mutationDisplay = mutationMode;
+        display.countMutationsAbove = plain ? 0 : countAbove;
+        display.placeLabelsFreely = !args.has("--names-left") && !plain;
+    }
 
     LegendChoice legend;
     legend.traits = legend.sizes = !args.has("--no-legend") && !plain;
     // Smooth lines and text read better in a bitmap; the drawing form's pixels are exact.
     const bool smooth = !plain;
-    if (network && outKind != "fdi" && plain) {
+    if (figure) {
+        // Painted below exactly as the drawing form paints it.
+    } else if (network && outKind != "fdi" && plain) {
         FitDrawingIntoImage(diagram, width, height);
     } else if (network && outKind != "fdi") {
         // The readable picture: the tidy layout fills the picture, leaving the right edge to the
@@ -361,9 +442,22 @@ int drawCommand(int rawArgc, char** rawArgv)
         TidyForPicture(diagram, width, height, display, legend);
     }
 
+    // The legend's place once the picture's layout is known (a corner depends on its size).
+    if (args.values.count("--legend-position"))
+        PlaceLegend(diagram, width, height, figure ? FigureDisplayOptions(diagram, display) : display, legend,
+                    legendPosition);
+
     bool written = false;
-    if (outKind == "fdi")
+    if (outKind == "fdi") {
         written = diagram.SaveFormatted(output, display);
+    } else if (figure) {
+        FigureExportSettings settings;
+        // The figure's pixels as the form shows them; PDF and SVG pages of the same proportions.
+        settings.widthMm = width * 25.4 / 96;
+        settings.dpi = 96;
+        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
+                              settings);
+    }
     else if (graph)
         written = ExportNetworkGraph(diagram, output, graphFormat, display);
     else

@@ -21,17 +21,21 @@ extern const char* const cliSummary_mismatch = "print and draw the mismatch dist
 namespace {
 
 const char* const kUsage =
-    "usage: tessara-cli mismatch INPUT [-o CHART] [--exclude-taxa A,B,...] [--exclude-characters C,D,...]\n"
-    "                            [--yes|--no]\n"
+    "usage: tessara-cli mismatch INPUT [-o CHART] [--plain] [--exclude-taxa A,B,...]\n"
+    "                            [--exclude-characters C,D,...] [--yes|--no]\n"
     "\n"
     "Reads a data file (.rdf or .ami; .tor, .ych and alignments are translated next to them first)\n"
     "and prints the number of pairs of individuals that differ at k active characters, one line\n"
     "\"k count\" for k = 0 up to the largest difference, then \"Mean: x\" (the unweighted mean\n"
     "pairwise difference with 3 decimals; \"-\" without any pair). States are compared as they\n"
-    "are written; weights play no part.\n"
+    "are written; weights play no part. With pairs, three lines follow: \"Tau: x\" and \"Theta0: x\"\n"
+    "of the distribution expected after a sudden expansion (Rogers & Harpending 1992, fitted by\n"
+    "its moments, Rogers 1995) and \"Raggedness: r\" (Harpending 1994).\n"
     "\n"
-    "  -o CHART                  draw the chart as the mismatch form does: .png .bmp (800x641\n"
-    "                            pixels), .pdf (one A4 landscape page) or .svg\n"
+    "  -o CHART                  draw the chart: .png .bmp (800x641 pixels), .pdf (one A4\n"
+    "                            landscape page) or .svg, its scale at round steps and the\n"
+    "                            expected distribution drawn over the bars\n"
+    "  --plain                   draw the chart exactly as the mismatch form does\n"
     "  --exclude-taxa LIST       taxa left out, by name (blanks in names are removed on reading)\n"
     "  --exclude-characters LIST characters left out, by name (the column numbers in most files)\n"
     "  --yes                     replace existing files (the chart, a translated .rdf)\n"
@@ -66,7 +70,7 @@ int mismatchCommand(int argc, char** argv)
 {
     cli::Args args;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"-o", true}, {"--exclude-taxa", true}, {"--exclude-characters", true}},
+    if (!cli::Begin(argc, argv, {{"-o", true}, {"--plain", false}, {"--exclude-taxa", true}, {"--exclude-characters", true}},
                     kUsage, "data file", args, status))
         return status;
     const std::string input = args.positional[0];
@@ -101,10 +105,19 @@ int mismatchCommand(int argc, char** argv)
     for (int k = 0; k <= counts.MaxDifference; ++k)
         std::printf("%d %lld\n", k, static_cast<long long>(counts.Bin(k)));
     std::printf("Mean: %s\n", counts.Total() > 0 ? FormatFixed(counts.Mean(), 3).c_str() : "-");
+    const MismatchExpansionFit fit = FitSuddenExpansion(counts);
+    if (fit.Fitted) {
+        std::printf("Tau: %s\n", FormatFixed(fit.Tau, 3).c_str());
+        std::printf("Theta0: %s\n", FormatFixed(fit.Theta0, 3).c_str());
+        std::printf("Raggedness: %s\n", FormatFixed(fit.Raggedness, 4).c_str());
+    }
     std::fflush(stdout);
 
     if (!output.empty()) {
-        if (!WriteMismatchPicture(LayoutMismatchChart(counts, ChartBaseWidth, ChartBaseHeight), output, format))
+        const MismatchChartGeometry chart =
+            args.has("--plain") ? LayoutMismatchChart(counts, ChartBaseWidth, ChartBaseHeight)
+                                : LayoutReadableMismatchChart(counts, fit, ChartBaseWidth, ChartBaseHeight);
+        if (!WriteMismatchPicture(chart, output, format))
             return cli::Failed;
     }
     return cli::Success;

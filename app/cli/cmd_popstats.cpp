@@ -85,6 +85,7 @@ int cliCommand_popstats(int argc, char** argv)
     if (!ReadPopulationData(input, data, read))
         return cli::Failed;
     options.ConstantSitesOutside = read.ConstantSitesOutside;
+    options.AlignmentSites = read.AlignmentSites;
 
     PopulationGroups groups;
     if (withTraits) {

@@ -8,25 +8,29 @@ extern const char* const cliSummary_tcs = "calculate a statistical parsimony (TC
 
 namespace {
 const char* const kUsage =
-    "usage: tessara-cli tcs INPUT [-o OUT.out] [--probability P | --steps N] [--connect] [--yes|--no]\n"
+    "usage: tessara-cli tcs INPUT [-o OUT.out] [--connect | --probability P | --steps N] [--yes|--no]\n"
     "\n"
     "Calculates the statistical parsimony network (TCS) of the distinct sequences of the data file\n"
     "INPUT, read as median joining reads it (.rdf, .ami, .rmf, .sco; .phy, .nex, FASTA\n"
     ".fas/.fasta/.fa, .tor and .ych files are first translated into an rdf file next to them), and\n"
-    "writes the network result file. Unsampled intermediate sequences are named mv1, mv2, ... like\n"
-    "median vectors. Without -o the file is written next to the input, named like it with the\n"
-    "extension .out; the name given with -o is also made to end in .out.\n"
+    "writes the network result file. The network is that of PopART's TCS (Leigh & Bryant 2015):\n"
+    "groups of sequences are joined in order of increasing distance until all are one network.\n"
+    "Unsampled intermediate sequences are named mv1, mv2, ... like median vectors, one link per\n"
+    "step. Without -o the file is written next to the input, named like it with the extension\n"
+    ".out; the name given with -o is also made to end in .out.\n"
     "\n"
     "  -o OUT.out        write the result file here\n"
-    "  --probability P   connection limit: the most steps whose probability of parsimony is at\n"
-    "                    least P, 0.5..0.999 (0.95)\n"
-    "  --steps N         connection limit of N steps instead, 1..10000\n"
-    "  --connect         join the networks left apart at the limit, closest first\n"
+    "  --connect         join everything into one network (the default)\n"
+    "  --probability P   stop at the connection limit of Templeton, Crandall & Sing (1992): the\n"
+    "                    most steps whose probability of parsimony is at least P, 0.5..0.999;\n"
+    "                    groups further apart stay separate networks\n"
+    "  --steps N         stop at a connection limit of N steps instead, 1..10000\n"
     "  --yes             answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
     "\n"
-    "The connection limit and the number of networks go to stderr with the messages; the name of\n"
-    "the written file goes to stdout.\n"
+    "The connection limit, the number of networks and the size of the network with its\n"
+    "intermediates of degree two joined go to stderr with the messages; the name of the written\n"
+    "file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
 
 bool ParseProbability(const cli::Args& args, double& value, std::string& error)
@@ -55,11 +59,13 @@ int cliCommand_tcs(int argc, char** argv)
         return status;
     if (args.has("--probability") && args.has("--steps"))
         return cli::Usage(kUsage, "--probability and --steps exclude each other");
+    if (args.has("--connect") && (args.has("--probability") || args.has("--steps")))
+        return cli::Usage(kUsage, "--connect and a connection limit exclude each other");
     TCSParameters parameters;
+    parameters.Limited = args.has("--probability") || args.has("--steps");
     if (!ParseProbability(args, parameters.Probability, error) ||
         !cli::ParseIntRange(args, "--steps", 1, 10000, parameters.FixedSteps, error))
         return cli::Usage(kUsage, error);
-    parameters.ConnectComponents = args.has("--connect");
     cli::InstallHandlers(args);
 
     const std::string inputName = args.positional[0];
@@ -70,8 +76,12 @@ int cliCommand_tcs(int argc, char** argv)
     const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData);
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
-    std::fprintf(stderr, "tessara-cli: connection limit %d steps; %d intermediate sequences; %d network%s\n",
-                 result.ConnectionLimit, result.IntermediateCount, result.Components,
-                 result.Components == 1 ? "" : "s");
+    if (parameters.Limited)
+        std::fprintf(stderr, "tessara-cli: connection limit %d steps\n", result.ConnectionLimit);
+    std::fprintf(stderr,
+                 "tessara-cli: %d intermediate sequences; %d network%s; with intermediates of degree two joined "
+                 "%d vertices, %d links, %lld steps\n",
+                 result.IntermediateCount, result.Components, result.Components == 1 ? "" : "s",
+                 result.JoinedVertices, result.JoinedLinks, static_cast<long long>(result.Steps));
     return cli::WriteNetwork(args, inputName, input, data, result.Links, 0);
 }

@@ -1,33 +1,37 @@
 #pragma once
-// The statistical parsimony network (Templeton, Crandall & Sing 1992; Clement, Posada &
-// Crandall 2000: TCS). Distances are mutational steps: the number of active characters at which
-// two haplotypes differ (ambiguous states compatible as in median joining; weights only decide
-// which characters are active). Rules, in the order they apply:
-//  1. The connection limit is the largest number of steps j whose probability of parsimony,
-//     the product over i = 1..j of (1 - q_i) with q_i the Pitman estimate of Templeton et al.
-//     for i differences among the active characters, is at least the chosen probability; or a
-//     fixed number of steps.
-//  2. Pairs of distinct haplotypes are taken in order of increasing distance M = 0, 1, ..., the
-//     limit (within one distance by first, then second haplotype). A pair is linked when the
-//     network built so far does not already join it in M steps; the link is a path of M
-//     one-step links through M - 1 inferred haplotypes. Clusters are thereby joined in order of
-//     increasing distance, and every shorter alternative inside a cluster is kept as a loop.
-//  3. A path walks from the first haplotype towards the second one character at a time; at
-//     each step it goes to a haplotype that already exists (observed or inferred) when one
-//     character change reaches one, the lowest such character first, else it changes the
-//     lowest remaining character and a new inferred haplotype is made. Inferred haplotypes are
-//     thus shared between links wherever their states agree.
-//  4. Components still apart at the limit stay apart; when asked to connect them, each further
-//     distance links every pair whose ends lie in different components at its start, as in 2.
-// Inferred haplotypes are appended to the data set behind the observed taxa and named like
-// median vectors ("mv" + number), which is how the result file marks inferred nodes.
+// The statistical parsimony network (Templeton, Crandall & Sing 1992) as the program most
+// published TCS figures come from builds it (Leigh & Bryant 2015). Distances are mutational steps:
+// the number of active characters at which two distinct haplotypes differ (ambiguous states
+// compatible as in median joining; weights only decide which characters are active).
+//  1. Pairs of distinct haplotypes are grouped by distance and the groups taken in increasing
+//     order; inside a group pairs run by second, then first haplotype.
+//  2. A pass over a group joins only the first pair of components it meets whose ends lie apart:
+//     every pair between those two components is linked in this pass, pairs between other
+//     components wait for the next pass over the same group. After the pass the two components
+//     are one (the lower number stays, higher numbers move down by one).
+//  3. A pair one step apart gets a direct link. A pair u, v of M steps is joined through the pair
+//     of vertices x (u's side) and y (v's side), observed or intermediate, with d(u,x) + d(y,v) < M
+//     that scores best: for every observed s on u's side and t on v's side the path
+//     d(s,x) + (M - d(u,x) - d(y,v)) + d(y,t) earns 20 when it equals their distance, loses 5 when
+//     longer and 10 when shorter, and a path shorter than M rules the pair (x, y) out. Ties go to
+//     the shorter new path, then to the first pair in vertex order. The new path is a chain of
+//     one-step links through new intermediates, made only when the network does not already join
+//     x and y within its length.
+//  4. At the end, intermediates of degree two would be joined into longer links: the result file
+//     keeps them (each link one step), and the result reports the counts of the joined network.
+// With a connection limit (the largest j with prod_{i<=j} (1 - q_i) at least the chosen
+// probability, q_i the Pitman estimate of Templeton et al. for i differences among the active
+// characters; or a fixed number of steps) groups beyond it are not taken and components further
+// apart stay apart. Intermediates are appended to the data set behind the observed taxa, named like
+// median vectors ("mv" + number), with states that change one character per link where the path's
+// ends allow it.
 #include "calc/HaplotypeNetwork.h"
 #include "data/TessaraConsts.h"
 
 struct TCSParameters {
-    double Probability = 0.95;        // connection limit from the probability of parsimony
-    int FixedSteps = 0;               // > 0: this limit instead
-    bool ConnectComponents = false;   // join the components left apart at the limit
+    bool Limited = false;       // stop at the connection limit (otherwise join everything)
+    double Probability = 0.95;  // connection limit from the probability of parsimony
+    int FixedSteps = 0;         // > 0: this limit instead
 };
 
 struct TCSResult {
@@ -36,8 +40,12 @@ struct TCSResult {
     int DistinctCount = 0;
     int ObservedCount = 0;       // taxa 1..ObservedCount observed, the rest inferred
     int IntermediateCount = 0;
-    int ConnectionLimit = 0;     // in steps
+    int ConnectionLimit = 0;     // in steps; 0 without a limit
     int Components = 0;          // of the network
+    // The network with its intermediates of degree two joined into longer links.
+    int JoinedVertices = 0;
+    int JoinedLinks = 0;
+    int64_t Steps = 0;           // total length of the links (mutational steps)
     int LinkCount() const { return static_cast<int>(Links.size()); }
 };
 

@@ -173,16 +173,16 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 {
     if (renames.empty())
         return std::string();
+    // One rename a line: ten names in a row were one line of a thousand characters.
     std::string text = "Taxon names of the rdf file hold at most " + IntToStr(static_cast<int64_t>(width)) +
-                       " characters and must differ; these names were changed: ";
+                       " characters and must differ; these names were changed:";
     constexpr size_t listed = 10;
     for (size_t i = 0; i < renames.size() && i < listed; ++i)
-        text += (i ? ", " : "") + renames[i].from + " -> " + renames[i].to;
+        text += "\r" + renames[i].from + " -> " + renames[i].to;
     if (renames.size() > listed)
-        text += " and " + IntToStr(static_cast<int64_t>(renames.size() - listed)) + " more";
-    text += ".";
+        text += "\rand " + IntToStr(static_cast<int64_t>(renames.size() - listed)) + " more.";
     if (!namesFile.empty())
-        text += " The original names are kept in " + namesFile + ".";
+        text += "\rThe original names are kept in " + namesFile + ".";
     return text;
 }
 
@@ -245,30 +245,32 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     for (size_t i = 0; i < merged.taxa.size(); ++i)
         merged.taxa[i].name = names[i];
 
-    const std::vector<size_t> kept = VariableColumns(merged.taxa, characters, binary, limitMultistateMessages);
+    const ColumnChoice choice = VariableColumns(merged.taxa, characters, binary, limitMultistateMessages);
+    const bool aminoAcids = binary && IsProteinAlignment(merged.taxa);
     if (!MayWrite(output))
         return false;
     AtomicTextFile out(output);
     out.writeLine("  ;1.0");
     std::string line;
-    for (size_t c : kept)
-        line += IntToStr(static_cast<int64_t>(c + 1)) + ";";
+    for (const KeptColumn& k : choice.kept)
+        line += IntToStr(static_cast<int64_t>(k.index + 1)) + ";";
     out.writeLine(line);
     line.clear();
-    for (size_t k = 0; k < kept.size(); ++k)
+    for (size_t k = 0; k < choice.kept.size(); ++k)
         line += "10;";
     out.writeLine(line);
     for (size_t i = 0; i < merged.taxa.size(); ++i) {
         const Taxon& t = merged.taxa[i];
         out.writeLine(">" + t.name + ";" + IntToStr(merged.frequency[i]) + ";;;;;;;");
         std::string states;
-        states.reserve(kept.size());
-        for (size_t c : kept)
-            states.push_back(binary ? (t.states[c] == merged.taxa.front().states[c] ? '0' : '1') : t.states[c]);
+        states.reserve(choice.kept.size());
+        for (const KeptColumn& k : choice.kept)
+            states.push_back(binary ? BinaryState(t.states[k.index], k.reference, aminoAcids) : t.states[k.index]);
         out.writeLine(states);
     }
     if (!Commit(out, output))
         return false;
+    WriteSitesOfAlignment(output, characters, choice);
 
     const bool mergedSome = merged.taxa.size() < sequences;
     if (renames.empty() && !mergedSome) {

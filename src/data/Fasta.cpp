@@ -92,6 +92,7 @@ std::optional<std::vector<Record>> readRecords(const std::vector<std::string>& l
 bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
                     std::string* writtenFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
         return false;

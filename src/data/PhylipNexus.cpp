@@ -2,10 +2,12 @@
 // variable columns.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
+#include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/TessaraConsts.h"
@@ -37,24 +39,51 @@ bool translation::HasRepeatedName(const std::vector<Taxon>& taxa)
     return false;
 }
 
-std::vector<size_t> translation::VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
-                                                 bool limitMultistateMessages)
+bool translation::IsUndeterminedState(char state, bool aminoAcids)
 {
-    std::vector<size_t> kept;
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(state)));
+    return std::strchr(aminoAcids ? "XBZJ?." : "NRYKMSWBDHV?.", c) != nullptr && c != '\0';
+}
+
+char translation::BinaryState(char state, char reference, bool aminoAcids)
+{
+    if (IsUndeterminedState(state, aminoAcids))
+        return state == '?' || state == '.' ? state : 'N';
+    return std::toupper(static_cast<unsigned char>(state)) == std::toupper(static_cast<unsigned char>(reference))
+               ? '0'
+               : '1';
+}
+
+translation::ColumnChoice translation::VariableColumns(const std::vector<Taxon>& taxa, size_t characters,
+                                                       bool binary, bool limitMultistateMessages)
+{
+    ColumnChoice choice;
+    const bool aminoAcids = IsProteinAlignment(taxa);
     int multistateMessages = 0;
     for (size_t c = 0; c < characters; ++c) {
-        const char s1 = taxa.front().states[c];
-        char s2 = '\0';
-        bool third = false;
+        // Without the recoding every symbol is a state; with it only the determined ones, so
+        // that a column A/G where one sequence holds N is a binary character and a column A/N
+        // is none.
+        char s1 = '\0', s2 = '\0';
+        bool third = false, undetermined = false;
         for (const Taxon& t : taxa) {
-            const char s = t.states[c];
-            if (s == s1 || s == s2)
+            const char raw = t.states[c];
+            const char s = binary ? static_cast<char>(std::toupper(static_cast<unsigned char>(raw))) : raw;
+            if (IsUndeterminedState(s, aminoAcids)) {
+                undetermined = true;
+                if (binary)
+                    continue;
+            }
+            if (!s1)
+                s1 = s;
+            else if (s == s1 || s == s2)
                 continue;
-            if (!s2)
+            else if (!s2)
                 s2 = s;
             else {
                 third = true;
-                break;
+                if (!binary)
+                    break;
             }
         }
         if (binary && third) {
@@ -67,9 +96,21 @@ std::vector<size_t> translation::VariableColumns(const std::vector<Taxon>& taxa,
             continue;
         }
         if (s2)
-            kept.push_back(c);
+            choice.kept.push_back({c, binary ? s1 : taxa.front().states[c]});
+        else if (s1 && s1 != '-' && !undetermined)
+            ++choice.constantLeftOut;
     }
-    return kept;
+    return choice;
+}
+
+void translation::WriteSitesOfAlignment(const std::string& output, size_t characters, const ColumnChoice& choice)
+{
+    const AlignmentSites sites{static_cast<int64_t>(characters), choice.constantLeftOut,
+                               static_cast<int64_t>(choice.kept.size())};
+    std::string error;
+    if (!WriteAlignmentSites(output, sites, error))
+        ShowMessage("The number of sites of the alignment cannot be written to " + AlignmentSitesFileName(output) +
+                    ": " + error);
 }
 
 bool translation::KeepsSequentialLayout(const std::vector<Taxon>& taxa)
@@ -99,19 +140,15 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
                 return false;
             }
 
-    struct Column {
-        size_t index;
-        char first;
-    };
-    std::vector<Column> kept;
-    for (size_t c : VariableColumns(taxa, characters, binary, limitMultistateMessages))
-        kept.push_back({c, taxa.front().states[c]});
+    const ColumnChoice choice = VariableColumns(taxa, characters, binary, limitMultistateMessages);
+    const std::vector<KeptColumn>& kept = choice.kept;
+    const bool aminoAcids = binary && IsProteinAlignment(taxa);
 
     if (!translation::MayWrite(output))
         return false;
     AtomicTextFile out(output);
     std::vector<std::string> names;
-    for (const Column& k : kept) {
+    for (const KeptColumn& k : kept) {
         std::string name = IntToStr(int64_t(k.index + 1));
         names.push_back(name.substr(0, std::min<size_t>(6, name.size())));
     }
@@ -124,9 +161,9 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
     for (const Taxon& t : taxa) {
         std::string text(6 - t.name.size(), ' ');
         text += t.name + " ";
-        for (const Column& k : kept) {
+        for (const KeptColumn& k : kept) {
             const char s = t.states[k.index];
-            text.push_back(binary ? (s == k.first ? '0' : '1') : s);
+            text.push_back(binary ? BinaryState(s, k.reference, aminoAcids) : s);
         }
         out.writeLine(text + "  1");
     }
@@ -141,6 +178,7 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
     out.writeLine(weights);
     if (!translation::Commit(out, output))
         return false;
+    WriteSitesOfAlignment(output, characters, choice);
     std::vector<OriginalName> cut;
     for (size_t i = 0; i < taxa.size() && i < originalNames.size(); ++i)
         if (originalNames[i] != taxa[i].name)
@@ -200,6 +238,7 @@ bool blankLine(const std::string& line)
 bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::string& outputFileName,
                      std::string* writtenFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     // The reader accepts every kind of line end, so the input is left as it is.
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
@@ -331,6 +370,7 @@ bool needsTokenReader(const std::string& token)
 bool TranslateNexus(const std::string& inputFileName, bool binary, const std::string& outputFileName,
                     std::string* writtenFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 // What the translators of foreign data files share.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,20 @@ namespace translation {
 bool ReadInput(const std::string& fileName, std::vector<std::string>& lines);
 // The output name: the given one, else RdfNameFor(input).
 std::string OutputName(const std::string& input, const std::string& output);
-// True when the output does not exist yet or the user agrees to replace it.
+// True when the output does not exist yet or the user agrees to replace it
+// (OverwriteQuestionFor the input of the translation running).
 bool MayWrite(const std::string& output);
+// Names the input of the translation running for MayWrite's question, while it lives.
+class CurrentInput {
+public:
+    explicit CurrentInput(const std::string& input);
+    ~CurrentInput();
+    CurrentInput(const CurrentInput&) = delete;
+    CurrentInput& operator=(const CurrentInput&) = delete;
+
+private:
+    std::string previous_;
+};
 // Commits the file; shows a message and returns false when that fails.
 bool Commit(AtomicTextFile& file, const std::string& output);
 
@@ -26,12 +39,39 @@ struct Taxon {
 constexpr size_t kFixedColumnNameWidth = 6;
 constexpr size_t kCurrentLayoutNameWidth = 15;
 
-// The columns (0-based, among the first `characters`) that a translation keeps: those where
-// the taxa hold two states, or with `binary` exactly two (columns of three or more states are
-// dropped with a message, at most five of them and a closing note when
-// `limitMultistateMessages`).
-std::vector<size_t> VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
-                                    bool limitMultistateMessages);
+// A state that tells nothing of the sequence at its column: a missing or ambiguous state ("N",
+// "?", ".", the IUPAC ambiguity codes; for amino acids "X", "B", "Z", "J", "?" and "."). A gap
+// is a state of its own.
+bool IsUndeterminedState(char state, bool aminoAcids);
+
+// A column a translation keeps (0-based) and the state that the 0/1 recoding writes as "0":
+// the first taxon's state, or with `binary` the first determined state in taxon order.
+struct KeptColumn {
+    size_t index;
+    char reference;
+};
+struct ColumnChoice {
+    std::vector<KeptColumn> kept;
+    // Columns left out that hold the same base (or amino acid) in every sequence, no gap and
+    // no undetermined state: sites without differences for the statistics per site.
+    int64_t constantLeftOut = 0;
+};
+
+// The columns among the first `characters` that a translation keeps: those where the taxa
+// hold two states, or with `binary` exactly two determined states (missing and ambiguous
+// states are no states there; columns of three or more are dropped with a message, at most
+// five of them and a closing note when `limitMultistateMessages`).
+ColumnChoice VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
+                             bool limitMultistateMessages);
+
+// The state the 0/1 recoding writes: "0" for the column's reference state, "1" for the other
+// determined state; an undetermined state stays unknown ("?" and "." as they are, any other
+// "N").
+char BinaryState(char state, char reference, bool aminoAcids);
+
+// Writes "<output>.sites" for a data file of `choice` translated from an alignment of
+// `characters` columns; shows a message when that fails (the data file stays).
+void WriteSitesOfAlignment(const std::string& output, size_t characters, const ColumnChoice& choice);
 
 // Writes the fixed-column rdf layout of the variable columns. Names must fit
 // kFixedColumnNameWidth; two equal names refuse the file with a message. With `binary` each

@@ -5,10 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
 #include "platform/Platform.h"
+#include "platform/RunState.h"
 
 const char* const OverwriteRdfQuestion =
     "Warning: Translation of phy/nex/tor/ych format into rdf format will overwrite existing rdf file and any taxon "
@@ -34,6 +36,33 @@ std::string RdfNameFor(const std::string& inputFileName) { return WithExtension(
 
 std::string AmiNameFor(const std::string& inputFileName) { return WithExtension(inputFileName, ".ami"); }
 
+namespace {
+// What Yes goes on with; empty for a network calculation.
+std::string translationPurpose;
+}  // namespace
+
+TranslationPurpose::TranslationPurpose(std::string continueWith) : previous_(translationPurpose)
+{
+    translationPurpose = std::move(continueWith);
+}
+TranslationPurpose::~TranslationPurpose() { translationPurpose = previous_; }
+
+std::string OverwriteQuestionFor(const std::string& inputFileName, const std::string& outputFileName)
+{
+    const std::string input = LowerCaseExtension(inputFileName);
+    const bool aminoAcids = LowerCaseExtension(outputFileName) == "ami";
+    const bool ownFormat = input == "phy" || input == "nex" || input == "tor" || input == "ych";
+    if (ownFormat && !aminoAcids && translationPurpose.empty())
+        return OverwriteRdfQuestion;
+    const std::string format = IsFastaFileName(inputFileName) ? "FASTA" : ownFormat ? input : "foreign";
+    const std::string kind = aminoAcids ? "amino acid data (ami)" : "rdf";
+    return "Warning: Translation of " + format + " format into " + kind + " format will overwrite the existing file " +
+           FileNameOf(outputFileName) + " and any taxon information in this file. Enter YES to " +
+           (translationPurpose.empty() ? std::string("continue network calculation") : translationPurpose) +
+           " and overwrite the file, or NO to abort the translation and preserve the existing file (change this "
+           "file name to avoid overwriting and data loss)";
+}
+
 namespace translation {
 
 bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
@@ -50,9 +79,16 @@ std::string OutputName(const std::string& input, const std::string& output)
     return output.empty() ? RdfNameFor(input) : output;
 }
 
+namespace {
+std::string runningInput;
+}  // namespace
+
+CurrentInput::CurrentInput(const std::string& input) : previous_(runningInput) { runningInput = input; }
+CurrentInput::~CurrentInput() { runningInput = previous_; }
+
 bool MayWrite(const std::string& output)
 {
-    return !FileExists(output) || AskYesNo(OverwriteRdfQuestion);
+    return !FileExists(output) || AskYesNo(OverwriteQuestionFor(runningInput, output));
 }
 
 bool Commit(AtomicTextFile& file, const std::string& output)
@@ -68,6 +104,18 @@ bool Commit(AtomicTextFile& file, const std::string& output)
 namespace {
 
 using translation::Commit;
+
+namespace {
+// Site lists and repeat numbers are no alignment: counts of sites that an earlier translation of
+// an alignment left beside the same data file name no longer hold.
+bool commitSiteList(AtomicTextFile& out, const std::string& output)
+{
+    if (!Commit(out, output))
+        return false;
+    RemoveAlignmentSites(output);
+    return true;
+}
+}  // namespace
 
 // ---- ".tor" ----
 
@@ -126,6 +174,7 @@ std::vector<TorGroup> torGroups(const std::vector<std::string>& lines)
 
 bool TranslateTor(const std::string& inputFileName, const std::string& outputFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
         return false;
@@ -185,7 +234,7 @@ bool TranslateTor(const std::string& inputFileName, const std::string& outputFil
         }
         out.writeLine(states);
     }
-    return Commit(out, output);
+    return commitSiteList(out, output);
 }
 
 // ---- ".ych" ----
@@ -223,6 +272,7 @@ std::optional<int> repeatNumber(const std::string& field)
 
 bool TranslateYch(const std::string& inputFileName, const std::string& outputFileName)
 {
+    const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
     if (!translation::ReadInput(inputFileName, lines))
         return false;
@@ -315,7 +365,7 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
         }
         out.writeLine(states);
     }
-    return Commit(out, output);
+    return commitSiteList(out, output);
 }
 
 namespace {

@@ -11,8 +11,28 @@ std::string RdfNameFor(const std::string& inputFileName);
 // The same with ".ami", the name of an amino acid data file.
 std::string AmiNameFor(const std::string& inputFileName);
 
-// The question asked before an existing rdf file is replaced.
+// The question asked before an existing rdf file is replaced by the translation of a ".phy",
+// ".nex", ".tor" or ".ych" file for a network calculation.
 extern const char* const OverwriteRdfQuestion;
+
+// The question asked before `outputFileName` is replaced by the translation of
+// `inputFileName`: OverwriteRdfQuestion where it holds; an aligned FASTA file, an amino acid
+// data file, or a translation made for another work (TranslationPurpose) get the same
+// question naming their format, the file and what Yes goes on with.
+std::string OverwriteQuestionFor(const std::string& inputFileName, const std::string& outputFileName);
+
+// While one lives, translations are made for another work than a network calculation, and
+// their replace question says that Yes goes on with `continueWith` ("continue the statistics").
+class TranslationPurpose {
+public:
+    explicit TranslationPurpose(std::string continueWith);
+    ~TranslationPurpose();
+    TranslationPurpose(const TranslationPurpose&) = delete;
+    TranslationPurpose& operator=(const TranslationPurpose&) = delete;
+
+private:
+    std::string previous_;
+};
 
 // ".tor" and ".ych" translators write the current rdf layout. They return true when the rdf
 // file was written (false when the input cannot be read, the user keeps an existing file, or

@@ -77,6 +77,23 @@ Canvas::Canvas(QPaintDevice& device, int width, int height, const QRect& target)
     applyBrush();
 }
 
+void Canvas::ResizeImage(int width, int height)
+{
+    if (!image_ || width < 1 || height < 1)
+        return;
+    const bool antialias = antialias_;
+    painter_->end();
+    *image_ = QImage(width, height, QImage::Format_RGB32);
+    image_->fill(Qt::white);
+    width_ = width;
+    height_ = height;
+    painter_->begin(image_);
+    antialias_ = !antialias;  // so that the hints are set again on the new painting
+    SetAntialiasing(antialias);
+    applyPen();
+    applyBrush();
+}
+
 Canvas::~Canvas()
 {
     if (painter_ && painter_->isActive())

@@ -38,6 +38,11 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // A canvas on an image: gives the image a new size (white) and goes on painting on it,
+    // pen, brush and font kept. The drawing form's image grows with its window this way, while
+    // whatever holds the image or this canvas keeps holding them.
+    void ResizeImage(int width, int height);
+
     int Width() const { return width_; }
     int Height() const { return height_; }
 

@@ -91,6 +91,12 @@ struct TaxonType {
     TColor LineColor = 0;
     uint8_t LineStyle = 0;
     bool Active = false;      // drawn and counted as shown
+    // Hand edits of the figure. A node the user moved stays where it is when the tidy layout
+    // runs again (the layout arranges the others around it). A name the user dragged keeps its
+    // place beside the node: the top left corner of its text, relative to the node's centre.
+    bool Pinned = false;
+    bool NamePlaced = false;
+    double NameOffsetX = 0, NameOffsetY = 0;
 };
 
 struct MutationType {
@@ -211,6 +217,22 @@ struct DiagramDisplayOptions {
     PrintUnits print;
 };
 
+// The figure as the user made it, beyond the styles of its elements: whether it is the
+// readable (tidy) view, where the legend stands and what it says, and the palette chosen for
+// the trait groups. Kept in the formatted diagram, so that a reopened figure is the same.
+struct DiagramFigure {
+    bool tidied = false;      // painted as the readable picture
+    int breakLinksAbove = 0;  // the tidy layout's cap on drawn link lengths (0: none)
+    bool legendPlaced = false;  // the user put the legend here (else it goes to a free corner)
+    int legendLeft = 0, legendTop = 0;  // picture pixels
+    std::string legendTitle;  // empty: no title line
+    int legendFontSize = 0;   // points; 0: the legend's own size
+    std::string palette;      // the named palette the trait groups were coloured from ("" none)
+    int width = 0, height = 0;  // the picture it was made on, pixels (0: not known)
+
+    bool operator==(const DiagramFigure&) const = default;
+};
+
 // What lies under a pixel; positions are 1-based, 0 when nothing was hit.
 struct HitTestResult {
     int mutation = 0;  // mutation position within the link (mutation-label hits)
@@ -238,6 +260,7 @@ public:
     int32_t ImageCenterX = 0, ImageCenterY = 0;
     int32_t TotalTaxa = 0;         // individuals (non-median nodes as read)
     int32_t TotalHaplotypes = 0;   // distinct haplotypes (non-median nodes minus equivalents)
+    DiagramFigure Figure;
     // The labels the last Draw painted (names and mutation labels, not tick marks), with the
     // node a name belongs to or the link a mutation label belongs to (0 for the other), and the
     // labels it left out for want of room (DiagramDisplayOptions::dropCoveredLabels).

@@ -157,9 +157,6 @@ bool paintSvg(int width, int height, const CanvasPainting& paint, const std::str
 
 }  // namespace
 
-namespace {
-
-// Writes the finished bytes of a picture through a temporary file.
 bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fileName)
 {
     if (!painted || bytes.isEmpty()) {
@@ -174,8 +171,6 @@ bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fil
     }
     return true;
 }
-
-}  // namespace
 
 bool WriteImagePicture(const QImage& image, const std::string& fileName, DiagramPictureFormat format)
 {
@@ -218,6 +213,17 @@ bool WriteDiagramPicture(TNetwork_Diagramm& diagram, int width, int height, cons
 }
 
 const char* const PdfAuthor = "Calbrook technologies ltd.";
+
+void SetPdfAuthor(QPdfWriter& pdf, const std::string& author)
+{
+    const QString who = QString::fromLatin1(author.c_str()).toHtmlEscaped();
+    pdf.setDocumentXmpMetadata(QStringLiteral(
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+        "<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>").arg(who).toUtf8());
+}
 
 TNetwork_Diagramm PdfPageDiagram(const TNetwork_Diagramm& diagram, int pageWidth, int pageHeight,
                                  DiagramDisplayOptions& options)
@@ -288,13 +294,7 @@ bool WritePdfPage(TNetwork_Diagramm& page, const DiagramDisplayOptions& options,
         QPdfWriter pdf(&buffer);
         pdf.setCreator("Tessara");
         pdf.setTitle(QString::fromLatin1(fileName.c_str()));
-        const QString who = QString::fromLatin1(author.c_str()).toHtmlEscaped();
-        pdf.setDocumentXmpMetadata(QStringLiteral(
-            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-            "<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>"
-            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>").arg(who).toUtf8());
+        SetPdfAuthor(pdf, author);
         pdf.setResolution(1200);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
                                       QPageLayout::Millimeter));

@@ -7,7 +7,9 @@
 #include "diagram/Dia_File.h"
 
 class Canvas;
+class QByteArray;
 class QImage;
+class QPdfWriter;
 
 // Paints a picture on a canvas of the size it was made for.
 using CanvasPainting = std::function<void(Canvas&)>;
@@ -30,6 +32,11 @@ bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, cons
                         DiagramPictureFormat format, const std::string& description);
 bool WriteFigurePicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
                         DiagramPictureFormat format, const std::string& description, double widthMm);
+
+// Writes the finished bytes of a picture through a temporary file; false after "Unknown
+// error: ..." when nothing was painted (`painted` false or no bytes) or the file could not be
+// written.
+bool CommitPicture(const QByteArray& bytes, bool painted, const std::string& fileName);
 
 // Writes an image as a PNG or BMP bitmap (any other format is written as BMP), through a
 // temporary file; false (after "Unknown error: ...") when it could not be written.
@@ -56,6 +63,9 @@ TNetwork_Diagramm PdfPageDiagram(const TNetwork_Diagramm& diagram, int pageWidth
 constexpr int PdfPageWidth = 2970;   // A4 landscape, tenths of a millimetre
 constexpr int PdfPageHeight = 2100;
 extern const char* const PdfAuthor;
+
+// Puts `author` into a PDF's metadata (the document's creator in its XMP packet).
+void SetPdfAuthor(QPdfWriter& pdf, const std::string& author);
 
 // Writes PdfPageDiagram's copy as a one-page A4 landscape PDF: the pageWidth x pageHeight
 // drawing fills the page, painted as vectors with its texts as text; `author` goes into the

@@ -59,11 +59,14 @@ struct Layout {
     std::vector<TraitItem> traits;
     std::vector<int> sizes;
     int titleHeight = 0, rowHeight = 0, textHeight = 0;
+    int headingHeight = 0;  // the legend's own title
     int traitsWidth = 0, sizesWidth = 0, sizesHeight = 0;
     int width = 0, height = 0;
 };
 
 const char* const TraitsTitle = "Traits";
+
+int headingSize(const Metrics& m) { return m.fontSize + std::max(1, m.fontSize / 4); }
 const char* const SizesTitle = "Individuals";
 
 Layout measure(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayOptions& o, const LegendChoice& c)
@@ -79,8 +82,13 @@ Layout measure(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayO
         return l;
     canvas.SetFont("Arial", m.fontSize, FontBold, ColorBlack);
     l.titleHeight = canvas.TextHeight("Xg") + 2;
-    const int titleWidth = std::max(l.traits.empty() ? 0 : canvas.TextWidth(TraitsTitle),
-                                    l.sizes.empty() ? 0 : canvas.TextWidth(SizesTitle));
+    int titleWidth = std::max(l.traits.empty() ? 0 : canvas.TextWidth(TraitsTitle),
+                              l.sizes.empty() ? 0 : canvas.TextWidth(SizesTitle));
+    if (!c.title.empty()) {
+        canvas.SetFont("Arial", headingSize(m), FontBold, ColorBlack);
+        l.headingHeight = canvas.TextHeight(c.title) + m.gap;
+        titleWidth = std::max(titleWidth, canvas.TextWidth(c.title));
+    }
     canvas.SetFont("Arial", m.fontSize, 0, ColorBlack);
     l.textHeight = canvas.TextHeight("Xg");
     l.rowHeight = std::max(l.textHeight, m.swatch) + 3;
@@ -99,7 +107,7 @@ Layout measure(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayO
     if (!l.sizes.empty())
         height += (l.traits.empty() ? 0 : m.sectionGap) + l.titleHeight + l.sizesHeight;
     l.width = std::max({titleWidth, l.traitsWidth, l.sizesWidth}) + 2 * m.padding;
-    l.height = height + 2 * m.padding;
+    l.height = l.headingHeight + height + 2 * m.padding;
     return l;
 }
 
@@ -155,6 +163,12 @@ void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplay
     canvas.Rectangle(left, top, left + l.width, top + l.height);
     int y = top + m.padding;
     const int x = left + m.padding;
+    if (!choice.title.empty()) {
+        canvas.SetFont("Arial", headingSize(m), FontBold, ColorBlack);
+        canvas.SetBrush(ColorWhite, BrushClear);
+        canvas.TextOut(x, y, choice.title);
+        y += l.headingHeight;
+    }
     if (!l.traits.empty()) {
         canvas.SetFont("Arial", m.fontSize, FontBold, ColorBlack);
         canvas.SetBrush(ColorWhite, BrushClear);
@@ -242,6 +256,25 @@ LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& d, int
     return box;
 }
 
+LegendBox DrawFigureLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
+                           const DiagramDisplayOptions& options, LegendChoice choice)
+{
+    const DiagramFigure& figure = d.Figure;
+    choice.title = figure.legendTitle;
+    if (figure.legendFontSize > 0)
+        choice.scale *= figure.legendFontSize / 8.0;
+    if (!figure.legendPlaced)
+        return DrawLegendInFreeCorner(canvas, d, width, height, options, choice);
+    LegendBox box = MeasureLegend(canvas, d, options, choice);
+    if (box.empty())
+        return box;
+    // A legend dragged (or a figure reopened on a smaller picture) stays wholly visible.
+    box.left = std::clamp(figure.legendLeft, 0, std::max(0, width - box.width));
+    box.top = std::clamp(figure.legendTop, 0, std::max(0, height - box.height));
+    DrawLegend(canvas, d, options, choice, box.left, box.top);
+    return box;
+}
+
 LegendBox DrawFormLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
                          const DiagramDisplayOptions& options, double scale)
 {
@@ -249,5 +282,5 @@ LegendBox DrawFormLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width, 
         return LegendBox();
     LegendChoice choice;
     choice.scale = scale;
-    return DrawLegendInFreeCorner(canvas, d, width, height, options, choice);
+    return DrawFigureLegend(canvas, d, width, height, options, choice);
 }

@@ -2,6 +2,7 @@
 // Legends drawn into a picture of a diagram: the trait colours (from the scheme "Traits") and,
 // for nodes proportional to their frequencies, a few reference circles with the number of
 // individuals they stand for. Both stand in one white box.
+#include <string>
 #include <vector>
 
 #include "diagram/Dia_File.h"
@@ -12,6 +13,7 @@ struct LegendChoice {
     bool traits = true;  // the trait colours, when the diagram has traits
     bool sizes = true;   // reference circles, when nodes are proportional and of several sizes
     double scale = 1;    // texts, swatches and spacing (not the circles, which follow the nodes)
+    std::string title;   // a heading above the legend's sections (none when empty)
 };
 
 struct LegendBox {
@@ -38,6 +40,11 @@ void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, const DiagramD
 // first free one). Call after Draw, whose label rectangles it reads. Returns where it went.
 LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
                                  const DiagramDisplayOptions& options, const LegendChoice& choice);
+
+// The legend as the figure says (DiagramFigure): its title and font size, and where the user
+// put it (kept inside the picture), or else the freest corner. Returns where it went.
+LegendBox DrawFigureLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
+                           const DiagramDisplayOptions& options, LegendChoice choice);
 
 // The legend of the drawing form's picture and of its PDF: none without traits (the form then
 // paints as it always did); with traits the trait colours and, for proportional nodes, the node

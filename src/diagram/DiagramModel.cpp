@@ -39,6 +39,7 @@ void TNetwork_Diagramm::Clear()
     TotalTaxa = 0;
     TotalHaplotypes = 0;
     DataFileName.clear();
+    Figure = DiagramFigure();
 }
 
 namespace {

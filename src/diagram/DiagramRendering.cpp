@@ -384,6 +384,21 @@ Occupancy occupancyOf(const std::vector<TNetwork_Diagramm::NodeDisc>& nodes)
     return occupied;
 }
 
+// A name moved away from its node gets a thin line from the node's circle to the nearest
+// point of the name, so that the reader still sees whose name it is.
+void drawLeaderLine(Canvas& canvas, const TaxonType& t, int r, double dx, double dy)
+{
+    const double px = std::clamp(t.X, t.NameRect.x1, t.NameRect.x2);
+    const double py = std::clamp(t.Y, t.NameRect.y1, t.NameRect.y2);
+    const double gap = std::hypot(px - t.X, py - t.Y);
+    if (gap <= r + 6)
+        return;
+    const double sx = t.X + (px - t.X) * (r + 1) / gap, sy = t.Y + (py - t.Y) * (r + 1) / gap;
+    canvas.SetPen(ColorGrey, 1, PenSolid);
+    canvas.MoveTo(rnd(sx + dx), rnd(sy + dy));
+    canvas.LineTo(rnd(px + dx), rnd(py + dy));
+}
+
 }  // namespace
 
 void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
@@ -411,7 +426,15 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         t.NameRect.y1 = t.Y - h / 2;
         t.NameRect.x2 = t.NameRect.x1 + w;
         t.NameRect.y2 = t.NameRect.y1 + h;
-        if (o.placeLabelsFreely && !text.empty()) {
+        if (t.NamePlaced && !text.empty()) {
+            // Where the user dragged it, in any view; the free placement goes around it.
+            t.NameRect = {t.X + t.NameOffsetX, t.Y + t.NameOffsetY, t.X + t.NameOffsetX + w, t.Y + t.NameOffsetY + h};
+            if (o.placeLabelsFreely)
+                occupied.addRect(t.NameRect);
+            drawLeaderLine(canvas, t, r, dx, dy);
+            canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
+            canvas.SetBrush(ColorWhite, BrushClear);
+        } else if (o.placeLabelsFreely && !text.empty()) {
             // Left (where the drawing form puts names), right, above, below, then the diagonals.
             const double d = 0.7071 * r;
             std::vector<DiagramRect> candidates;

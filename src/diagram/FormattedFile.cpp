@@ -4,6 +4,9 @@
 // The format has no escape for ";": a ";" inside a text would shift every later field. The
 // writer therefore replaces ";" in every text it writes (names, information texts, mutation
 // labels, scheme names and items) by ",".
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -34,6 +37,13 @@ std::string text(const std::string& s)
 std::string boolText(bool b) { return b ? "TRUE" : "FALSE"; }
 std::string num(int64_t v) { return IntToStr(v); }
 std::string coordinate(double v) { return IntToStr(RoundHalfEven(v)); }
+// A real written so that reading it back gives the same number (shortest round-trip form).
+std::string exactReal(double v)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
+}
 
 // DisplayName of the model, through an index: the file names every node by its shown name.
 class ShownNames {
@@ -95,6 +105,20 @@ std::string nodeLine(const ShownNames& shown, const TaxonType& t)
     // that does not know the key passes over it and then over its value.
     for (const std::string& full : t.FullNames)
         s += ";TAXON_FULL_NAME;" + text(full);
+    // The figure's hand edits and the places between whole units, the same way: written only
+    // when there is something to keep, so that files of untouched diagrams stay as they were.
+    // TAXON_X and TAXON_Y keep the whole units older readers take; a figure reopens as it was
+    // seen only from its exact places, since labels are placed around them.
+    if (t.X != std::round(t.X) || t.Y != std::round(t.Y))
+        s += ";TAXON_EXACT_XY;" + exactReal(t.X) + ";" + exactReal(t.Y);
+    if (t.Pinned)
+        s += ";TAXON_PINNED;TRUE";
+    // The trait group of each slice, so that recolouring a group finds its slices again.
+    for (size_t k = 0; k < t.Pies.size(); ++k)
+        if (!t.Pies[k].Label.empty())
+            s += ";TAXON_PIE_LABEL" + num(static_cast<int64_t>(k) + 1) + ";" + text(t.Pies[k].Label);
+    if (t.NamePlaced)
+        s += ";TAXON_NAME_PLACE;" + exactReal(t.NameOffsetX) + ";" + exactReal(t.NameOffsetY);
     return s;
 }
 
@@ -140,6 +164,15 @@ std::string helpPointLine(const ShownNames& shown, const HelpPointLinkType& h)
         s += "HELP_POINT" + num(j) + "_X;" + coordinate(p.X) + ";";
         s += "HELP_POINT" + num(j) + "_Y;" + coordinate(p.Y) + ";";
     }
+    // The exact bends, as for nodes, only when one lies between whole units.
+    const bool whole = std::all_of(h.Points.begin(), h.Points.end(), [](const HelpPoint& p) {
+        return p.X == std::round(p.X) && p.Y == std::round(p.Y);
+    });
+    if (!whole) {
+        s += "HELP_POINTS_EXACT;";
+        for (const HelpPoint& p : h.Points)
+            s += exactReal(p.X) + ";" + exactReal(p.Y) + ";";
+    }
     return s;
 }
 
@@ -169,6 +202,21 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
         // Only when on, so that files of the default display stay as they always were.
         if (o.fullNames)
             out.writeLine("SHOW_FULL_NAMES;TRUE");
+        // The figure's own settings, each only when it differs from a plain diagram.
+        if (Figure.tidied)
+            out.writeLine("READABLE_VIEW;TRUE");
+        if (Figure.breakLinksAbove > 0)
+            out.writeLine("BREAK_LINKS_ABOVE;" + num(Figure.breakLinksAbove));
+        if (Figure.legendPlaced)
+            out.writeLine("LEGEND_PLACE;" + num(Figure.legendLeft) + ";" + num(Figure.legendTop));
+        if (!Figure.legendTitle.empty())
+            out.writeLine("LEGEND_TITLE;" + text(Figure.legendTitle));
+        if (Figure.legendFontSize > 0)
+            out.writeLine("LEGEND_FONT_SIZE;" + num(Figure.legendFontSize));
+        if (!Figure.palette.empty())
+            out.writeLine("PALETTE;" + text(Figure.palette));
+        if (Figure.width > 0 && Figure.height > 0)
+            out.writeLine("PICTURE_SIZE;" + num(Figure.width) + ";" + num(Figure.height));
         out.writeLine();
         out.writeLine("SPECIAL_FILE_TYPE;" + boolText(SpecialFileType));
         out.writeLine("DIAGRAM_CENTER;" + num(DiagramCenterX) + ";" + num(DiagramCenterY));
@@ -235,6 +283,15 @@ int32_t integer(const std::string& field)
 }
 
 bool boolean(const std::string& field) { return field == "TRUE"; }
+
+double real(const std::string& field)
+{
+    double v = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), v);
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(v))
+        throw FormatError("'" + field + "' is not a number");
+    return v;
+}
 
 uint8_t brushCode(const std::string& name)
 {
@@ -323,6 +380,20 @@ void readNodeLine(std::string rest, TaxonType& t)
             t.Active = boolean(TakeField(rest));
         } else if (key == "TAXON_FULL_NAME") {
             t.FullNames.push_back(TakeField(rest));
+        } else if (key == "TAXON_EXACT_XY") {
+            const double x = real(TakeField(rest)), y = real(TakeField(rest));
+            // Only a refinement of the whole-unit place: a file whose TAXON_X or TAXON_Y was
+            // changed by a program that does not know this key keeps that change.
+            if (RoundHalfEven(x) == RoundHalfEven(t.X) && RoundHalfEven(y) == RoundHalfEven(t.Y)) {
+                t.X = x;
+                t.Y = y;
+            }
+        } else if (key == "TAXON_PINNED") {
+            t.Pinned = boolean(TakeField(rest));
+        } else if (key == "TAXON_NAME_PLACE") {
+            t.NameOffsetX = real(TakeField(rest));
+            t.NameOffsetY = real(TakeField(rest));
+            t.NamePlaced = true;
         } else {
             const std::string kind = StripDigits(key);
             if (kind == "TAXON_COLOR_PIE" || kind == "TAXON_PIE_FREQUENCY" || kind == "TAXON_STYLE_PIE") {
@@ -336,6 +407,12 @@ void readNodeLine(std::string rest, TaxonType& t)
                     p.Frequency = integer(v);
                 else
                     p.Pattern = brushCode(v);
+            } else if (kind == "TAXON_PIE_LABEL") {
+                // Names the group of a slice already read; it makes no slices of its own.
+                const size_t k = sliceNumber(key);
+                const std::string v = TakeField(rest);
+                if (k <= t.Pies.size())
+                    t.Pies[k - 1].Label = v;
             }
             // Any other key is passed over on its own.
         }
@@ -422,6 +499,14 @@ void readHelpPointLine(std::string rest, HelpPointLinkType& h)
                 if (TakeField(rest) == point + "_Y")
                     p.Y = integer(TakeField(rest));
             }
+        } else if (key == "HELP_POINTS_EXACT") {
+            for (HelpPoint& p : h.Points) {
+                const double x = real(TakeField(rest)), y = real(TakeField(rest));
+                if (RoundHalfEven(x) == RoundHalfEven(p.X) && RoundHalfEven(y) == RoundHalfEven(p.Y)) {
+                    p.X = x;
+                    p.Y = y;
+                }
+            }
         }
     }
 }
@@ -493,6 +578,28 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                 o.showCharacters = boolean(TakeField(rest));
             else if (key == "SHOW_FULL_NAMES")
                 o.fullNames = boolean(TakeField(rest));
+            else if (key == "READABLE_VIEW")
+                Figure.tidied = boolean(TakeField(rest));
+            else if (key == "BREAK_LINKS_ABOVE")
+                Figure.breakLinksAbove = std::max(0, integer(TakeField(rest)));
+            else if (key == "LEGEND_PLACE") {
+                Figure.legendLeft = integer(TakeField(rest));
+                Figure.legendTop = integer(TakeField(rest));
+                Figure.legendPlaced = true;
+            } else if (key == "LEGEND_TITLE")
+                Figure.legendTitle = TakeField(rest);
+            else if (key == "LEGEND_FONT_SIZE")
+                Figure.legendFontSize = std::clamp(integer(TakeField(rest)), 0, 99);
+            else if (key == "PALETTE")
+                Figure.palette = TakeField(rest);
+            else if (key == "PICTURE_SIZE") {
+                const int32_t w = integer(TakeField(rest)), h = integer(TakeField(rest));
+                // Sizes a picture can have; anything else is not used.
+                if (w >= 16 && h >= 16 && w <= 20000 && h <= 20000) {
+                    Figure.width = w;
+                    Figure.height = h;
+                }
+            }
             else if (key == "MIN_CIRC_RADIUS")
                 o.minRadius = integer(TakeField(rest));
             else if (key == "MAX_CIRC_RADIUS")

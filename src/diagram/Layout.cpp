@@ -192,7 +192,11 @@ void TNetworkLayout::zeichnung_New()
         hooks.setImageHint("Click on any link to rotate");
     if (StopRequested)
         return;
-    const bool modify = AskYesNo(TorsoQuestion);
+    // A network without a torso (a tree) has nothing to correct: the question would be asked
+    // over a canvas showing only the start node.
+    const bool hasTorso = std::any_of(diagram_.Links.begin(), diagram_.Links.end(),
+                                      [](const LinkType& l) { return l.InTorso; });
+    const bool modify = hasTorso && AskYesNo(TorsoQuestion);
     if (hooks.resetZoomStep)
         hooks.resetZoomStep();
     if (modify) {

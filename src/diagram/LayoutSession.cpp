@@ -346,7 +346,7 @@ void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& di
 }
 
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
-                                const LegendChoice& legend)
+                                const LegendChoice& legend, const std::vector<int>& fixedNodes)
 {
     const PrintStyleSnapshot styles(diagram);
     ApplyPrintUnits(diagram, display, width);
@@ -363,13 +363,13 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
     const double nameHeight = display.print.namePoints * display.print.PixelsPerPoint(width);
     const double labelRoom = display.printUnits && display.showNames ? LabelRoomShare * nameHeight : 0;
     const TidyLayoutResult result = TidyLayout(diagram, std::max(width / 2, width - room), height, sized,
-                                               nameRoom(diagram, sized, width), NameRoom, 4, labelRoom);
+                                               nameRoom(diagram, sized, width), NameRoom, 4, fixedNodes, labelRoom);
     display.breakLinksAbove = sized.breakLinksAbove;
     return result;
 }
 
-void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
-                          const DiagramDisplayOptions& display, const LegendChoice& legend)
+LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
+                               const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
     const PrintStyleSnapshot styles(diagram);
     ApplyPrintUnits(diagram, display, width);
@@ -384,6 +384,7 @@ void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width,
     canvas.SetAntialiasing(true);
     diagram.Draw(canvas, width, height, sized);
     canvas.BeginGroup("legend", "legend");
-    DrawLegendInFreeCorner(canvas, diagram, width, height, sized, PrintLegend(legend, display, width));
+    const LegendBox box = DrawFigureLegend(canvas, diagram, width, height, sized, PrintLegend(legend, display, width));
     canvas.EndGroup();
+    return box;
 }

@@ -6,6 +6,7 @@
 // and the tests use it; the drawing form runs the same steps with its buttons.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "diagram/Dia_File.h"
 
@@ -89,6 +90,7 @@ bool LayOutNetworkForDrawing(const std::string& fileName, TDrawNetwork_Diagramm&
                              std::optional<bool> mpNetwork, bool fitIntoImage, DiagramDisplayOptions& display);
 
 struct LegendChoice;
+struct LegendBox;
 struct TidyLayoutResult;
 
 // The display options of a readable picture `width` pixels wide with print units: tick marks
@@ -108,7 +110,9 @@ void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& di
 // picture and the drawing form's view after "Tidy layout": room on the right for the legend
 // the picture gets, the tidy layout (TidyLayout.h) in the rest with room for the names beside
 // the outer nodes, and painting with smooth lines and the legend in a free corner.
+// `fixedNodes` (1-based) keep their place on the picture (TidyLayout).
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
-                                const LegendChoice& legend);
-void PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
-                          const DiagramDisplayOptions& display, const LegendChoice& legend);
+                                const LegendChoice& legend, const std::vector<int>& fixedNodes = {});
+// Returns where the legend went (the figure's own place when the user put it somewhere).
+LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
+                               const DiagramDisplayOptions& display, const LegendChoice& legend);

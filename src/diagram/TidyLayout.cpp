@@ -22,6 +22,8 @@ struct Network {
     std::vector<double> x, y, r;
     std::vector<Edge> edges;
     std::vector<std::vector<std::pair<int, double>>> adjacent;
+    std::vector<char> fixed;  // nodes that keep their place (empty: none)
+    bool isFixed(size_t i) const { return !fixed.empty() && fixed[i]; }
 };
 
 int medianOf(std::vector<int> values)
@@ -458,6 +460,8 @@ void majorizeStress(Network& net, const std::vector<float>& d, Embedding* embedd
     // Coincident nodes would have no direction to part in: a tiny fixed spread first.
     if (!embedding)
         for (size_t i = 0; i < n; ++i) {
+            if (net.isFixed(i))
+                continue;
             const double angle = static_cast<double>(i) * 2.399963;  // the golden angle
             net.x[i] += 1e-3 * std::cos(angle);
             net.y[i] += 1e-3 * std::sin(angle);
@@ -483,6 +487,8 @@ void majorizeStress(Network& net, const std::vector<float>& d, Embedding* embedd
         if (embedding && it > 0)
             embedding->rebuild();
         for (size_t i = 0; i < n; ++i) {
+            if (net.isFixed(i))
+                continue;
             const float* row = &d[i * n];
             const float* w = &weight[i * n];
             const float xi = x[i], yi = y[i];
@@ -605,7 +611,7 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
                         if (squared >= need * need)
                             continue;
                         ++overlapping;
-                        if (!move)
+                        if (!move || (net.isFixed(i) && net.isFixed(j)))
                             continue;
                         double len = std::sqrt(squared);
                         if (len < 1e-9) {
@@ -619,13 +625,15 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
                         }
                         // The smaller circle moves more: a hub keeps its place among its leaves.
                         const double push = (need - std::min(len, need)) + 0.01;
-                        const double share = net.r[i] + net.r[j] > 0 ? net.r[j] / (net.r[i] + net.r[j]) : 0.5;
+                        double share = net.r[i] + net.r[j] > 0 ? net.r[j] / (net.r[i] + net.r[j]) : 0.5;
+                        if (net.isFixed(i) || net.isFixed(j))
+                            share = net.isFixed(i) ? 0 : 1;  // a fixed node stays, the other moves
                         if (embedding) {
                             // A hub stays where it is and its neighbour takes the whole step: its
                             // many links make every move of it costly to check and likely to cross.
                             const bool hubI = net.adjacent[i].size() > HubLinks, hubJ = net.adjacent[j].size() > HubLinks;
                             double shareI = share;
-                            if (hubI != hubJ)
+                            if (hubI != hubJ && !net.isFixed(i) && !net.isFixed(j))
                                 shareI = hubI ? 0 : 1;
                             if (shareI > 0)
                                 moves += embedding->moveTowards(i, net.x[i] - ex * push * shareI,
@@ -699,8 +707,40 @@ void scaleAbout(Network& net, double f, double cx, double cy)
 
 }  // namespace
 
+namespace {
+
+// The nodes the user placed go back to where they were on the picture, and the others are
+// arranged again around them: stress majorization with those fixed, at the scale the layout
+// reached, then the circles parted without moving them.
+void arrangeAroundFixed(Network& net, const std::vector<std::pair<double, double>>& place, double gap)
+{
+    double along = 0, squared = 0;
+    for (const Edge& e : net.edges) {
+        const double len = std::hypot(net.x[static_cast<size_t>(e.a)] - net.x[static_cast<size_t>(e.b)],
+                                      net.y[static_cast<size_t>(e.a)] - net.y[static_cast<size_t>(e.b)]);
+        along += e.length * len;
+        squared += e.length * e.length;
+    }
+    const double scale = squared > 1e-12 ? along / squared : 1;
+    for (size_t i = 0; i < net.node.size(); ++i)
+        if (net.isFixed(i)) {
+            net.x[i] = place[i].first;
+            net.y[i] = place[i].second;
+        }
+    constexpr size_t LargestForStress = 4000;
+    if (net.node.size() <= LargestForStress && !net.edges.empty()) {
+        std::vector<float> d = networkDistances(net);
+        for (float& v : d)
+            v *= static_cast<float>(scale);
+        majorizeStress(net, d);
+    }
+    separate(net, gap, 100);
+}
+
+}  // namespace
+
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, DiagramDisplayOptions& o, int marginX,
-                            int marginY, double gap, double labelRoom)
+                            int marginY, double gap, const std::vector<int>& fixedNodes, double labelRoom)
 {
     TidyLayoutResult result;
     Network net;
@@ -719,6 +759,17 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     if (net.node.empty())
         return result;
     result.laidOut = true;
+    // Where the fixed nodes are on the picture now (the layout below moves the reference
+    // points to the picture's middle).
+    std::vector<std::pair<double, double>> fixedPlace(net.node.size());
+    bool anyFixed = false;
+    for (int i : fixedNodes)
+        if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0) {
+            const size_t k = static_cast<size_t>(indexOf[static_cast<size_t>(i)]);
+            fixedPlace[k] = {d.Taxon(i).X + d.ImageCenterX - d.DiagramCenterX,
+                             d.Taxon(i).Y + d.ImageCenterY - d.DiagramCenterY};
+            anyFixed = true;
+        }
 
     const NameIndex names(d.Taxa);
     std::vector<int> mutations;
@@ -863,9 +914,21 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     const Box b = circleBox(net);
     const double shiftX = width / 2.0 - (b.left + b.right) / 2, shiftY = height / 2.0 - (b.top + b.bottom) / 2;
     for (size_t i = 0; i < net.node.size(); ++i) {
+        net.x[i] += shiftX;
+        net.y[i] += shiftY;
+    }
+    if (anyFixed) {
+        net.fixed.assign(net.node.size(), 0);
+        for (int i : fixedNodes)
+            if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0)
+                net.fixed[static_cast<size_t>(indexOf[static_cast<size_t>(i)])] = 1;
+        arrangeAroundFixed(net, fixedPlace, gap);
+        result.overlapsLeft = separate(net, 0, 1, false);
+    }
+    for (size_t i = 0; i < net.node.size(); ++i) {
         TaxonType& t = d.Taxon(net.node[i]);
-        t.X = net.x[i] + shiftX;
-        t.Y = net.y[i] + shiftY;
+        t.X = net.x[i];
+        t.Y = net.y[i];
     }
     d.HelpPointLinks.clear();
     d.DiagramCenterX = d.ImageCenterX = width / 2;

@@ -17,6 +17,8 @@
 //      until the whole network fits;
 //   4. draws links straight (the bends of torso links belong to the other layout).
 // Labels are placed when they are painted (DiagramDisplayOptions::dropCoveredLabels).
+#include <vector>
+
 #include "diagram/Dia_File.h"
 
 struct TidyLayoutResult {
@@ -31,8 +33,11 @@ struct TidyLayoutResult {
 // (NodeRadius, grown by `labelRoom` for nodes other than median vectors, the room their names
 // need) kept apart by `gap` pixels, and sets options.breakLinksAbove. Deterministic: the
 // same diagram and arguments give the same positions.
+// `fixedNodes` (1-based positions) keep the place they have on the picture now; the others are
+// arranged around them.
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& options,
-                            int marginX, int marginY, double gap = 4, double labelRoom = 0);
+                            int marginX, int marginY, double gap = 4, const std::vector<int>& fixedNodes = {},
+                            double labelRoom = 0);
 
 // The display options of a readable picture of this diagram: names (when shown) whole, as the
 // data file holds them,

@@ -38,6 +38,9 @@ public:
     bool HasData() const { return hasData_; }
     // True after a change that no save has written yet (opening, creating and saving clear it).
     bool Modified() const { return modified_; }
+    // True when a file holds what the editor shows: saved since the last change, or opened
+    // from a file and not changed since (a data set just created is in no file yet).
+    bool UpToDate() const { return saved_ || (hasData_ && fromFile_ && !modified_); }
 
     // Takes the undo copy of the whole data set, enables undo and clears the saved flag.
     void SaveUndoInformation();
@@ -132,9 +135,11 @@ protected:
 
     void SetStateList(std::vector<std::string> list) { stateList_ = std::move(list); }
     void SetFileName(const std::string& name) { fileName_ = name; }
-    void SetHasData(bool has)
+    // `fromFile`: the data were read from the editor's file (not created).
+    void SetHasData(bool has, bool fromFile)
     {
         hasData_ = has;
+        fromFile_ = fromFile;
         modified_ = false;
     }
     void ClearUndo() { undoAvailable_ = false; }
@@ -148,6 +153,7 @@ private:
     bool checkFailed_ = false;
     bool hasData_ = false;
     bool modified_ = false;
+    bool fromFile_ = false;
 };
 
 // Text helpers of the editors.

@@ -79,7 +79,7 @@ bool RdfEditorSession::OpenFile(const std::string& fileName)
     bool failed = false;
     data_.ReadFromFile(dataFile, failed, "Editor", false);
     ClearUndo();
-    SetHasData(!failed);
+    SetHasData(!failed, true);
     return !failed;
 }
 
@@ -107,7 +107,7 @@ void RdfEditorSession::Create(int taxa, int characters, int weight)
         s.States = states;
     }
     ClearUndo();
-    SetHasData(true);
+    SetHasData(true, false);
 }
 
 // ---- commits ----

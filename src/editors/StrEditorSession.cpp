@@ -60,7 +60,7 @@ bool StrEditorSession::OpenFile(const std::string& fileName)
     SetFileName(fileName);
     const bool read = ReadYchFile(fileName, data_);
     ClearUndo();
-    SetHasData(read);
+    SetHasData(read, true);
     return read;
 }
 
@@ -82,7 +82,7 @@ void StrEditorSession::Create(int taxa, int loci, int weight)
         data_.Sequences.push_back(std::move(s));
     }
     ClearUndo();
-    SetHasData(true);
+    SetHasData(true, false);
 }
 
 // ---- commits: names are taken as typed (the check finds empty and repeated ones) ----

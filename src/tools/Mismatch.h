@@ -46,6 +46,21 @@ std::string MismatchLimitMessage(int maxDifference);
 // calling thread (the form lets the window respond there); the work is spread over the cores.
 MismatchCounts ComputeMismatchCounts(const Trdf_DataSet& data, const std::function<void()>& between = {});
 
+// The distribution expected after a sudden expansion of a population (Rogers A.R. & Harpending
+// H. (1992) Mol. Biol. Evol. 9:552, eq. 4 with theta1 infinite: the pre-expansion geometric
+// distribution of theta0 shifted by a Poisson number of mutations of mean tau), fitted by the
+// moments of the observed distribution (Rogers A.R. (1995) Evolution 49:608: theta0 =
+// sqrt(variance - mean), tau = mean - theta0), and the raggedness index of the observed one
+// (Harpending H.C. (1994) Human Biology 66:591: r = sum over i = 1..d+1 of (x_i - x_{i-1})^2,
+// x_i the share of pairs differing at i, d the largest difference, x_{d+1} = 0).
+struct MismatchExpansionFit {
+    bool Fitted = false;            // with pairs
+    double Tau = 0, Theta0 = 0;
+    std::vector<double> Expected;   // share of pairs expected at k = 0..MaxDifference
+    double Raggedness = 0;
+};
+MismatchExpansionFit FitSuddenExpansion(const MismatchCounts& counts);
+
 // "Unweighted mean pairwise difference: " + the mean with 3 decimals in 8 places.
 std::string MismatchMeanText(double mean);
 
@@ -69,6 +84,10 @@ struct MismatchChartGeometry {
     std::vector<ChartText> Texts;  // numbers of both scales and the captions
     std::vector<ChartBar> Bars;    // one per k = 0..MaxDifference
     std::vector<ChartText> BarCounts;  // one per bar (none on a crowded chart)
+    // Readable charts only: the expected distribution as a line through one point per k, and
+    // its legend lines (drawn in red).
+    std::vector<ChartLine> Expected;
+    std::vector<ChartText> ExpectedTexts;
     bool HasMean = false;
     std::string MeanText;
 };
@@ -80,3 +99,13 @@ struct MismatchChartGeometry {
 // MismatchDesignedLimit the horizontal scale has a tick and a number at every tenth k only and
 // the bars carry no counts.
 MismatchChartGeometry LayoutMismatchChart(const MismatchCounts& counts, int width, int height);
+
+// The same chart for a reader of a figure: the vertical scale at a round step of the relative
+// frequency (0.02, 0.05, 0.1, ...) instead of tenths of the highest bar (0.01141, 0.02282,
+// ...), and `fit`'s expected distribution drawn over the bars with tau, theta0 and the
+// raggedness index beside it.
+MismatchChartGeometry LayoutReadableMismatchChart(const MismatchCounts& counts, const MismatchExpansionFit& fit,
+                                                  int width, int height);
+
+// A round step for an axis from 0 to `top`: 1, 2 or 5 times a power of ten giving 4 to 10 ticks.
+double RoundAxisStep(double top);

@@ -38,6 +38,18 @@ void PaintMismatchChart(Canvas& canvas, const MismatchChartGeometry& chart)
         if (k < chart.BarCounts.size())
             canvas.TextOut(chart.BarCounts[k].x, chart.BarCounts[k].y, chart.BarCounts[k].text);
     }
+    constexpr TColor expectedColour = 0x0000D0;  // red, in the Windows byte order
+    canvas.SetPen(expectedColour, 2, PenSolid);
+    for (const ChartLine& line : chart.Expected) {
+        canvas.MoveTo(line.x1, line.y1);
+        canvas.LineTo(line.x2, line.y2);
+    }
+    if (!chart.ExpectedTexts.empty()) {
+        canvas.SetFont("Arial", MismatchChartFontSize, FontBold, expectedColour);
+        canvas.SetBrush(ColorWhite, BrushSolid);
+        for (const ChartText& text : chart.ExpectedTexts)
+            canvas.TextOut(text.x, text.y, text.text);
+    }
     canvas.Refresh();
 }
 

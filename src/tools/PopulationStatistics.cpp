@@ -11,6 +11,7 @@
 
 #include "calc/PackedBits.h"
 #include "calc/ParallelWork.h"
+#include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/umwandl.h"
@@ -42,9 +43,8 @@ std::string firstFastaSequence(const std::string& fileName)
     return states;
 }
 
-int constantSitesOutside(const std::string& fastaName, const Trdf_DataSet& data, bool aminoAcids)
+int constantSitesOutside(const std::string& first, const Trdf_DataSet& data, bool aminoAcids)
 {
-    const std::string first = firstFastaSequence(fastaName);
     std::vector<bool> kept(first.size(), false);
     for (const Trdf_Character& c : data.Characters) {
         const auto column = ParseInt(c.Name);
@@ -65,6 +65,7 @@ int constantSitesOutside(const std::string& fastaName, const Trdf_DataSet& data,
 bool ReadPopulationData(const std::string& fileName, Trdf_DataSet& data, PopulationInput& input)
 {
     input = PopulationInput();
+    const TranslationPurpose purpose("continue the statistics");
     if (!TranslateByExtension(fileName, false, input.DataFileName))
         return false;
     if (!FileExists(input.DataFileName)) {
@@ -77,8 +78,15 @@ bool ReadPopulationData(const std::string& fileName, Trdf_DataSet& data, Populat
     data.ReadFromFile(input.DataFileName, failed, "Popstats", false);
     if (failed)
         return false;
-    if (IsFastaFileName(fileName))
-        input.ConstantSitesOutside = constantSitesOutside(fileName, data, input.AminoAcids);
+    if (const auto sites = ReadAlignmentSites(input.DataFileName, data.CharacterCount())) {
+        input.AlignmentSites = static_cast<int>(sites->Sites);
+        input.ConstantSitesOutside = static_cast<int>(sites->ConstantLeftOut);
+    } else if (IsFastaFileName(fileName)) {
+        const std::string first = firstFastaSequence(fileName);
+        input.ConstantSitesOutside = constantSitesOutside(first, data, input.AminoAcids);
+        if (input.ConstantSitesOutside > 0)
+            input.AlignmentSites = static_cast<int>(first.size());
+    }
     return true;
 }
 
@@ -617,8 +625,10 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     PopulationStatistics st;
     st.AminoAcids = aminoAcids;
     const Haplotypes haplotypes = findHaplotypes(data, aminoAcids);
-    st.SitesInFile = haplotypes.sitesInFile + std::max(options.ConstantSitesOutside, 0);
     st.SitesUsed = haplotypes.sitesUsed + std::max(options.ConstantSitesOutside, 0);
+    st.PerAlignmentSite = options.AlignmentSites > 0;
+    st.SitesInFile = st.PerAlignmentSite ? std::max(options.AlignmentSites, st.SitesUsed)
+                                         : haplotypes.sitesInFile + std::max(options.ConstantSitesOutside, 0);
     st.SegregatingSites = haplotypes.segregating;
     st.ParsimonyInformativeSites = haplotypes.informative;
     st.Haplotypes = static_cast<int>(haplotypes.size());
@@ -761,6 +771,8 @@ std::vector<PopulationStatisticsRow> PopulationStatisticsRows(const PopulationSt
     add("Haplotype diversity SD", number(s.HaplotypeDiversitySD));
     add("Sites used", IntToStr(s.SitesUsed));
     add("Sites left out", IntToStr(s.SitesInFile - s.SitesUsed));
+    add("Per-site figures", s.PerAlignmentSite ? "per site of the alignment (" + IntToStr(s.SitesInFile) + " sites)"
+                                               : "per character of the data file");
     add("Segregating sites", IntToStr(s.SegregatingSites));
     add("Parsimony-informative sites", IntToStr(s.ParsimonyInformativeSites));
     add("Mean pairwise differences", number(s.MeanDifferences));

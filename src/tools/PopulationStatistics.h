@@ -33,14 +33,19 @@ class Trdf_DataSet;
 // file is read as amino acids, anything else as nucleotide or binary data; ambiguous states are
 // kept (their sites are left out). `dataFileName` receives the file read. False after a message.
 //
-// The translation of an aligned FASTA file keeps only its variable columns; the columns it left
-// out hold one state in every sequence, so the first sequence tells which of them hold a
-// determined state: those are counted in `constantSitesOutside` (0 for any other input) and
-// belong to the sites used.
+// A data file translated from an alignment keeps only its variable columns; the translation
+// left the alignment's number of columns and the number of constant columns it dropped beside
+// it (AlignmentSites.h). Those columns belong to the sites used, so figures per site are per
+// site of the alignment: `alignmentSites` receives the alignment's columns and
+// `constantSitesOutside` the constant ones outside the data file. Without that file (a data
+// file typed in, or changed since) an aligned FASTA file read directly still tells its
+// constant columns (its first sequence holds their state); otherwise both stay 0 and figures
+// per site are per character of the data file.
 struct PopulationInput {
     std::string DataFileName;
     bool AminoAcids = false;
     int ConstantSitesOutside = 0;
+    int AlignmentSites = 0;
 };
 bool ReadPopulationData(const std::string& fileName, Trdf_DataSet& data, PopulationInput& input);
 
@@ -88,7 +93,8 @@ struct AmovaResult {
 
 struct PopulationStatistics {
     bool AminoAcids = false;
-    int SitesInFile = 0;         // characters of the data file plus the constant sites outside it
+    int SitesInFile = 0;         // columns of the alignment, else characters of the data file
+    bool PerAlignmentSite = false;  // the sites are the alignment's, not the data file's characters
     int SitesUsed = 0;
     int64_t Sequences = 0;
     int Haplotypes = 0;
@@ -113,6 +119,8 @@ struct PopulationOptions {
     // Sites of the input left out of the data file, each with one determined state in every
     // sequence: used sites without differences.
     int ConstantSitesOutside = 0;
+    // Columns of the alignment the data file was translated from; 0 when unknown.
+    int AlignmentSites = 0;
 };
 
 // The statistics over the active taxa of frequency > 0. `between` is called now and then on the

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -257,35 +259,58 @@ TEST(StatisticalParsimony, ProbabilityOfParsimony)
     }
 }
 
+// The size of a network once its intermediates of degree two are joined into longer links:
+// vertices, links and total mutations, the mutations counted from the states of the links' ends.
+struct JoinedSize {
+    int vertices = 0, links = 0, mutations = 0;
+    bool operator==(const JoinedSize&) const = default;
+};
+
+JoinedSize JoinedFromStates(const Trdf_DataSet& d, const std::vector<NetworkLink>& links, int observed)
+{
+    std::map<int, int> degree;
+    JoinedSize size;
+    for (const auto& l : links) {
+        ++degree[l.From];
+        ++degree[l.To];
+        size.mutations += Differences(d.Sequence(l.From).States, d.Sequence(l.To).States);
+    }
+    int degreeTwo = 0;
+    for (const auto& [taxon, k] : degree)
+        degreeTwo += taxon > observed && k == 2;
+    size.vertices = static_cast<int>(degree.size()) - degreeTwo;
+    size.links = static_cast<int>(links.size()) - degreeTwo;
+    return size;
+}
+
 TEST(StatisticalParsimony, HandCheckedNetworks)
 {
     platform::Recorder recorder;
     struct Case {
         const char* name;
         std::vector<std::string> states;
-        TCSParameters parameters;
+        int limit;  // 0: none
         std::set<StatePair> links;
+        JoinedSize joined;
         int components;
     };
-    TCSParameters fixed3;
-    fixed3.FixedSteps = 3;
-    TCSParameters connect = fixed3;
-    connect.ConnectComponents = true;
     const std::vector<Case> cases = {
-        // A square of one-step differences stays a loop.
-        {"loop kept", {"AA", "AT", "TA", "TT"}, fixed3, {{"AA", "AT"}, {"AA", "TA"}, {"AT", "TT"}, {"TA", "TT"}}, 1},
-        // Three haplotypes two steps apart around one unsampled haplotype: the paths of the
-        // later pairs run through the intermediate of the first.
-        {"shared intermediate", {"AAAA", "TTAA", "TATA"}, fixed3,
-         {{"AAAA", "TAAA"}, {"TAAA", "TTAA"}, {"TAAA", "TATA"}}, 1},
-        // 1-3 (three steps) runs through the observed haplotype 2: no link of its own.
-        {"observed in between", {"AAAA", "TTAA", "TTTA"}, fixed3,
-         {{"AAAA", "TAAA"}, {"TAAA", "TTAA"}, {"TTAA", "TTTA"}}, 1},
-        // Two clusters six steps apart stay apart at a limit of three steps ...
-        {"beyond the limit", {"AAAAAAAA", "TAAAAAAA", "TATTTTTA", "TTTTTTTA"}, fixed3,
-         {{"AAAAAAAA", "TAAAAAAA"}, {"TATTTTTA", "TTTTTTTA"}}, 2},
-        // ... and are joined by their closest pair when asked to.
-        {"connected", {"AAAAAAAA", "TAAAAAAA", "TATTTTTA", "TTTTTTTA"}, connect,
+        // A square of one-step differences: the pairs between two components all join in the
+        // pass that joins them, so the fourth side closes the loop.
+        {"loop kept", {"AA", "AT", "TA", "TT"}, 0, {{"AA", "AT"}, {"AA", "TA"}, {"AT", "TT"}, {"TA", "TT"}}, {4, 4, 4}, 1},
+        // Three haplotypes: two two steps from the first, four from each other. The second path
+        // starts at the first haplotype (a score of two exact pairs), not at the intermediate
+        // of the first path, which would bring the other two closer than their distance.
+        {"star of paths", {"AAAA", "TTAA", "AATT"}, 0,
+         {{"AAAA", "TAAA"}, {"TAAA", "TTAA"}, {"AAAA", "AATA"}, {"AATA", "AATT"}}, {3, 2, 4}, 1},
+        // Three haplotypes four steps from each other: the second path leaves the first one
+        // halfway, where both pairs keep their distance; the middle becomes a vertex of degree 3.
+        {"through the middle", {"AAAAAA", "TTTTAA", "TTAATT"}, 0,
+         {{"AAAAAA", "TAAAAA"}, {"TAAAAA", "TTAAAA"}, {"TTAAAA", "TTATAA"}, {"TTATAA", "TTTTAA"},
+          {"TTAAAA", "TTAAAT"}, {"TTAAAT", "TTAATT"}},
+         {4, 3, 6}, 1},
+        // Two clusters five steps apart: joined by their closest pair through four intermediates ...
+        {"joined", {"AAAAAAAA", "TAAAAAAA", "TATTTTTA", "TTTTTTTA"}, 0,
          {{"AAAAAAAA", "TAAAAAAA"},
           {"TATTTTTA", "TTTTTTTA"},
           {"TAAAAAAA", "TATAAAAA"},
@@ -293,15 +318,23 @@ TEST(StatisticalParsimony, HandCheckedNetworks)
           {"TATTAAAA", "TATTTAAA"},
           {"TATTTAAA", "TATTTTAA"},
           {"TATTTTAA", "TATTTTTA"}},
-         1},
+         {4, 3, 7}, 1},
+        // ... and left apart at a connection limit of three steps.
+        {"beyond the limit", {"AAAAAAAA", "TAAAAAAA", "TATTTTTA", "TTTTTTTA"}, 3,
+         {{"AAAAAAAA", "TAAAAAAA"}, {"TATTTTTA", "TTTTTTTA"}}, {4, 2, 2}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Trdf_DataSet d = Data(c.states);
-        const TCSResult r = CalculateStatisticalParsimony(d, c.parameters, false, false);
+        TCSParameters p;
+        p.Limited = c.limit > 0;
+        p.FixedSteps = c.limit;
+        const TCSResult r = CalculateStatisticalParsimony(d, p, false, false);
         ASSERT_EQ(r.Outcome, NetworkOutcome::Calculated);
         EXPECT_EQ(LinkStates(d, r.Links), c.links);
         EXPECT_EQ(r.Components, c.components);
+        EXPECT_EQ(JoinedFromStates(d, r.Links, r.ObservedCount), c.joined);
+        EXPECT_EQ((JoinedSize{r.JoinedVertices, r.JoinedLinks, static_cast<int>(r.Steps)}), c.joined);
         EXPECT_EQ(r.IntermediateCount, d.SequenceCount() - r.ObservedCount);
         for (int i = r.ObservedCount + 1; i <= d.SequenceCount(); ++i) {
             EXPECT_EQ(d.Sequence(i).Name.substr(0, 2), "mv");
@@ -314,9 +347,7 @@ TEST(StatisticalParsimony, TaxonLimitLeavesNothingToWrite)
 {
     platform::Recorder recorder;
     Trdf_DataSet d = Data({"AAAAAAAA", "TTTTAAAA", "AAAATTTT"});
-    TCSParameters p;
-    p.FixedSteps = 8;
-    const TCSResult r = CalculateStatisticalParsimony(d, p, false, false, {}, 5);
+    const TCSResult r = CalculateStatisticalParsimony(d, {}, false, false, {}, 5);
     EXPECT_EQ(r.Outcome, NetworkOutcome::TaxonLimit);
     ASSERT_FALSE(recorder.messages.empty());
     EXPECT_EQ(recorder.messages.back(), "The maximum number of taxa is attained. Please contact Calbrook Technology for help.");
@@ -324,83 +355,159 @@ TEST(StatisticalParsimony, TaxonLimitLeavesNothingToWrite)
 
 namespace {
 
-// The rules of the statistical parsimony network, read literally on whole state texts: network
-// distances by a search over all links, the paths by scanning every node.
+// The published program's rules read literally: vertices and one-step edges, all shortest
+// paths recomputed (Floyd-Warshall) after every change of the graph, every candidate pair of
+// vertices scored over every pair of sequences of the two components. Where that program stops
+// with an error because the chosen pair is already joined more closely, nothing is added.
 struct LiteralNetwork {
-    std::vector<std::string> nodes;
-    std::set<std::pair<size_t, size_t>> links;
+    size_t vertices = 0;
+    std::vector<std::pair<size_t, size_t>> edges;
+    int components = 0;
+    JoinedSize joined;
+    bool lastIntermediateBranches = false;  // the last intermediate made has degree 3 or more
 };
 
-LiteralNetwork LiteralParsimonyNetwork(const std::vector<std::string>& distinct, int limit, bool connect)
+LiteralNetwork LiteralParsimonyNetwork(const std::vector<std::string>& sequences, int limit)
 {
+    constexpr int None = 1 << 28;
+    const size_t n = sequences.size();
     LiteralNetwork net;
-    net.nodes = distinct;
-    const size_t n = distinct.size();
-    auto networkDistance = [&](size_t from, size_t to) {
-        std::vector<int> dist(net.nodes.size(), INT32_MAX);
-        std::vector<size_t> queue{from};
-        dist[from] = 0;
-        for (size_t q = 0; q < queue.size(); ++q)
-            for (const auto& [a, b] : net.links)
-                for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}})
-                    if (x == queue[q] && dist[y] == INT32_MAX) {
-                        dist[y] = dist[x] + 1;
-                        queue.push_back(y);
-                    }
-        return dist[to];
-    };
-    auto addPath = [&](size_t u, size_t v) {
-        // Copies: adding intermediates to the node list moves its strings.
-        std::string current = net.nodes[u];
-        const std::string target = net.nodes[v];
-        size_t at = u;
-        while (Differences(current, target) > 1) {
-            // The nearest existing node on a shortest way to v, first in node order.
-            size_t via = SIZE_MAX;
-            for (size_t x = 0; x < net.nodes.size(); ++x) {
-                const int dx = Differences(current, net.nodes[x]);
-                if (x != v && dx > 0 && dx + Differences(net.nodes[x], target) == Differences(current, target) &&
-                    (via == SIZE_MAX || dx < Differences(current, net.nodes[via])))
-                    via = x;
-            }
-            const std::string towards = via == SIZE_MAX ? target : net.nodes[via];
-            for (size_t c = 0; c < current.size() && Differences(current, target) > 1; ++c) {
-                if (current[c] == towards[c])
-                    continue;
-                current[c] = towards[c];
-                auto found = std::find(net.nodes.begin(), net.nodes.end(), current);
-                const size_t next = static_cast<size_t>(found - net.nodes.begin());
-                if (found == net.nodes.end())
-                    net.nodes.push_back(current);
-                net.links.insert(std::minmax(at, next));
-                at = next;
-            }
-        }
-        net.links.insert(std::minmax(at, v));
-    };
-    std::vector<size_t> component(n);
+    net.vertices = n;
+    std::vector<int> component(n);
     for (size_t i = 0; i < n; ++i)
-        component[i] = i;
-    for (int M = 1;; ++M) {
-        const bool beyond = M > limit;
-        if (beyond && (!connect || std::all_of(component.begin(), component.end(), [&](size_t c) { return c == component[0]; })))
-            break;
-        std::vector<std::pair<size_t, size_t>> level;
-        for (size_t a = 0; a < n; ++a)
-            for (size_t b = a + 1; b < n; ++b)
-                if (Differences(distinct[a], distinct[b]) == M && (!beyond || component[a] != component[b]))
-                    level.push_back({a, b});
-        for (const auto& [a, b] : level)
-            if (networkDistance(a, b) > M)
-                addPath(a, b);
-        for (const auto& [a, b] : level) {
-            const size_t from = component[b], to = component[a];
-            for (auto& c : component)
-                if (c == from)
-                    c = to;
+        component[i] = static_cast<int>(i);
+    std::vector<int> path;
+    auto shortestPaths = [&] {
+        const size_t V = net.vertices;
+        path.assign(V * V, None);
+        for (size_t i = 0; i < V; ++i)
+            path[i * V + i] = 0;
+        for (const auto& [a, b] : net.edges)
+            path[a * V + b] = path[b * V + a] = 1;
+        for (size_t k = 0; k < V; ++k)
+            for (size_t i = 0; i < V; ++i)
+                for (size_t j = 0; j < V; ++j)
+                    path[i * V + j] = std::min(path[i * V + j], path[i * V + k] + path[k * V + j]);
+    };
+    auto P = [&](size_t a, size_t b) { return path[a * net.vertices + b]; };
+    auto D = [&](size_t a, size_t b) { return Differences(sequences[a], sequences[b]); };
+    std::map<int, std::vector<std::pair<size_t, size_t>>> groups;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < i; ++j)
+            groups[D(i, j)].push_back({j, i});
+    while (!groups.empty() && (limit == 0 || groups.begin()->first <= limit)) {
+        const int M = groups.begin()->first;
+        const auto pairs = groups.begin()->second;
+        groups.erase(groups.begin());
+        int compA = -1, compB = -1;
+        std::vector<std::pair<size_t, size_t>> others;
+        for (auto [u, v] : pairs) {
+            int cu = component[u], cv = component[v];
+            if (cu == cv)
+                continue;
+            if (cu > cv) {
+                std::swap(cu, cv);
+                std::swap(u, v);
+            }
+            if (compA < 0) {
+                compA = cu;
+                compB = cv;
+            }
+            if (cu != compA || cv != compB) {
+                others.push_back({u, v});
+                continue;
+            }
+            if (M == 1) {
+                net.edges.push_back({u, v});
+                continue;
+            }
+            shortestPaths();
+            int64_t best = static_cast<int64_t>(INT32_MIN) + 1;
+            int length = M;
+            size_t bx = u, by = v;
+            for (size_t x = 0; x < net.vertices; ++x) {
+                if ((component[x] != cu && component[x] >= 0) || P(u, x) >= M)
+                    continue;
+                for (size_t y = 0; y < net.vertices; ++y) {
+                    if ((component[y] != cv && component[y] >= 0) || P(v, y) + P(u, x) >= M)
+                        continue;
+                    const int dP = M - P(v, y) - P(u, x);
+                    int64_t score = 0;
+                    for (size_t s = 0; s < n && score != INT64_MIN; ++s)
+                        for (size_t t = 0; t < n && component[s] == cu; ++t) {
+                            if (component[t] != cv)
+                                continue;
+                            const int total = dP + P(x, s) + P(y, t);
+                            if (total == D(s, t))
+                                score += 20;
+                            else if (total > D(s, t))
+                                score -= 5;
+                            else if (total < M) {
+                                score = INT64_MIN;
+                                break;
+                            } else
+                                score -= 10;
+                        }
+                    if (score > best || (score == best && dP < length)) {
+                        best = score;
+                        length = dP;
+                        bx = x;
+                        by = y;
+                    }
+                }
+            }
+            if (P(bx, by) <= length)
+                continue;
+            size_t at = bx;
+            for (int i = 1; i < length; ++i) {
+                component.push_back(-1);
+                net.edges.push_back({at, net.vertices});
+                at = net.vertices++;
+            }
+            net.edges.push_back({at, by});
         }
-        if (M > 64)
-            break;
+        if (compA >= 0) {
+            for (int& c : component) {
+                if (c < 0 || c == compB)
+                    c = compA;
+                else if (c > compB)
+                    --c;
+            }
+        }
+        if (!others.empty())
+            groups[M] = others;
+    }
+    std::set<int> distinctComponents(component.begin(), component.begin() + static_cast<std::ptrdiff_t>(n));
+    net.components = static_cast<int>(distinctComponents.size());
+
+    // Intermediates of degree two joined into longer links, as the published program does.
+    std::vector<std::vector<std::pair<size_t, int>>> incident(net.vertices);
+    for (const auto& [a, b] : net.edges) {
+        incident[a].push_back({b, 1});
+        incident[b].push_back({a, 1});
+    }
+    net.lastIntermediateBranches = net.vertices > n && incident.back().size() >= 3;
+    std::vector<char> removed(net.vertices, 0);
+    for (size_t x = n; x < net.vertices; ++x) {
+        if (incident[x].size() != 2)
+            continue;
+        const auto [a, wa] = incident[x][0];
+        const auto [b, wb] = incident[x][1];
+        for (auto [end, other] : {std::pair{a, b}, std::pair{b, a}})
+            for (auto& e : incident[end])
+                if (e.first == x)
+                    e = {other, wa + wb};
+        removed[x] = 1;
+    }
+    for (size_t x = 0; x < net.vertices; ++x) {
+        if (removed[x])
+            continue;
+        ++net.joined.vertices;
+        for (const auto& [y, w] : incident[x])
+            if (y > x) {
+                ++net.joined.links;
+                net.joined.mutations += w;
+            }
     }
     return net;
 }
@@ -411,30 +518,143 @@ TEST(StatisticalParsimony, MatchesLiteralRulesOnRandomData)
 {
     platform::Recorder recorder;
     std::mt19937 rng(4242);
-    for (int round = 0; round < 200; ++round) {
+    int compared = 0, branching = 0, withIdentical = 0;
+    for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
-        const int characters = std::uniform_int_distribution<int>(4, 12)(rng);
-        auto states = RandomHaplotypes(rng, std::uniform_int_distribution<int>(3, 9)(rng), characters);
+        // Mostly small sets, where ties abound; every twentieth a larger one, where the score has
+        // many candidates to weigh.
+        const bool large = round % 20 == 19;
+        const int characters = std::uniform_int_distribution<int>(4, large ? 30 : 16)(rng);
+        const auto states =
+            RandomHaplotypes(rng, std::uniform_int_distribution<int>(large ? 20 : 3, large ? 40 : 12)(rng), characters);
         std::vector<std::string> distinct;
-        for (const auto& s : states)
-            if (std::find(distinct.begin(), distinct.end(), s) == distinct.end())
-                distinct.push_back(s);
+        std::vector<int> position;  // of each distinct sequence's first taxon
+        for (size_t t = 0; t < states.size(); ++t)
+            if (std::find(distinct.begin(), distinct.end(), states[t]) == distinct.end()) {
+                distinct.push_back(states[t]);
+                position.push_back(static_cast<int>(t) + 1);
+            }
         if (distinct.size() < 3)
             continue;
         TCSParameters p;
-        p.FixedSteps = std::uniform_int_distribution<int>(1, 4)(rng);
-        p.ConnectComponents = round % 2 == 1;
+        if (round % 3 == 2) {
+            p.Limited = true;
+            p.FixedSteps = std::uniform_int_distribution<int>(1, 4)(rng);
+        }
         Trdf_DataSet d = Data(states);
         const TCSResult r = CalculateStatisticalParsimony(d, p, false, false);
         ASSERT_EQ(r.Outcome, NetworkOutcome::Calculated);
-        const LiteralNetwork literal = LiteralParsimonyNetwork(distinct, p.FixedSteps, p.ConnectComponents);
-        std::set<StatePair> expected;
-        for (const auto& [a, b] : literal.links)
-            expected.insert(std::minmax(literal.nodes[a], literal.nodes[b]));
-        EXPECT_EQ(LinkStates(d, r.Links), expected);
-        EXPECT_EQ(r.IntermediateCount, static_cast<int>(literal.nodes.size() - distinct.size()));
+        const LiteralNetwork literal = LiteralParsimonyNetwork(distinct, p.Limited ? p.FixedSteps : 0);
+        auto taxon = [&](size_t vertex) {
+            return vertex < distinct.size() ? position[vertex]
+                                            : r.ObservedCount + static_cast<int>(vertex - distinct.size()) + 1;
+        };
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [a, b] : literal.edges)
+            expected.insert(std::minmax(taxon(a), taxon(b)));
+        EXPECT_EQ(Ends(r.Links), expected);
+        EXPECT_EQ(r.IntermediateCount, static_cast<int>(literal.vertices - distinct.size()));
+        EXPECT_EQ(r.Components, literal.components);
+        EXPECT_EQ((JoinedSize{r.JoinedVertices, r.JoinedLinks, static_cast<int>(r.Steps)}), literal.joined);
+        ++compared;
+        branching += literal.lastIntermediateBranches;
+        withIdentical += distinct.size() < states.size();
         if (HasFailure())
             return;
+    }
+    EXPECT_GT(compared, 200);
+    // The sets include ones whose last intermediate has degree 3, and ones with identical sequences.
+    EXPECT_GT(branching, 0);
+    EXPECT_GT(withIdentical, 0);
+}
+
+// The published program's counts (vertices, links, total steps once intermediates of degree two
+// are joined) on shared sets reduced to the columns where every sequence has A, C, G or T, one
+// FASTA record per individual, as users compare them.
+TEST(StatisticalParsimony, CountsOfThePublishedProgramOnSharedSets)
+{
+    struct Case {
+        const char* set;
+        JoinedSize joined;
+    };
+    const std::vector<Case> cases = {
+        {"real/woodmouse_cytb.rdf", {28, 30, 67}},
+        {"real/usflu_H3N2_HA.rdf", {112, 115, 396}},
+        {"sim/sim_small.rdf", {67, 69, 118}},
+    };
+    TempDir dir;
+    platform::Recorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        Trdf_DataSet original;
+        original.UseStateSets(NucleotideOrBinaryStateSets());
+        bool failed = false;
+        original.ReadFromFile(DataPath(c.set), failed, "test", false);
+        ASSERT_FALSE(failed);
+        std::vector<size_t> kept;
+        for (size_t col = 0; col < static_cast<size_t>(original.CharacterCount()); ++col) {
+            bool plain = true;
+            for (const auto& t : original.Sequences)
+                plain = plain && std::string("ACGT").find(t.States[col]) != std::string::npos;
+            if (plain)
+                kept.push_back(col);
+        }
+        const std::string fasta = dir.file(std::filesystem::path(c.set).stem().string() + ".fas");
+        {
+            std::ofstream out(fasta);
+            for (const auto& t : original.Sequences)
+                for (int copy = 1; copy <= std::max(1, t.Frequency); ++copy) {
+                    out << ">" << t.Name << "_" << copy << "\n";
+                    for (size_t col : kept)
+                        out << t.States[col];
+                    out << "\n";
+                }
+        }
+        const std::string result = dir.file("tcs.out");
+        const CommandResult r = RunCommand("'" + CliPath() + "' tcs '" + fasta + "' -o '" + result + "' --yes");
+        ASSERT_EQ(r.status, 0) << r.err;
+        JoinedSize joined;
+        int intermediates = 0, networks = 0;
+        const size_t at = r.err.find("tessara-cli: ");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        ASSERT_EQ(std::sscanf(r.err.c_str() + at,
+                              "tessara-cli: %d intermediate sequences; %d network; with intermediates of degree two "
+                              "joined %d vertices, %d links, %d steps",
+                              &intermediates, &networks, &joined.vertices, &joined.links, &joined.mutations),
+                  5)
+            << r.err;
+        EXPECT_EQ(joined, c.joined);
+        EXPECT_EQ(networks, 1);
+
+        // The file holds the network with its one-step links, every link carrying a change.
+        TNetwork_Diagramm diagram;
+        diagram.LoadResultFile(result);
+        EXPECT_EQ(diagram.LinkCount(), joined.mutations);
+        int medians = 0;
+        for (int i = 1; i <= diagram.TaxonCount(); ++i)
+            medians += diagram.IsMedianVector(i);
+        EXPECT_EQ(medians, intermediates);
+        int withoutChange = 0;
+        for (const auto& line : FileLines(result))
+            if (line.rfind("Link", 0) == 0) {
+                const size_t mutations = line.find("mutations at");
+                withoutChange += mutations == std::string::npos ||
+                                 line.find_first_of("0123456789", mutations) == std::string::npos;
+            }
+        EXPECT_EQ(withoutChange, 0);
+    }
+}
+
+TEST(StatisticalParsimony, OneAndTwoHaplotypesAreRefused)
+{
+    platform::Recorder recorder;
+    for (const std::vector<std::string>& states :
+         {std::vector<std::string>{"ACGT", "ACGT", "ACGT"}, std::vector<std::string>{"ACGT", "ACGA", "ACGT"}}) {
+        Trdf_DataSet d = Data(states);
+        const TCSResult r = CalculateStatisticalParsimony(d, {}, false, false);
+        EXPECT_EQ(r.Outcome, NetworkOutcome::TooFewSequences);
+        EXPECT_TRUE(r.Links.empty());
+        EXPECT_EQ(d.SequenceCount(), 3);  // nothing appended
     }
 }
 
@@ -446,7 +666,7 @@ TEST(HaplotypeNetworkFiles, ReadByTheDrawingModuleAndTheMPSubProgram)
     const std::string input = dir.file("woodmouse.rdf");
     std::filesystem::copy_file(DataPath("real/woodmouse_cytb.rdf"), input);
     const std::string kestrum = (std::filesystem::path(CliPath()).parent_path() / "kestrum").string();
-    for (const char* command : {"msn", "msn --epsilon 20", "tcs", "tcs --steps 6 --connect"}) {
+    for (const char* command : {"msn", "msn --epsilon 20", "tcs", "tcs --steps 30", "tcs --connect"}) {
         SCOPED_TRACE(command);
         const std::string out = dir.file("network.out");
         std::filesystem::remove(out);
@@ -499,6 +719,7 @@ TEST(HaplotypeNetworkFiles, CommandLineRefusals)
     const std::vector<Case> cases = {
         {"tcs '" + two + "' --steps 3 --probability 0.9", 2, "--probability and --steps exclude each other"},
         {"tcs '" + two + "' --probability 1.5", 2, "--probability must be a number from 0.5 to 0.999"},
+        {"tcs '" + two + "' --connect --steps 3", 2, "--connect and a connection limit exclude each other"},
         {"msn '" + two + "' --epsilon 300", 2, "--epsilon must be a whole number from 0 to 255"},
         {"msn", 2, "no input file given"},
         {"msn '" + dir.file("missing.rdf") + "'", 1, "does not exist"},

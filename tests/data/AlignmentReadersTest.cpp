@@ -231,8 +231,8 @@ TEST(AlignmentReaders, LongNamesInFastaAndRelaxedPhylip)
               ">flavicollis;1;;;;;;;\r\nTA\r\n");
     EXPECT_EQ(t.messages,
               std::vector<std::string>{"Taxon names of the rdf file hold at most 15 characters and must differ; "
-                                       "these names were changed: Apodemus_sylvaticus_1 -> sylvaticus_1, "
-                                       "Apodemus_sylvaticus_2 -> sylvaticus_2, Apodemus_flavicollis -> flavicollis. "
+                                       "these names were changed:\rApodemus_sylvaticus_1 -> sylvaticus_1\r"
+                                       "Apodemus_sylvaticus_2 -> sylvaticus_2\rApodemus_flavicollis -> flavicollis\r"
                                        "The original names are kept in mice.rdf.names."});
 
     // The same taxa as relaxed Phylip: names longer than 10 characters, then blanks.
@@ -263,7 +263,7 @@ TEST(AlignmentReaders, NexusMatrixOptions)
     EXPECT_EQ(t.rdf, "  ;1.0\r\n1;3;4;6;\r\n10;10;10;10;\r\n>a_b;1;;;;;;;\r\nAGTC\r\n>it's;1;;;;;;;\r\nA?-G\r\n"
                      ">gamma;1;;;;;;;\r\nTGTC\r\n");
     EXPECT_EQ(t.messages, std::vector<std::string>{"Taxon names of the rdf file hold at most 15 characters and must "
-                                                   "differ; these names were changed: a b -> a_b. The original names "
+                                                   "differ; these names were changed:\ra b -> a_b\rThe original names "
                                                    "are kept in m.rdf.names."});
 
     // Interleaved blocks may be separated by comments, and names repeat in every block.

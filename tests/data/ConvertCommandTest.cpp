@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "data/TextFile.h"
 
 namespace {
 CommandResult convert(const std::string& arguments)
@@ -27,8 +28,15 @@ TEST(ConvertCommand, TranslatesEveryForeignFormatNextToItsInput)
         WriteFileBytes(rdf, "kept");
         const CommandResult again = convert(quoted(input));
         EXPECT_EQ(again.status, 1);
-        EXPECT_NE(again.err.find("Warning: Translation of phy/nex/tor/ych format into rdf format will overwrite"),
-                  std::string::npos);
+        // The question names the format, the file and that Yes goes on converting (no network
+        // calculation follows here).
+        const std::string format = name == "small.fas" ? "FASTA" : name.substr(name.size() - 3);
+        EXPECT_NE(again.err.find("Warning: Translation of " + format + " format into rdf format will overwrite the "
+                                 "existing file " + FileNameOf(rdf) + " and any taxon information in this file. Enter "
+                                 "YES to continue and overwrite the file, or NO"),
+                  std::string::npos)
+            << again.err;
+        EXPECT_EQ(again.err.find("network calculation"), std::string::npos);
         EXPECT_EQ(ReadFileBytes(rdf), "kept");
         EXPECT_EQ(convert(quoted(input) + " --yes").status, 0);
         EXPECT_NE(ReadFileBytes(rdf), "kept");

@@ -2,6 +2,8 @@
 // names that agree in their first six characters, and more sequences than a data file holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "common/TestSupport.h"
@@ -74,9 +76,13 @@ TEST(OriginalNames, DatabaseNamesBecomeTheirAccessionsAndAreKeptBesideTheFile)
         EXPECT_EQ(o.originals.at(shortNames[i]), std::vector<std::string>{headers[i]});
     }
     ASSERT_EQ(o.messages.size(), 1u);
-    EXPECT_NE(o.messages[0].find("and 50 more. The original names are kept in gisaid60.rdf.names."),
+    // One rename a line, ten of them, then the count of the rest.
+    const std::string& message = o.messages[0];
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\r'), 12) << message;
+    EXPECT_NE(message.find("\r" + headers[9] + " -> " + shortNames[9] + "\rand 50 more.\r"
+                           "The original names are kept in gisaid60.rdf.names."),
               std::string::npos)
-        << o.messages[0];
+        << message;
 
     // A translation that keeps every name leaves no side file behind from an earlier one.
     const std::string again = dir.file("gisaid60.fasta");

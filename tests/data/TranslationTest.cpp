@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/TestSupport.h"
+#include "data/AlignmentSites.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
 #include "data/umwandl.h"
@@ -275,4 +276,80 @@ TEST(Translation, ByExtension)
     EXPECT_TRUE(TranslateByExtension(dir.file("sites.tor"), false, data));
     EXPECT_EQ(data, dir.file("sites.rdf"));
     EXPECT_EQ(ReadFileBytes(data), "existing");
+}
+
+TEST(Translation, BinaryRecodingCountsOnlyDeterminedStates)
+{
+    // Columns: 1 N,A,G (two determined states: kept, N stays unknown, 0 is A, the first
+    // determined state); 2 N,A,A (one determined state: no character, no message); 3 A,R,G
+    // (R is ambiguous: kept); 4 A,G,T (three states: the message); 5 ?,C,T (kept, "?" stays).
+    const Translated b = translate(Format::Phylip, "3 5\nalpha NNAA?\nbeta  AARGC\ngamma GAGTT\n", true);
+    ASSERT_TRUE(b.written);
+    EXPECT_EQ(b.messages, std::vector<std::string>{"The specified file contains a multistate character at position 4. "
+                                                   "The character will be ignored in further analyses."});
+    EXPECT_NE(b.rdf.find("       135\r\n"), std::string::npos) << b.rdf;
+    EXPECT_NE(b.rdf.find(" alpha N0?  1\r\n  beta 0N0  1\r\n gamma 111  1\r\n"), std::string::npos) << b.rdf;
+
+    // Without the recoding every symbol is a state, as before: N,A,A is a variable column.
+    const Translated m = translate(Format::Phylip, "3 2\nalpha NA\nbeta  AA\ngamma AA\n");
+    EXPECT_NE(m.rdf.find(" alpha N  1\r\n"), std::string::npos) << m.rdf;
+}
+
+TEST(Translation, RealAlignmentRecodedToBinaryAgreesWithThePublishedRecoding)
+{
+    // woodmouse cytochrome b: No1114S holds N in columns 1-29 and others at the ends; those
+    // columns are no characters. The shared recoding keeps 54 columns (the more frequent state
+    // as 0, so states are compared up to the swap of 0 and 1).
+    platform::Recorder recorder;
+    TempDir dir;
+    const std::string input = dir.file("woodmouse.phy");
+    WriteFileBytes(input, ReadFileBytes(DataPath("real/woodmouse_cytb.phy")));
+    ASSERT_TRUE(TranslatePhylip(input, true));
+    EXPECT_EQ(recorder.messages.size(), 2u);  // the two columns of three states
+    const Trdf_DataSet ours = readRdf(dir.file("woodmouse.rdf"), BinaryStateSets(), "RM");
+    const Trdf_DataSet shared = readRdf(DataPath("real/woodmouse_cytb_binary.rdf"), BinaryStateSets(), "RM");
+    ASSERT_EQ(ours.CharacterCount(), shared.CharacterCount());
+    ASSERT_EQ(ours.SequenceCount(), shared.SequenceCount());
+    for (int c = 1; c <= ours.CharacterCount(); ++c) {
+        std::string name = ours.Character(c).Name;
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_EQ(name, shared.Character(c).Name);
+        std::string a, b;
+        for (int t = 1; t <= ours.SequenceCount(); ++t) {
+            a += ours.Sequence(t).States[c - 1];
+            b += shared.Sequence(t).States[c - 1];
+        }
+        std::string swapped = a;
+        for (char& s : swapped)
+            s = s == '0' ? '1' : s == '1' ? '0' : s;
+        EXPECT_TRUE(a == b || swapped == b) << "column " << shared.Character(c).Name << ": " << a << " / " << b;
+    }
+}
+
+TEST(Translation, AlignmentsLeaveTheirSiteCountsBesideTheDataFile)
+{
+    // 6 columns: 2 and 5 vary; 1, 3 hold one base; 4 a gap and 6 an N in one sequence
+    // (no sites without differences).
+    platform::Recorder recorder;
+    TempDir dir;
+    for (const char* name : {"a.phy", "a.fasta"}) {
+        SCOPED_TRACE(name);
+        const std::string input = dir.file(name);
+        WriteFileBytes(input, std::string(name) == "a.phy" ? "3 6\nalpha ACG-AN\nbeta  AGG-CA\ngamma ACG-AA\n"
+                                                           : ">alpha\nACG-AN\n>beta\nAGG-CA\n>gamma\nACG-AA\n");
+        std::string rdf;
+        ASSERT_TRUE(TranslateByExtension(input, false, rdf));
+        const auto sites = ReadAlignmentSites(rdf, 3);  // columns 2, 5 and 6 (N is a state here)
+        ASSERT_TRUE(sites.has_value());
+        EXPECT_EQ(sites->Sites, 6);
+        EXPECT_EQ(sites->ConstantLeftOut, 2);
+        // Counts written for another number of characters describe another data file.
+        EXPECT_FALSE(ReadAlignmentSites(rdf, 4).has_value());
+        std::remove(rdf.c_str());
+    }
+    // A site list written under the same name is no alignment: the earlier counts go.
+    WriteFileBytes(dir.file("a.tor"), "alpha\n+12a\n1\nbeta\n-12a\n2\n-1\n");
+    std::string rdf;
+    TranslateByExtension(dir.file("a.tor"), false, rdf);
+    EXPECT_FALSE(FileExists(AlignmentSitesFileName(rdf)));
 }

@@ -194,3 +194,57 @@ TEST(DrawCommand, FigureHasPrintSizesAndEditableGroups)
     for (const char* wrong : {"--width-mm 5", "--font-size 0", "--width-mm x"})
         EXPECT_EQ(Draw(dir.file("flu.out") + " -o " + dir.file("w.svg") + " " + wrong).status, 2) << wrong;
 }
+
+TEST(DrawCommand, StyleOptionsColourTheGroupsAndPlaceAndTitleTheLegend)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("t.csv"), "name,East,North\nOslo_1,3,0\nOslo_2,0,2\nTromso,1,1\n");
+    const std::string base = FixturePath("layout/small_network.out") + " --traits " + dir.file("t.csv");
+    auto count = [](const QImage& image, TColor colour, QRect box) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                n += PixelOf(image, x, y) == colour;
+        return n;
+    };
+    // North from the greyscale palette, then East given its own colour: slices and swatches.
+    CommandResult r = Draw(base + " -o " + dir.file("s.png") + " --palette greyscale --colour East=#AA0011 " +
+                           "--legend-position top-left --legend-title Region");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(dir.file("s.png"))));
+    const TColor east = 0x1100AA, north = 0xD0D0D0;  // red in the low byte
+    const QRect legend(0, 0, 120, 90), rest(200, 0, image.width() - 201, image.height() - 1);
+    EXPECT_GT(count(image, east, legend), 50);  // the swatch, at the top left
+    EXPECT_GT(count(image, north, legend), 50);
+    EXPECT_GT(count(image, east, rest), 50);    // Oslo_1's slice
+    EXPECT_EQ(count(image, TraitGroupStyle(0).Color, QRect(0, 0, image.width(), image.height())), 0);
+    // The legend's frame, 6 pixels from the corner (smoothed), and white before it.
+    EXPECT_NE(PixelOf(image, 6, 6), ColorWhite);
+    EXPECT_EQ(PixelOf(image, 4, 4), ColorWhite);
+    r = Draw(base + " -o " + dir.file("s.svg") + " --legend-title Region --legend-position 300,20");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFileBytes(dir.file("s.svg")).find(">Region<"), std::string::npos);
+
+    // Refused: an unknown palette, a colour that is none, a place that is none (usage, 2); a
+    // group the table does not have, colours without traits (1), each with what went wrong.
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {base + " --palette rainbow", 2, "--palette takes okabe-ito"},
+        {base + " --colour East=red", 2, "--colour needs GROUP=#RRGGBB, not \"East=red\""},
+        {base + " --colour =#112233", 2, "--colour needs GROUP=#RRGGBB"},
+        {base + " --legend-position middle", 2, "--legend-position takes"},
+        {base + " --colour West=#112233", 1, "no trait group \"West\" (the groups are East, North, no trait)"},
+        {FixturePath("layout/small_network.out") + " --palette set2", 1, "no trait groups to colour"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file("refused.png");
+        r = Draw(c.arguments + " -o " + out);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(FileExists(out)) << c.arguments;
+    }
+}

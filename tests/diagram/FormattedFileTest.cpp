@@ -85,7 +85,9 @@ TEST(FormattedFile, WritesEveryKeyInOrder)
               "TAXON_COLOR_PIE1;255;TAXON_PIE_FREQUENCY1;3;TAXON_STYLE_PIE1;SOLID;"
               "TAXON_COLOR_PIE2;16711680;TAXON_PIE_FREQUENCY2;2;TAXON_STYLE_PIE2;CROSS;"
               "TAXON_COLOR_PIE3;65280;TAXON_PIE_FREQUENCY3;1;TAXON_STYLE_PIE3;DIAGCROSS;"
-              "TAXON_LINE_WIDTH;2;TAXON_LINE_COLOR;0;TAXON_LINE_STYLE;CLEAR;TAXON_ACTIVE;TRUE");
+              "TAXON_LINE_WIDTH;2;TAXON_LINE_COLOR;0;TAXON_LINE_STYLE;CLEAR;TAXON_ACTIVE;TRUE;"
+              // the exact place, after all that older readers know
+              "TAXON_EXACT_XY;100.4;50.5");
     EXPECT_EQ(lines[18], "NUMBER_OF_LINKS;2");
     EXPECT_EQ(lines[19].rfind(
                   "LINK_TAXON1;Oslo,1;LINK_TAXON2;mv   1;LINK_IN_TORSO;TRUE;LINK_TORSO_PART;3;NUMBER_OF_MUTATIONS;4;"
@@ -103,7 +105,8 @@ TEST(FormattedFile, WritesEveryKeyInOrder)
         "",
         "NUMBER_OF_HELP_POINT_LINKS;1",
         "HELP_POINT_LINK_TAXON1;Oslo,1;HELP_POINT_LINK_TAXON2;mv   1;NUMBER_OF_HELP_POINTS;3;HELP_POINT1_X;110;"
-        "HELP_POINT1_Y;50;HELP_POINT2_X;120;HELP_POINT2_Y;61;HELP_POINT3_X;130;HELP_POINT3_Y;70;",
+        "HELP_POINT1_Y;50;HELP_POINT2_X;120;HELP_POINT2_Y;61;HELP_POINT3_X;130;HELP_POINT3_Y;70;"
+        "HELP_POINTS_EXACT;110.2;50;120;60.7;130;70;",  // the exact bends, after the whole units
         "",
         "LONG_EDGES;0",
         "TOTAL_TAXA;9",
@@ -165,9 +168,10 @@ TEST(FormattedFile, RoundTripKeepsTheDiagramAsShown)
     EXPECT_EQ(a.NameColor, 0x112233);
     EXPECT_EQ(a.Frequency, 6);
     EXPECT_EQ(a.OrigFrequency, 4);
-    EXPECT_EQ(a.X, 100);  // whole units only
-    EXPECT_EQ(a.Y, 50);
-    EXPECT_EQ(d.Taxon(2).X, 150);
+    // Whole units in TAXON_X and TAXON_Y, refined by the exact place of the newer key.
+    EXPECT_EQ(a.X, 100.4);
+    EXPECT_EQ(a.Y, 50.5);
+    EXPECT_EQ(d.Taxon(2).X, 150.5);
     EXPECT_EQ(a.Info[0].Label, "Ethnic group");
     EXPECT_EQ(a.Info[1].Label, "Region");
     EXPECT_EQ(a.Info[1].Value, "North");
@@ -203,7 +207,7 @@ TEST(FormattedFile, RoundTripKeepsTheDiagramAsShown)
 
     ASSERT_EQ(d.HelpPointLinkCount(), 1);
     ASSERT_EQ(d.HelpPointLinks[0].Count(), 3);
-    EXPECT_EQ(d.HelpPointLinks[0].Points[1].Y, 61);
+    EXPECT_EQ(d.HelpPointLinks[0].Points[1].Y, 60.7);
     EXPECT_EQ(d.HelpPointLinks[0].Points[2].X, 130);
     ASSERT_EQ(d.EquivalentTaxonCount(), 1);
     EXPECT_EQ(d.EquivalentTaxa[0].Equivalent, "     3");

@@ -108,7 +108,9 @@ TEST(LayoutSession, MpResultAsksWhetherToDrawTheShortestTreesFreeStanding)
     QImage image = FormImage();
     ASSERT_TRUE(OpenAndLayOut(dir.file("net.sto"), d, image, true));
     EXPECT_EQ(d.LinkCount(), 6);
-    EXPECT_EQ(recorder.questions.size(), 1u);  // only the torso question
+    // No question at all: the free-standing shortest trees form a tree, which has no torso to
+    // correct.
+    EXPECT_TRUE(recorder.questions.empty());
 }
 
 TEST(LayoutSession, FittingBringsEveryNodeOntoTheImage)

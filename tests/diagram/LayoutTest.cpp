@@ -401,6 +401,22 @@ TEST(Layout, YesToTheTorsoQuestionWaitsForContinue)
     EXPECT_EQ(rig.layout->State, LayoutState::Complete);
 }
 
+TEST(Layout, ATreeHasNoTorsoToModifyAndIsNotAskedAbout)
+{
+    LayoutRig rig;
+    rig.diagram.Taxa = {UnplacedNode("t1"), UnplacedNode("t2"), UnplacedNode("t3"), UnplacedNode("t4")};
+    rig.diagram.Links = {UnplacedLink("t1", "t2", {"900"}), UnplacedLink("t2", "t3", {"901", "902"}),
+                         UnplacedLink("t2", "t4", {"903"})};
+    SplitTorsoParts(rig.diagram);
+    rig.Open();
+    platform::Recorder recorder;
+    recorder.defaultAnswer = true;  // a question answered Yes would stop in the torso correction
+    rig.layout->zeichnung_New();
+    EXPECT_TRUE(recorder.questions.empty());
+    EXPECT_TRUE(rig.layout->LayoutComplete);
+    EXPECT_EQ(rig.layout->State, LayoutState::Complete);
+}
+
 TEST(Layout, SeparateNetworksInOneFileAreAllPlaced)
 {
     LayoutRig rig;

@@ -98,6 +98,7 @@ TEST_F(MainMenu, TreeCaptionsShortcutsAndSeparators)
               "  For&ward Simulation {Ctrl+F}\n"
               "  &Mismatch Distribution [Ctrl+M]\n"
               "  &Population Statistics\n"
+              "  Map of Sampling P&laces\n"
               "&About\n"
               "  &Version [Ctrl+V]\n"
               "  Con&tact [Ctrl+T]\n"

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -127,4 +129,34 @@ TEST(QtPlatformHandlers, FileDialogPresetAndCancel)
     request.save = true;
     EXPECT_FALSE(AskFileName(request).has_value());
     EXPECT_EQ(driver.actionsRun(), 2u);
+}
+
+TEST(QtPlatformHandlers, FileDialogColumnsFitTheirTexts)
+{
+    EnsureApplication();
+    QtHandlersInstalled qt;
+    TempDir dir;
+    std::ofstream(dir.file("gisaid60.fasta")) << std::string(620 * 1024, 'A');
+    bool checked = false;
+    ModalDriver driver({
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_GE(dialog->width(), 900);
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            QHeaderView* header = view->header();
+            ASSERT_GE(header->count(), 4);
+            EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+            checked = true;
+            qobject_cast<QDialog*>(w)->reject();
+        },
+    });
+    FileDialogRequest request;
+    request.filter = "FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
+    request.initialName = dir.file("gisaid60.fasta");
+    EXPECT_FALSE(AskFileName(request).has_value());
+    EXPECT_TRUE(checked);
 }

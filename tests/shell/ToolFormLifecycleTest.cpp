@@ -121,6 +121,7 @@ TEST_F(ToolFormLifecycle, WindowStateAndBorderIconsPerItem)
         {MainMenuItem::ForwardSimulation, ToolFormKind::ForwardSimulation, false, true, false},
         {MainMenuItem::MismatchDistribution, ToolFormKind::MismatchDistribution, false, true, true},
         {MainMenuItem::PopulationStatistics, ToolFormKind::PopulationStatistics, false, true, true},
+        {MainMenuItem::SamplingMap, ToolFormKind::SamplingMap, false, true, true},
     };
     ToolFormRegistry registry;
     for (const Case& c : cases)

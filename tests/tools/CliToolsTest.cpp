@@ -75,7 +75,10 @@ TEST(CliMismatch, PrintsTheBinsAndDrawsTheChart)
     WriteFileBytes(dir.file("small.rdf"), kSmallRdf);
     CommandResult r = Cli("mismatch " + Quoted(dir.file("small.rdf")) + " -o " + Quoted(dir.file("chart.png")));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 4\n1 3\n2 0\n3 0\n4 6\n5 2\nMean: 2.467\n");
+    // The bins, the mean, then the sudden expansion fitted to them and the raggedness:
+    // shares .267 .2 0 0 .4 .133: r = .067^2 + .2^2 + 0 + .4^2 + .267^2 + .133^2 = 0.2933.
+    EXPECT_EQ(r.out.rfind("0 4\n1 3\n2 0\n3 0\n4 6\n5 2\nMean: 2.467\nTau: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nRaggedness: 0.2933\n"), std::string::npos) << r.out;
     QImage chart(QString::fromStdString(dir.file("chart.png")));
     ASSERT_FALSE(chart.isNull());
     EXPECT_EQ(chart.size(), QSize(800, 641));
@@ -87,7 +90,7 @@ TEST(CliMismatch, PrintsTheBinsAndDrawsTheChart)
 
     r = Cli("mismatch " + Quoted(dir.file("small.rdf")) + " --exclude-taxa t3 --exclude-characters 1");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 4\n1 0\n2 0\n3 6\nMean: 1.800\n");
+    EXPECT_EQ(r.out.rfind("0 4\n1 0\n2 0\n3 6\nMean: 1.800\n", 0), 0u) << r.out;
 
     r = Cli("mismatch " + Quoted(dir.file("small.rdf")) + " --exclude-taxa t9");
     EXPECT_EQ(r.status, 1);
@@ -106,9 +109,9 @@ TEST(CliMismatch, DifferencesBeyondAHundredAreCountedWithAMessage)
     const CommandResult r = Cli("mismatch " + Quoted(DataPath("real/yfv.rdf")));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("differ at more than 100 active characters (at most 148)"), std::string::npos) << r.err;
-    // 71 taxa of frequency 1: 2485 pairs in bins 0..148, then the mean.
+    // 71 taxa of frequency 1: 2485 pairs in bins 0..148, then the mean, tau, theta0, raggedness.
     const auto lines = SplitTextLines(r.out);
-    ASSERT_EQ(lines.size(), 150u);
+    ASSERT_EQ(lines.size(), 153u);
     long long pairs = 0;
     for (size_t k = 0; k < 149; ++k) {
         const size_t blank = lines[k].find(' ');

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <random>
 
@@ -180,4 +182,61 @@ TEST(MismatchChart, NoPairsDrawAxesWithoutAScale)
     ASSERT_EQ(g.Bars.size(), 1u);
     EXPECT_EQ(g.Bars[0].top, 540);
     EXPECT_FALSE(g.HasMean);
+}
+
+TEST(MismatchExpansion, MomentsGiveTauAndTheta0AndRaggednessIsOfTheObservedShares)
+{
+    // Bins 4 at 0 and 6 at 4 of 10 pairs: mean 2.4, variance 9.6 - 5.76 = 3.84, so theta0 =
+    // sqrt(3.84 - 2.4) = 1.2 and tau = 1.2. Shares .4 0 0 0 .6: r = .16 + .36 + .36 = .88.
+    const MismatchCounts counts = ComputeMismatchCounts(MakeData({{"ACGTAA", 3}, {"TGCAAA", 2}}));
+    const MismatchExpansionFit fit = FitSuddenExpansion(counts);
+    ASSERT_TRUE(fit.Fitted);
+    EXPECT_NEAR(fit.Theta0, 1.2, 1e-12);
+    EXPECT_NEAR(fit.Tau, 1.2, 1e-12);
+    EXPECT_NEAR(fit.Raggedness, 0.88, 1e-12);
+    ASSERT_EQ(fit.Expected.size(), 5u);
+    // F_0 = exp(-tau) / (theta0 + 1); F_1 = exp(-tau) (theta0 / (theta0+1)^2 + tau / (theta0+1)).
+    EXPECT_NEAR(fit.Expected[0], std::exp(-1.2) / 2.2, 1e-12);
+    EXPECT_NEAR(fit.Expected[1], std::exp(-1.2) * (1.2 / (2.2 * 2.2) + 1.2 / 2.2), 1e-12);
+
+    // A variance below the mean leaves no room for theta0: a Poisson distribution of mean tau.
+    MismatchCounts narrow;
+    narrow.Bins = {0, 10, 0};
+    narrow.MaxDifference = 2;
+    narrow.MaxCount = 10;
+    const MismatchExpansionFit poisson = FitSuddenExpansion(narrow);
+    EXPECT_EQ(poisson.Theta0, 0);
+    EXPECT_NEAR(poisson.Tau, 1, 1e-12);
+    EXPECT_NEAR(poisson.Expected[1], std::exp(-1.0), 1e-12);
+    EXPECT_NEAR(poisson.Raggedness, 2, 1e-12);  // 0 -> 1 -> 0 -> 0
+
+    // Without pairs nothing is fitted.
+    EXPECT_FALSE(FitSuddenExpansion(ComputeMismatchCounts(MakeData({{"AC", 1}}))).Fitted);
+}
+
+TEST(MismatchExpansion, ReadableChartTicksAtRoundStepsWithTheExpectedLine)
+{
+    struct Case { double top, step; };
+    for (const Case& c : {Case{0.66, 0.1}, Case{0.12554, 0.02}, Case{1.0, 0.1}, Case{0.031, 0.005}, Case{7, 1}})
+        EXPECT_DOUBLE_EQ(RoundAxisStep(c.top), c.step) << c.top;
+
+    const MismatchCounts counts = ComputeMismatchCounts(MakeData({{"ACGTAA", 3}, {"TGCAAA", 2}}));
+    const MismatchExpansionFit fit = FitSuddenExpansion(counts);
+    const MismatchChartGeometry g = LayoutReadableMismatchChart(counts, fit, 800, 600);
+    // The highest share is 0.6: ticks 0.1 .. 0.6, the last at the top of the scale.
+    std::vector<std::string> labels;
+    for (size_t t = 7; t < g.Texts.size() && g.Texts[t].text != "Relative frequency"; ++t)
+        labels.push_back(g.Texts[t].text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"0.1", "0.2", "0.3", "0.4", "0.5", "0.6"}));
+    EXPECT_EQ(g.Ticks.back().y1, 60);
+    EXPECT_EQ(g.Bars[4].top, 60);  // the highest bar reaches the last tick
+    // One segment between the points of k and k + 1, at the bar centres and expected heights.
+    ASSERT_EQ(g.Expected.size(), 4u);
+    EXPECT_EQ(g.Expected[0].x1, 126);
+    EXPECT_EQ(g.Expected[0].y1, 540 - static_cast<int>(std::lround(fit.Expected[0] * 480 / 0.6)));
+    EXPECT_EQ(g.Expected[3].x2, 574);
+    EXPECT_FALSE(g.ExpectedTexts.empty());
+    EXPECT_EQ(g.ExpectedTexts.back().text, "0.8800");
+    // The form's chart is left as it is.
+    EXPECT_TRUE(LayoutMismatchChart(counts, 800, 600).Expected.empty());
 }

@@ -368,3 +368,66 @@ TEST(PopulationStatistics, TranslatedFastaCountsTheConstantColumnsItsDataFileLea
     // Pairs: one-two 2, one-three 1, two-three 1: k = 4/3 over 10 sites.
     EXPECT_NEAR(*s.NucleotideDiversity, 4.0 / 30, 1e-15);
 }
+
+TEST(PopulationStatistics, TranslatedDataFileGivesFiguresPerSiteOfItsAlignment)
+{
+    // gisaid60: 1,500 columns of which the data file keeps 92. Read once as FASTA and once as
+    // the data file it was translated to, the figures are those of the 1,500 sites.
+    TempDir dir;
+    WriteFileBytes(dir.file("g.fasta"), ReadFileBytes(DataPath("modern/gisaid60.fasta")));
+    platform::Recorder recorder;
+    std::vector<std::vector<PopulationStatisticsRow>> tables;
+    for (const char* name : {"g.fasta", "g.rdf"}) {
+        SCOPED_TRACE(name);
+        Trdf_DataSet data;
+        PopulationInput read;
+        ASSERT_TRUE(ReadPopulationData(dir.file(name), data, read));
+        EXPECT_EQ(data.CharacterCount(), 92);
+        EXPECT_EQ(read.AlignmentSites, 1500);
+        PopulationOptions options;
+        options.ConstantSitesOutside = read.ConstantSitesOutside;
+        options.AlignmentSites = read.AlignmentSites;
+        options.Permutations = 0;
+        const PopulationStatistics s = ComputePopulationStatistics(data, false, nullptr, options);
+        EXPECT_EQ(s.SitesInFile, 1500);
+        EXPECT_NEAR(*s.NucleotideDiversity, 0.00566817, 1e-8);
+        tables.push_back(PopulationStatisticsRows(s));
+    }
+    EXPECT_EQ(PopulationStatisticsText(tables[0]), PopulationStatisticsText(tables[1]));
+    EXPECT_NE(PopulationStatisticsText(tables[1]).find("Per-site figures: per site of the alignment (1500 sites)\n"),
+              std::string::npos);
+
+    // After the data file lost a character, the counts no longer describe it: figures are per
+    // character, and the table says so.
+    Trdf_DataSet edited;
+    PopulationInput read;
+    ASSERT_TRUE(ReadPopulationData(dir.file("g.rdf"), edited, read));
+    edited.DeleteCharacter(92);
+    ASSERT_TRUE(edited.WriteToFile(dir.file("g.rdf"), true, true));
+    ASSERT_TRUE(ReadPopulationData(dir.file("g.rdf"), edited, read));
+    EXPECT_EQ(read.AlignmentSites, 0);
+    EXPECT_EQ(read.ConstantSitesOutside, 0);
+    const PopulationStatistics s = ComputePopulationStatistics(edited, false);
+    EXPECT_NE(PopulationStatisticsText(PopulationStatisticsRows(s)).find(
+                  "Per-site figures: per character of the data file\n"),
+              std::string::npos);
+}
+
+TEST(PopulationStatistics, ReplacingTheDataFileOfAFastaFileAsksForTheStatistics)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("a.fasta"), ">one\nACGT\n>two\nACTT\n>three\nAGGT\n");
+    WriteFileBytes(dir.file("a.rdf"), "kept");
+    platform::Recorder recorder;
+    recorder.answers = {false};
+    Trdf_DataSet data;
+    PopulationInput read;
+    EXPECT_FALSE(ReadPopulationData(dir.file("a.fasta"), data, read));
+    ASSERT_EQ(recorder.questions.size(), 1u);
+    EXPECT_EQ(recorder.questions[0].text,
+              "Warning: Translation of FASTA format into rdf format will overwrite the existing file a.rdf and any "
+              "taxon information in this file. Enter YES to continue the statistics and overwrite the file, or NO to "
+              "abort the translation and preserve the existing file (change this file name to avoid overwriting and "
+              "data loss)");
+    EXPECT_EQ(ReadFileBytes(dir.file("a.rdf")), "kept");
+}

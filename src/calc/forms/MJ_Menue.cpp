@@ -20,7 +20,7 @@ const char* const kMedianJoiningOpenFilter =
     "DNA data file (*.rdf)|*.rdf|RFLP data file (*.tor)|*.tor|Y-chromosomal data file (*.ych)|*.ych|"
     "Red. median output file (*.rmf)|*.rmf|Star contraction output file (*.sco)|*.sco|"
     "Amino acid data file (*.ami)|*.ami|Sequential Phylip file (*.phy)|*.phy|Sequential Nexus file (*.nex)|*.nex"
-    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa";
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
 
 const char* const kMedianJoiningHelpText =
     "MEDIAN-JOINING NETWORKS\r\r"

@@ -19,7 +19,7 @@
 const char* const kReducedMedianOpenFilter =
     "DNA data files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych|"
     "Star contraction output files (*.sco)|*.sco|Sequential Phylip file (*.phy)|*.phy|"
-    "Sequential Nexus file (*.nex)|*.nex|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa";
+    "Sequential Nexus file (*.nex)|*.nex|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
 
 const char* const kReducedMedianHelpText =
     "REDUCED-MEDIAN NETWORKS\r\r"

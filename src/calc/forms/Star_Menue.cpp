@@ -17,7 +17,7 @@ const char* const kStarContractionOpenFilter =
     "DNA data file (*.rdf)|*.rdf|RFLP data file (*.tor)|*.tor|Y-chromosomal data file (*.ych)|*.ych|"
     "Red. median output file (*.rmf)|*.rmf|Sequential Phylip format (*.phy)|*.phy|"
     "Sequential Nexus format (*.nex)|*.nex|Amino acid data file(*.ami)|*.ami"
-    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa";
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
 
 const char* const kStarContractionHelpText =
     "STAR CONTRACTION\r\r"

@@ -14,19 +14,24 @@
 namespace {
 const char* const kHelpText =
     "STATISTICAL PARSIMONY (TCS)\r\r"
-    "Sequences are joined in order of increasing difference, as long as the difference stays within the "
-    "connection limit: the largest number of steps for which a parsimonious connection has at least the "
-    "chosen probability (95% by default; Templeton, Crandall & Sing 1992), computed from the number of "
-    "active characters, or a number of steps you fix. A link of several steps passes through unsampled "
-    "intermediate sequences (\"mv\"), which are shared between links where their sequences agree. "
-    "Alternative connections of equal length are kept as loops. Groups of sequences further apart than "
-    "the limit stay separate networks unless you choose to connect them.\r\r"
+    "The network is that of PopART's TCS (Leigh & Bryant 2015). Groups of sequences are joined in order "
+    "of increasing difference, two groups at a time, until all are one network. Two groups are joined "
+    "where a new path best keeps the differences between their sequences; a path of several steps "
+    "passes through unsampled intermediate sequences (\"mv\"), one link per step. Every pair of "
+    "sequences at the joining difference adds its path where the network does not already join it "
+    "as closely, so that alternatives of equal length show as loops.\r\r"
+    "You can stop at the connection limit: the largest number of steps for which a parsimonious "
+    "connection has at least the chosen probability (95% by default; Templeton, Crandall & Sing 1992), "
+    "computed from the number of active characters, or a number of steps you fix. Groups further apart "
+    "then stay separate networks.\r\r"
     "Steps count characters; a character of weight 0 is left out, other weights do not count.\r\r"
     "References: Templeton AR, Crandall KA, Sing CF (1992) Genetics 132:619-633. Clement M, Posada D, "
-    "Crandall KA (2000) TCS: a computer program to estimate gene genealogies. Molecular Ecology 9:1657-1659.";
+    "Crandall KA (2000) TCS: a computer program to estimate gene genealogies. Molecular Ecology 9:1657-1659. "
+    "Leigh JW, Bryant D (2015) PopART: full-feature software for haplotype network construction. Methods in "
+    "Ecology and Evolution 6:1110-1116.";
 
-const char* const kConnectOff = "&Connect networks beyond the limit: no";
-const char* const kConnectOn = "&Connect networks beyond the limit: yes";
+const char* const kLimitOff = "&Stop at the connection limit: no";
+const char* const kLimitOn = "&Stop at the connection limit: yes";
 
 std::string LimitCaption(const TCSParameters& p)
 {
@@ -47,9 +52,9 @@ TTCS_Menue::TTCS_Menue(QSize screen)
 void TTCS_Menue::BuildParameters(QMenu* menu, QGroupBox* box)
 {
     changeLimit_ = AddMenuItem(menu, "", "ChangeLimit1", [this] { ShowParameters(); });
-    connect_ = AddMenuItem(menu, kConnectOff, "Connect1", [this] {
-        parameters_.ConnectComponents = !parameters_.ConnectComponents;
-        connect_->setText(parameters_.ConnectComponents ? kConnectOn : kConnectOff);
+    limited_ = AddMenuItem(menu, kLimitOff, "Limited1", [this] {
+        parameters_.Limited = !parameters_.Limited;
+        limited_->setText(parameters_.Limited ? kLimitOn : kLimitOff);
     });
     AddLabel(box, "Probability of parsimony (%)", 16, 30, 210);
     probabilitySpin_ = new QSpinBox(box);
@@ -81,14 +86,14 @@ void TTCS_Menue::ResetParameters()
 {
     parameters_ = TCSParameters();
     changeLimit_->setText(Latin1(LimitCaption(parameters_)));
-    connect_->setText(kConnectOff);
+    limited_->setText(kLimitOff);
 }
 
 NetworkMethodForm::Network TTCS_Menue::Calculate(Trdf_DataSet& data, const MJInput& input,
                                                  const NetworkProgressCallback& progress)
 {
     TCSResult r = CalculateStatisticalParsimony(data, parameters_, input.BinaryData, input.AminoData, progress);
-    if (r.Outcome == NetworkOutcome::Calculated && r.Components > 1)
+    if (r.Outcome == NetworkOutcome::Calculated && parameters_.Limited && r.Components > 1)
         ShowMessage("The connection limit of " + IntToStr(r.ConnectionLimit) + " steps leaves " +
                     IntToStr(r.Components) + " separate networks.");
     return {r.Outcome, std::move(r.Links), 0};

@@ -1,7 +1,7 @@
 #pragma once
 // The form "Statistical Parsimony (TCS)": opens a data file, lets the user check the weights and
-// set the connection limit (probability of parsimony or a fixed number of steps) and whether
-// networks left apart at the limit are joined, calculates the network with its intermediate
+// choose whether to stop at the connection limit (probability of parsimony or a fixed number of
+// steps) or join everything, calculates the network with its intermediate
 // sequences, offers the result file and closes itself.
 #include "calc/Statistical_parsimony.h"
 #include "calc/forms/NetworkMethodForm.h"
@@ -15,7 +15,7 @@ public:
     explicit TTCS_Menue(QSize screen = ScreenSizeForScaling());
 
     QAction* ChangeLimit1() const { return changeLimit_; }
-    QAction* Connect1() const { return connect_; }
+    QAction* Limited1() const { return limited_; }
     QSpinBox* ProbabilitySpin() const { return probabilitySpin_; }
     QSpinBox* StepsSpin() const { return stepsSpin_; }
     const TCSParameters& parameters() const { return parameters_; }
@@ -31,7 +31,7 @@ private:
 
     TCSParameters parameters_;
     QAction* changeLimit_ = nullptr;
-    QAction* connect_ = nullptr;
+    QAction* limited_ = nullptr;
     QSpinBox* probabilitySpin_ = nullptr;
     QSpinBox* stepsSpin_ = nullptr;
 };

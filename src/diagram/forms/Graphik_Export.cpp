@@ -10,6 +10,7 @@
 
 #include <exception>
 
+#include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/GraphExport.h"
@@ -17,7 +18,8 @@
 #include "platform/RunState.h"
 
 const char* const kSaveFilter =
-    "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf";
+    "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf|"
+    "Scalable vector graphics (*.svg)|*.svg|Portable network graphics (*.png)|*.png";
 
 const char* const kExportNetworkFilter = "GraphML (*.graphml)|*.graphml|GML (*.gml)|*.gml";
 
@@ -78,14 +80,26 @@ void TGraphik_Menue::SaveCommand()
             WriteBitmapFile(GetScreenShot(), fileName);
         break;
     case 3:
+    case 4:
+    case 5: {
         if (!SavedFormattedIsCurrent())
             ShowMessage(kNotSavedWarning);
-        ForceExtension("pdf", fileName);
-        if (MayWrite(*chosen, fileName))
+        const char* extension = filter == 3 ? "pdf" : filter == 4 ? "svg" : "png";
+        ForceExtension(extension, fileName);
+        if (!MayWrite(*chosen, fileName))
+            break;
+        if (filter == 3)
             SaveToPDF(fileName);
+        else
+            WriteFigure(*diagram_, Image1->image().width(), Image1->image().height(), displayOptions(), fileName,
+                        filter == 4 ? DiagramPictureFormat::Svg : DiagramPictureFormat::Png, exportSettings);
         break;
+    }
     default:
         ForceExtension("fdi", fileName);
+        // The picture's size, so that the figure is drawn again at it (also on the command line).
+        diagram_->Figure.width = Image1->image().width();
+        diagram_->Figure.height = Image1->image().height();
         // Only a diagram that was really written counts as saved for the closing question.
         if (MayWrite(*chosen, fileName) && diagram_->SaveFormatted(fileName, displayOptions())) {
             DiagramSaved = true;
@@ -148,37 +162,34 @@ void TGraphik_Menue::SaveToPDF(const std::string& fileName)
 {
     if (!diagram_)
         return;
-    DiagramDisplayOptions options = displayOptions();
-    TNetwork_Diagramm page = PdfPageDiagram(*diagram_, PdfPageWidth, PdfPageHeight, options);
-    WritePdfPage(page, options, fileName, PdfAuthor);
+    // The figure as the screen shows it, as vectors, at the chosen physical width.
+    WriteFigure(*diagram_, Image1->image().width(), Image1->image().height(), displayOptions(), fileName,
+                DiagramPictureFormat::Pdf, exportSettings, PdfAuthor);
 }
 
-void PrintImage(QPrinter& printer, const QImage& image)
+void PrintFigure(QPrinter& printer, TNetwork_Diagramm& diagram, int width, int height,
+                 const DiagramDisplayOptions& display)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowMessage("Unknown error: the printer could not be started.");
-        return;
-    }
     try {
+        // The same painting as the screen, as vectors, 50 printer units inside the page's edges
+        // and in the screen's proportions.
         const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-        painter.drawImage(QRect(QPoint(50, 50), QPoint(page.width() - 50, page.height() - 50)), image);
+        const QRect target(QPoint(50, 50), QPoint(page.width() - 50, page.height() - 50));
+        PaintFigureOn(printer, target, diagram, width, height, display);
     } catch (const std::exception& e) {
         ShowMessage(std::string("Unknown error: ") + e.what());
     }
-    painter.end();
 }
 
 void TGraphik_Menue::Print1Click()
 {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QImage shot = GetScreenShot();
     QPrintDialog dialog(printer_.get(), this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || !diagram_)
         return;
-    PrintImage(*printer_, shot);
+    PrintFigure(*printer_, *diagram_, Image1->image().width(), Image1->image().height(), displayOptions());
 }
 
 void TGraphik_Menue::Printersetup1Click()

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -18,9 +19,11 @@
 #include <exception>
 
 #include "data/NumberFormat.h"
+#include "data/TextFile.h"
 #include "data/UHelp.h"
 #include "diagram/Canvas.h"
 #include "diagram/DiagramLegend.h"
+#include "diagram/FigureColours.h"
 #include "diagram/InformationSchemes.h"
 #include "diagram/Layout.h"
 #include "diagram/LayoutSession.h"
@@ -32,8 +35,9 @@
 
 const char* const kOpenFilter =
     "MJ or RM out files (*.out)|*.out|Network diagrams (*.dia)|*.dia|Steiner (MP) output (*.sto)|*.sto|Formatted "
-    "diagrams (*.fdi)|*.fdi";
+    "diagrams (*.fdi)|*.fdi|All files (*)|*";
 const char* const kExitWithoutSavingQuestion = "Do you really want to exit without saving?";
+constexpr int kAllFilesFilter = 5;
 
 namespace {
 
@@ -131,6 +135,19 @@ void TDiagramImage::mouseReleaseEvent(QMouseEvent*) { emit mouseUp(); }
 
 void TDiagramImage::mouseDoubleClickEvent(QMouseEvent*) { emit doubleClicked(); }
 
+void TDiagramImage::wheelEvent(QWheelEvent* event)
+{
+    // Fine-grained wheels and touch pads send small angles; a step is 15 degrees.
+    wheelAngle_ += event->angleDelta().y();
+    const int steps = wheelAngle_ / 120;
+    if (steps != 0) {
+        wheelAngle_ -= steps * 120;
+        const QPoint at = event->position().toPoint();
+        emit wheelTurned(steps, at.x(), at.y());
+    }
+    event->accept();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Form creation
 
@@ -143,6 +160,10 @@ TGraphik_Menue::TGraphik_Menue(QSize screen, QWidget* parent) : QMainWindow(pare
     BuildControls(central);
     BuildMenu();
     ApplyScreenScaling(*this, QSize(kDesignWidth, kDesignHeight), screen);
+    designImage_ = Image1->size();
+    // The right column and the rows below, with a small margin.
+    rightRoom_ = Parameters->geometry().right() + 1 - Image1->width() + 4;
+    bottomRoom_ = Cursor_Box->geometry().bottom() + 1 - Image1->height() + 4;
     Image1->makeImage();
     canvas_ = std::make_unique<Canvas>(Image1->image());
     canvas_->onRefresh = [this] { Image1->repaint(); };
@@ -244,6 +265,9 @@ void TGraphik_Menue::BuildControls(QWidget* central)
     TidyButton->setToolTip("Part overlapping nodes, shorten very long links, fill the image and place labels "
                            "where they cover nothing");
     UndoButton = Button(central, "UndoButton", "Und&o", 510, 602, 88, 28);
+    UndoButton->setToolTip("Undo the last change (Ctrl+Z)");
+    RedoButton = Button(central, "RedoButton", "Redo", 792, 566, 88, 28);
+    RedoButton->setToolTip("Redo what Undo took back (Ctrl+Shift+Z, Ctrl+Y)");
     StatisticButton = Button(central, "StatisticButton", "&Statistics", 604, 602, 88, 28);
     StatisticButton->setToolTip("Show statistics (tree length etc.)");
     HelpButton = Button(central, "HelpButton", "Help", 698, 602, 88, 28);
@@ -252,10 +276,11 @@ void TGraphik_Menue::BuildControls(QWidget* central)
 
     for (QWidget* w : std::initializer_list<QWidget*>{Parameters, SteinerGroup, Cursor_Box, Zoom_Box,
                                                       EndCorrectionButton, StopButton, FinalizeButton, TidyButton,
-                                                      UndoButton,
+                                                      UndoButton, RedoButton,
                                                       StatisticButton, HelpButton, refreshButton})
         w->hide();
     UndoButton->setEnabled(false);
+    RedoButton->setEnabled(false);
 }
 
 void TGraphik_Menue::BuildMenu()
@@ -274,11 +299,41 @@ void TGraphik_Menue::BuildMenu()
     ExportNetwork1 = file->addAction("Export &network...");
     ExportNetwork1->setObjectName("ExportNetwork1");
     ExportNetwork1->setEnabled(false);
+    MapOfPlaces1 = file->addAction("&Map of places...");
+    MapOfPlaces1->setObjectName("MapOfPlaces1");
     Print1 = file->addAction("&Print");
     Print1->setObjectName("Print1");
     Print1->setEnabled(false);
     Printersetup1 = file->addAction("P&rinter setup");
     Printersetup1->setObjectName("Printersetup1");
+    // Alt+I: Alt+E stays with "&Exit".
+    QMenu* edit = menuBar()->addMenu("Ed&it");
+    edit->setObjectName("Edit1");
+    Undo1 = edit->addAction("&Undo");
+    Undo1->setObjectName("Undo1");
+    Undo1->setShortcut(QKeySequence::Undo);
+    Redo1 = edit->addAction("&Redo");
+    Redo1->setObjectName("Redo1");
+    // Ctrl+Shift+Z and Ctrl+Y both, whatever the platform's own choice is.
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addSeparator();
+    TraitColours1 = edit->addAction("Trait &colours...");
+    TraitColours1->setObjectName("TraitColours1");
+    QMenu* palettes = edit->addMenu("&Palette");
+    palettes->setObjectName("Palette1");
+    for (const std::string& name : PaletteNames()) {
+        QAction* a = palettes->addAction(QString::fromStdString(name));
+        a->setCheckable(true);
+        PaletteActions.push_back(a);
+    }
+    Legend1 = edit->addAction("&Legend...");
+    Legend1->setObjectName("Legend1");
+    PictureSize1 = edit->addAction("Picture &size...");
+    PictureSize1->setObjectName("PictureSize1");
+    for (QAction* a : {Undo1, Redo1, TraitColours1, Legend1})
+        a->setEnabled(false);
+    for (QAction* a : PaletteActions)
+        a->setEnabled(false);
     Exit1 = menuBar()->addAction("&Exit");
     Exit1->setObjectName("Exit1");
 }
@@ -289,14 +344,28 @@ void TGraphik_Menue::ConnectControls()
     connect(LoadTraits1, &QAction::triggered, this, [this] { LoadTraits1Click(); });
     connect(Save1, &QAction::triggered, this, [this] { SaveCommand(); });
     connect(ExportNetwork1, &QAction::triggered, this, [this] { ExportNetwork1Click(); });
+    connect(MapOfPlaces1, &QAction::triggered, this, [this] { MapOfPlaces1Click(); });
     connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
     connect(Printersetup1, &QAction::triggered, this, [this] { Printersetup1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(Undo1, &QAction::triggered, this, [this] { UndoButtonClick(); });
+    connect(Redo1, &QAction::triggered, this, [this] { RedoButtonClick(); });
+    connect(TraitColours1, &QAction::triggered, this, [this] { TraitColours1Click(); });
+    connect(Legend1, &QAction::triggered, this, [this] { Legend1Click(); });
+    connect(PictureSize1, &QAction::triggered, this, [this] { PictureSize1Click(); });
+    for (QAction* a : PaletteActions)
+        connect(a, &QAction::triggered, this, [this, a] { ApplyPaletteNamed(a->text().toStdString()); });
+    connect(RedoButton, &QPushButton::clicked, this, [this] { RedoButtonClick(); });
+    connect(Image1, &TDiagramImage::wheelTurned, this, [this](int steps, int x, int y) { Image1Wheel(steps, x, y); });
 
     auto redraw = [this] {
         // A control changed while a layout pass paints the image: the layout's picture stays.
-        if (!layoutRunning())
-            refreshButtonClick();
+        if (layoutRunning())
+            return;
+        // In the finished view the display is part of the figure: Undo takes a change back.
+        if (diagram_ && !Parameters->isHidden())
+            SaveUndoInformation();
+        refreshButtonClick();
     };
     for (QCheckBox* box : {NodesProportional, OnlyTorso, MutatedPositions, NodeNames, FullNames, Medianvectors})
         connect(box, &QCheckBox::clicked, this, redraw);
@@ -310,7 +379,7 @@ void TGraphik_Menue::ConnectControls()
     connect(BtnHelpNodeInfo, &QPushButton::clicked, this, [this] { ShowHelp(kNodeInfoHelp); });
     for (QPushButton* b : {BtnHelpPieChart, BtnHelpStyle, BtnHelpColour})
         connect(b, &QPushButton::clicked, this, [this] { ShowHelp(kFormatHelp); });
-    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(kNetworkHelp); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(NetworkHelp(!SteinerGroup->isHidden()).c_str()); });
 
     connect(CmbColorScheme, &QComboBox::currentIndexChanged, this, [this] {
         if (!fillingCombo_)
@@ -349,6 +418,12 @@ void TGraphik_Menue::ConnectControls()
 
 DiagramDisplayOptions TGraphik_Menue::displayOptions() const
 {
+    const DiagramDisplayOptions o = FormDisplayOptions();
+    return diagram_ ? FigureDisplayOptions(*diagram_, o) : o;
+}
+
+DiagramDisplayOptions TGraphik_Menue::FormDisplayOptions() const
+{
     DiagramDisplayOptions o;
     o.onlyTorso = OnlyTorso->isChecked();
     o.minRadius = TaxCircMinSizeSpin->value();
@@ -359,10 +434,6 @@ DiagramDisplayOptions TGraphik_Menue::displayOptions() const
     o.showNames = NodeNames->isChecked();
     o.fullNames = FullNames->isChecked();
     o.proportional = NodesProportional->isChecked();
-    if (tidied_ && diagram_) {
-        o = ReadableDisplayOptions(*diagram_, o);
-        o.breakLinksAbove = tidyBreakLinksAbove_;
-    }
     return o;
 }
 
@@ -393,19 +464,14 @@ void TGraphik_Menue::refreshButtonClick()
         else if (RadioCompleteNetwork->isChecked())
             ShowOriginalNetwork(*diagram_);
     }
+    displayShown_ = FormDisplayOptions();
     legendBox_ = LegendBox();
     try {
+        // The one painting of the figure, which the saved pictures and the printed page repeat.
         const int width = Image1->image().width(), height = Image1->image().height();
-        if (tidied_) {
-            // The command line's readable picture of the same network at this size.
-            PaintReadablePicture(*canvas_, *diagram_, width, height, displayOptions(), LegendChoice());
-            canvas_->Refresh();
-            return;
-        }
-        canvas_->SetAntialiasing(false);
-        diagram_->Draw(*canvas_, width, height, displayOptions());
-        legendBox_ = DrawFormLegend(*canvas_, *diagram_, width, height, displayOptions());
-        if (!legendBox_.empty())
+        legendBox_ = PaintFigure(*canvas_, *diagram_, width, height, displayOptions());
+        PaintNodeHighlights();
+        if (!legendBox_.empty() || diagram_->Figure.tidied || !highlightedNodes_.empty())
             canvas_->Refresh();
     } catch (const std::exception&) {
         // The image keeps what was drawn.
@@ -423,8 +489,9 @@ void TGraphik_Menue::Open1Click()
     RadioCompleteNetwork->setChecked(true);
     FileDialogRequest request;
     request.filter = kOpenFilter;
-    request.filterIndex = 3;
-    int filter = 3;
+    // The result file of the calculation just made is what one draws first.
+    request.filterIndex = 1;
+    int filter = 1;
     request.chosenFilter = &filter;
     const std::optional<std::string> chosen = AskFileName(request);
     if (!chosen)
@@ -464,6 +531,11 @@ void TGraphik_Menue::OpenChosenFile(const std::string& chosen, int filter)
     // the dialog was left at ("x.fdi" under the preset Steiner filter used to be refused).
     if (const int byName = FilterForExtension(chosen))
         filter = byName;
+    else if (filter == kAllFilesFilter) {
+        ShowMessage("The kind of the file " + FileNameOf(chosen) +
+                    " cannot be told from its name. Please choose a file ending in .out, .dia, .sto or .fdi.");
+        return;
+    }
     Initialize();
     DiagramSaved = false;
     savedFormattedText_.clear();
@@ -474,7 +546,7 @@ void TGraphik_Menue::OpenChosenFile(const std::string& chosen, int filter)
     if (!diagram_)
         diagram_ = std::make_unique<TDrawNetwork_Diagramm>();
     diagram_->Clear();
-    UndoCopy.clear();
+    ClearUndoHistory();
     switch (filter) {
     case 1:
     case 3:
@@ -531,7 +603,14 @@ void TGraphik_Menue::OpenFormatted(const std::string& fileName)
                 active = s.Name;
         FillSchemeCombo(active);
     }
+    // The view as stored: fitting the image to the window must not move the figure.
+    const int32_t cx = diagram_->ImageCenterX, cy = diagram_->ImageCenterY;
+    const DiagramFigure figure = diagram_->Figure;
     ShowFinishedView();
+    diagram_->ImageCenterX = cx;
+    diagram_->ImageCenterY = cy;
+    diagram_->Figure = figure;
+    ShowFigureAtItsSize();
     ApplyDisplayOptions(options);
     refreshButtonClick();
 }
@@ -579,15 +658,14 @@ void TGraphik_Menue::Initialize()
     ShiftStep = ShiftInterval->value();
     HelpButton->hide();
     SchemesBuilt = false;
-    schemesBeforeTraits_.reset();
     EndCorrectionButton->hide();
     StopButton->hide();
     FinalizeButton->hide();
     UndoButton->hide();
-    UndoButton->setEnabled(false);
     TidyButton->hide();
-    tidied_ = false;
-    tidyUndo_.reset();
+    RedoButton->hide();
+    ClearUndoHistory();
+    imageFitsWindow_ = false;
 }
 
 void TGraphik_Menue::ShowFinishedView()
@@ -608,13 +686,20 @@ void TGraphik_Menue::ShowFinishedView()
     Cursor_Box->show();
     EndCorrectionButton->hide();
     UndoButton->show();
-    UndoButton->setEnabled(false);
+    RedoButton->show();
+    UpdateUndoButtons();
+    TraitColours1->setEnabled(true);
+    Legend1->setEnabled(true);
+    for (QAction* a : PaletteActions)
+        a->setEnabled(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
     SetUpShortestTrees();
     Image1->setEnabled(true);
+    imageFitsWindow_ = true;
+    FitImageToWindow();
     refreshButtonClick();
     HelpButton->show();
     FinalizeButton->hide();
@@ -736,7 +821,9 @@ void TGraphik_Menue::Exit1Click() { close(); }
 
 bool TGraphik_Menue::ruecksetzen()
 {
-    if (!DiagramSaved && !AskYesNo(kExitWithoutSavingQuestion)) {
+    // A form that never showed a diagram has nothing to save.
+    const bool holdsDiagram = diagram_ && diagram_->TaxonCount() > 0;
+    if (holdsDiagram && !DiagramSaved && !AskYesNo(kExitWithoutSavingQuestion)) {
         SaveCommand();
         if (!DiagramSaved)
             return false;

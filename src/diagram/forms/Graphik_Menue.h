@@ -15,6 +15,7 @@
 
 #include "diagram/Dia_File.h"
 #include "diagram/DiagramLegend.h"
+#include "diagram/FigurePainting.h"
 #include "shell/forms/FormScaling.h"
 
 class Canvas;
@@ -27,6 +28,8 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TMapWindow;
+struct TraitTable;
 class TNetworkLayout;
 
 // The form's image: shows a QImage of its own size that the layout and the redraw paint on,
@@ -36,10 +39,12 @@ class TDiagramImage : public QWidget {
 public:
     TDiagramImage(QWidget* parent, QSize size);
     QImage& image() { return image_; }
-    // The image is fixed in size once made: the layout keeps reading its pixels.
+    // The image keeps its size while the layout runs (it reads the pixels); the finished view
+    // lets it grow with the window (TGraphik_Menue::FitImageToWindow).
     void makeImage();
 
 signals:
+    void wheelTurned(int steps, int x, int y);  // steps of 15 degrees, away from the user > 0
     void mouseDown(Qt::MouseButton button, int x, int y);
     void mouseMoved(int x, int y);
     void mouseUp();
@@ -51,9 +56,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QImage image_;
+    int wheelAngle_ = 0;
 };
 
 class TGraphik_Menue : public QMainWindow {
@@ -89,8 +96,27 @@ public:
     void Image1MouseMove(int x, int y);
     void Image1MouseUp();
     void Image1DblClick();
+    // Undo and Redo of every edit of the figure, many levels: each edit first takes a snapshot
+    // of the figure (SaveUndoInformation), Undo goes back one, Redo forward again.
     void UndoButtonClick();
+    void RedoButtonClick();
     void SaveUndoInformation();
+    size_t UndoLevels() const { return undo_.size(); }
+    size_t RedoLevels() const { return redo_.size(); }
+    // The figure's own commands: the trait groups' colours, a named palette, the legend's title
+    // and font size, the size pictures are saved at.
+    void TraitColours1Click();
+    bool ApplyPaletteNamed(const std::string& name);
+    void Legend1Click();
+    void SetLegend(const std::string& title, int fontSize);
+    void PictureSize1Click();
+    // The mouse wheel zooms about the pointer.
+    void Image1Wheel(int steps, int x, int y);
+    // The finished view's image takes the window's room (the controls keep their places at its
+    // right and bottom edges).
+    void FitImageToWindow();
+    // A reopened figure's image at the size it was saved with.
+    void ShowFigureAtItsSize();
     void FontSizeSpinChange();
     void RadioSteinerTreeClick();
     void RadioSteinerNetworkClick();
@@ -105,10 +131,17 @@ public:
     // "Tidy layout": the readable layout and labels of the command line's pictures; Undo takes
     // it back.
     void TidyButtonClick();
-    bool Tidied() const { return tidied_; }
+    bool Tidied() const { return diagram_ && diagram_->Figure.tidied; }
     void SaveCommand();
     // "Export &network...": the shown network as GraphML or GML for graph tools.
     void ExportNetwork1Click();
+    // "&Map of places...": the map of where the haplotypes were found, beside the form; a
+    // place clicked there rings its haplotypes here, a node clicked here rings its places there.
+    void MapOfPlaces1Click();
+    TMapWindow* mapWindow() const { return mapWindow_; }
+    // Rings the nodes (1-based) on the image until the next selection; empty clears.
+    void HighlightNodes(const std::vector<int>& nodes);
+    const std::vector<int>& highlightedNodes() const { return highlightedNodes_; }
     void Print1Click();
     void Printersetup1Click();
     void Exit1Click();
@@ -116,6 +149,8 @@ public:
     bool ruecksetzen();
     void SaveToPDF(const std::string& fileName);
     QImage GetScreenShot();
+    // The physical size of saved pictures (PDF, SVG, PNG) and the resolution of PNG.
+    FigureExportSettings exportSettings;
 
     // --- state, readable by tests ---
     TDrawNetwork_Diagramm* diagram() { return diagram_.get(); }
@@ -134,7 +169,9 @@ public:
     int LastMouseX = 0, LastMouseY = 0;
     double RotationAngle = 0;
     bool UndoPending = false;
-    std::vector<TaxonType> UndoCopy;
+    int DraggedName = 0;        // node whose name is being dragged
+    bool LegendDragged = false;  // the legend is being dragged
+    bool Panning = false;        // the background is being dragged
     int ShiftStep = 30;
     double ZoomStep = 1;
     int CurrentSteinerTree = 0;
@@ -183,6 +220,7 @@ public:
     QPushButton* FinalizeButton = nullptr;
     QPushButton* TidyButton = nullptr;
     QPushButton* UndoButton = nullptr;
+    QPushButton* RedoButton = nullptr;
     QPushButton* StatisticButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QPushButton* refreshButton = nullptr;
@@ -191,9 +229,16 @@ public:
     QAction* LoadTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* ExportNetwork1 = nullptr;
+    QAction* MapOfPlaces1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* Printersetup1 = nullptr;
     QAction* Exit1 = nullptr;
+    QAction* Undo1 = nullptr;  // "&Edit" menu
+    QAction* Redo1 = nullptr;
+    QAction* TraitColours1 = nullptr;
+    QAction* Legend1 = nullptr;
+    QAction* PictureSize1 = nullptr;
+    std::vector<QAction*> PaletteActions;
 
     // The taxon-information window is not shown: left clicks on nodes start moves.
     bool TaxonInformationMinimised() const;
@@ -202,6 +247,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls(QWidget* central);
@@ -210,6 +257,9 @@ private:
     void InstallLayoutHooks();
     void SetUpShortestTrees();
     void ClearRotationSelection();
+    // A drag of a name, of the legend or of the background (the view).
+    void DragFigurePart(int x, int y);
+    void SetImageSize(QSize size);
     void LeftClickOnLink(int link);
     void LeftClickOnNode(int node);
     void ShowHelp(const char* text);
@@ -230,6 +280,8 @@ private:
     void NodeRightClick(int node);
     void NameRightClick(int node);
     void ApplyDisplayOptions(const DiagramDisplayOptions& options);
+    // The display controls as they are set (displayOptions adds the figure's readable view).
+    DiagramDisplayOptions FormDisplayOptions() const;
     // Opens `chosen` with the open dialog's `filter` (1 .out, 2 .dia, 3 .sto, 4 .fdi), unless its
     // own extension names another of the four.
     void OpenChosenFile(const std::string& chosen, int filter);
@@ -239,6 +291,13 @@ private:
     // loses nothing and needs no warning.
     bool SavedFormattedIsCurrent() const;
 
+    void PaintNodeHighlights();
+    // Makes the nodes trait pies of `table` (Undo takes it back) and shows what did not match.
+    void ApplyTraitTable(const TraitTable& table);
+    // The map's colours on the network: its haplotype colours, or the pies of its group column.
+    void ColourNetworkAsMap();
+    TMapWindow* mapWindow_ = nullptr;  // a child window, made on first use
+    std::vector<int> highlightedNodes_;
     std::unique_ptr<TDrawNetwork_Diagramm> diagram_;
     std::unique_ptr<Canvas> canvas_;
     LegendBox legendBox_;
@@ -251,31 +310,48 @@ private:
     bool inMouseMove_ = false;
     bool fillingCombo_ = false;
     bool imageHintsShown_ = true;
-    // The schemes before traits were loaded, while that load is what Undo takes back.
-    std::optional<std::vector<SchemeType>> schemesBeforeTraits_;
-    // After "Tidy layout" the view paints as the command line's readable picture.
-    bool tidied_ = false;
-    int tidyBreakLinksAbove_ = 0;
-    // What "Tidy layout" changed besides the nodes, while it is what Undo takes back.
-    struct TidyUndo {
+    // One state of the figure for Undo and Redo: the diagram's elements and reference points,
+    // the figure settings and the display controls.
+    struct FigureSnapshot {
+        std::vector<TaxonType> taxa;
+        std::vector<LinkType> links;
         std::vector<HelpPointLinkType> helpPoints;
-        int32_t diagramCenterX, diagramCenterY, imageCenterX, imageCenterY;
-        bool tidied;
-        int breakLinksAbove;
+        std::vector<SchemeType> schemes;
+        int32_t diagramCenterX = 0, diagramCenterY = 0, imageCenterX = 0, imageCenterY = 0;
+        DiagramFigure figure;
+        DiagramDisplayOptions display;
+        int fontSize = 0;
     };
-    std::optional<TidyUndo> tidyUndo_;
+    FigureSnapshot TakeSnapshot() const;
+    void RestoreSnapshot(FigureSnapshot snapshot);
+    void UpdateUndoButtons();
+    // Undo and Redo: the state on top of `from` comes back, the present goes onto `to`.
+    void StepThroughHistory(std::vector<FigureSnapshot>& from, std::vector<FigureSnapshot>& to);
+    void ClearUndoHistory();
+    std::vector<FigureSnapshot> undo_, redo_;
+    // Where the pointer took hold of a dragged name or legend, from its top left corner.
+    double grabX_ = 0, grabY_ = 0;
+    int panX_ = 0, panY_ = 0;
+    bool imageFitsWindow_ = false;
+    int fontSizeShown_ = 6;
+    DiagramDisplayOptions displayShown_;  // the display controls at the last painting  // "Font size" before its latest change (the spin shows the new one)
+    QSize designImage_;           // the image's size as the form was made
+    int rightRoom_ = 0, bottomRoom_ = 0;  // what the controls beside and below it take
+    QSize shownCentral_;          // the client area when the window was first shown
 };
 
-// Prints `image` on one landscape page of `printer`, stretched to 50 printer units from the
-// edges of the page.
-void PrintImage(QPrinter& printer, const QImage& image);
+// Prints the figure as the drawing form paints it, on one landscape page of `printer`, 50
+// printer units inside the page's edges, proportions kept.
+void PrintFigure(QPrinter& printer, TNetwork_Diagramm& diagram, int width, int height,
+                 const DiagramDisplayOptions& display);
 
 // Texts of the form.
 extern const char* const kMoveLinkHelp;
 extern const char* const kMoveNodeHelp;
 extern const char* const kNodeInfoHelp;
 extern const char* const kFormatHelp;
-extern const char* const kNetworkHelp;
+// The Help button's text; its first remedy depends on whether the Shortest Trees group is shown.
+std::string NetworkHelp(bool shortestTreesShown);
 extern const char* const kExitWithoutSavingQuestion;
 extern const char* const kOpenFilter;
 extern const char* const kSaveFilter;

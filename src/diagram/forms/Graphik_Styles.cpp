@@ -36,6 +36,7 @@ void TGraphik_Menue::LinkStyleRightClick(int link)
     dialog->SetApplyAllTorsoLinks(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     const bool outside = dialog->ApplyAllLinks(), torso = dialog->ApplyAllTorsoLinks();
     diagram_->SetLinkWidth(link, outside, torso, dialog->LinkWidth());
     diagram_->SetLinkStyle(link, outside, torso, dialog->LinkStyle());
@@ -54,6 +55,7 @@ void TGraphik_Menue::MutationRightClick(int link, int mutation)
     dialog->SetApplyToAllLinks(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     const bool wholeLink = dialog->ApplyToLink(), allLinks = dialog->ApplyToAllLinks();
     diagram_->SetMutationColor(link, mutation, wholeLink, allLinks, dialog->TextColor());
     diagram_->SetMutationStyle(link, mutation, wholeLink, allLinks, dialog->TextStyle());
@@ -93,6 +95,7 @@ void TGraphik_Menue::NodeRightClick(int node)
     dialog->SetApplyAllMedians(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     DeactivateSchemes(*diagram_);
     const bool medians = dialog->ApplyAllMedians(), taxa = dialog->ApplyAllTaxa();
     diagram_->SetNodeLineWidth(node, medians, taxa, dialog->LineWidth());
@@ -122,6 +125,7 @@ void TGraphik_Menue::NameRightClick(int node)
     dialog->SetApplyToMedians(false);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    SaveUndoInformation();
     const bool medians = dialog->ApplyToMedians(), taxa = dialog->ApplyToTaxa();
     diagram_->SetNameColor(node, medians, taxa, dialog->TextColor());
     diagram_->SetNameHeight(node, medians, taxa, dialog->TextSize());
@@ -137,8 +141,8 @@ void TGraphik_Menue::CmbColorSchemeChange()
         return;
     const int index = CmbColorScheme->currentIndex();
     if (index <= 0) {
-        DeactivateSchemes(*diagram_);
         SaveUndoInformation();
+        DeactivateSchemes(*diagram_);
         refreshButtonClick();
         return;
     }
@@ -152,8 +156,8 @@ void TGraphik_Menue::CmbColorSchemeChange()
     dialog->SetSchemeLabels(scheme.Labels);
     if (dialog->exec() != QDialog::Accepted)
         return;
-    scheme.Colors = dialog->SchemeColours();
     SaveUndoInformation();
+    scheme.Colors = dialog->SchemeColours();
     DeactivateSchemes(*diagram_);
     scheme.Active = true;
     refreshButtonClick();
@@ -180,9 +184,13 @@ void TGraphik_Menue::LoadTraits1Click()
     TraitTable table;
     if (!LoadTraitsFile(*chosen, table))
         return;
+    ApplyTraitTable(table);
+}
+
+void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
+{
     ClearRotationSelection();
     SaveUndoInformation();
-    schemesBeforeTraits_ = diagram_->Schemes;
     const std::string report = TraitsReportMessage(ApplyTraits(*diagram_, table));
     SchemesBuilt = true;
     FillSchemeCombo(TraitsSchemeName);

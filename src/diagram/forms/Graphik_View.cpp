@@ -1,6 +1,7 @@
 // The drawing form's view commands: mouse (hit test, node moves, link rotation), undo, zoom,
 // navigation, font size, shortest trees, colour schemes and the help texts.
 #include "diagram/forms/Graphik_Menue.h"
+#include "diagram/forms/MapWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "diagram/InformationSchemes.h"
@@ -30,23 +33,41 @@ const char* const kNodeInfoHelp =
 const char* const kFormatHelp =
     "To format objects (e.g. to colour branches, change branch thicknesses, font style or create piechart nodes), "
     "click on the object with RIGHT mouse button. If mouse click fails, apply ZOOM and click again.\r\r"
-    "Automatic colouring of nodes and pie charts by previously entered taxon information (e.g. geography or "
-    "phenotype) is available by importing the result file or the MP result file into a separately sold add-on "
-    "program.";
+    "To colour the nodes by taxon information (e.g. geography or phenotype), load a traits table with File > Load "
+    "traits; Edit > Trait colours changes the colour of a group in every node and in the legend, and Edit > "
+    "Palette colours all groups at once. Names and the legend can be dragged with the LEFT mouse button.";
+namespace {
 const char* const kNetworkHelp =
     "If the network is clean (treelike, and without large cubes), rerun the RM- or MJ-calculation with higher "
     "settings for r (3, 4,...) or for epsilon (10, 20, ...) to explore the extent of homoplasy. \r\rOn the other "
     "hand if even at low settings of r (<=2) or epsilon (=0) the network contains high-dimensional cubes (in RM or "
     "MJ networks), or cycles larger than a square (only in MJ networks), then something is amiss (recurrent "
-    "mutations, sequence errors, or recombination). \rRemedies: \r1. Activate the Shortest Trees Network by "
-    "ticking the box below. If you have not used the MP Algorithm in the network calculation, then apply the MP "
-    "algorithm to your out-file and redraw the simplified network.\r2. If the MP network is still problematic, "
+    "mutations, sequence errors, or recombination). \rRemedies: \r1. "
+    "%REMEDY%\r2. If the MP network is still problematic, "
     "press the Statistics button to identify potentially rapidly mutating characters, and then downweight them in "
     "a new network calculation. Weights often are most effective when chosen conservatively, e.g. a known tenfold "
     "higher mutation rate for a nucleotide position could be translated into a twofold or threefold lower weight "
     "setting in the network calculation.\r3. If the network is still problematic, activate the frequency>1 option "
     "in the Calculation menu; this option will eliminate data errors by selecting all sequences confirmed at least "
     "twice.";
+}  // namespace
+
+std::string NetworkHelp(bool shortestTreesShown)
+{
+    // The first remedy names what the form shows: the Shortest Trees group is there only for
+    // an MP result, so for any other network the way to the MP calculation is named instead.
+    const std::string remedy =
+        shortestTreesShown
+            ? "Activate the Shortest Trees Network by choosing \"Network\" in the Shortest Trees group. If you have "
+              "not used the MP Algorithm in the network calculation, then apply the MP algorithm to your out-file "
+              "and redraw the simplified network."
+            : "Apply the MP algorithm to your out-file (Calculate Network > Optional Post-Processing > MP "
+              "Calculation) and draw the simplified network (the .sto file); its shortest trees are then shown "
+              "with the Shortest Trees group.";
+    std::string text = kNetworkHelp;
+    text.replace(text.find("%REMEDY%"), 8, remedy);
+    return text;
+}
 
 void TGraphik_Menue::ShowHelp(const char* text) { ShowMessage(text); }
 
@@ -107,6 +128,39 @@ void TGraphik_Menue::Image1MouseDown(Qt::MouseButton button, int x, int y)
     HitItem = hit.element;
     HitMutation = hit.mutation;
     const bool right = button == Qt::RightButton, left = button == Qt::LeftButton;
+    const bool onLegend = !legendBox_.empty() && x >= legendBox_.left && x < legendBox_.left + legendBox_.width &&
+                          y >= legendBox_.top && y < legendBox_.top + legendBox_.height;
+    if (right && onLegend && !HitIsNode && !HitIsName && !HitIsMutation) {
+        // The legend's own style: its title, font size and place.
+        ClearRotationSelection();
+        Legend1Click();
+        return;
+    }
+    if (left && TaxonInformationMinimised() && !HitIsNode && !HitIsMutation) {
+        const LegendBox& box = legendBox_;
+        if (onLegend) {
+            // The legend lies over the picture: it is taken first.
+            ClearRotationSelection();
+            LegendDragged = true;
+            grabX_ = x - box.left;
+            grabY_ = y - box.top;
+            return;
+        }
+        if (HitIsName) {
+            ClearRotationSelection();
+            const TaxonType& t = diagram_->Taxon(HitItem);
+            DraggedName = HitItem;
+            grabX_ = x - (t.NameRect.x1 + diagram_->ImageCenterX - diagram_->DiagramCenterX);
+            grabY_ = y - (t.NameRect.y1 + diagram_->ImageCenterY - diagram_->DiagramCenterY);
+            return;
+        }
+        if (!HitIsLink) {
+            // The background: the whole picture follows the mouse.
+            Panning = true;
+            panX_ = x;
+            panY_ = y;
+        }
+    }
     if (right && HitIsLink) {
         ClearRotationSelection();
         LinkStyleRightClick(HitItem);
@@ -151,6 +205,8 @@ void TGraphik_Menue::LeftClickOnLink(int link)
 
 void TGraphik_Menue::LeftClickOnNode(int node)
 {
+    if (mapWindow_ && mapWindow_->isVisible() && mapWindow_->diagramFile() == DiagramFileName)
+        mapWindow_->ShowPlacesOfNode(node);
     if (RotationLink == 0) {
         MovedNode = node;
         return;
@@ -200,12 +256,61 @@ void TGraphik_Menue::Image1MouseMove(int x, int y)
                 SaveUndoInformation();
                 UndoPending = false;
             }
-            node.X = x - ox;
-            node.Y = y - oy;
+            TaxonType& moved = diagram_->Taxon(MovedNode);
+            moved.X = x - ox;
+            moved.Y = y - oy;
+            // Placed by the user: the tidy layout leaves it there.
+            moved.Pinned = true;
             refreshButtonClick();
         }
     }
+    if (DraggedName != 0 || LegendDragged || Panning)
+        DragFigurePart(x, y);
     inMouseMove_ = false;
+}
+
+void TGraphik_Menue::DragFigurePart(int x, int y)
+{
+    const double ox = diagram_->ImageCenterX - diagram_->DiagramCenterX;
+    const double oy = diagram_->ImageCenterY - diagram_->DiagramCenterY;
+    auto snapshotOnce = [this] {
+        if (UndoPending) {
+            SaveUndoInformation();
+            UndoPending = false;
+        }
+    };
+    if (DraggedName != 0 && DraggedName <= diagram_->TaxonCount()) {
+        TaxonType& t = diagram_->Taxon(DraggedName);
+        // The name stays whole inside the picture, where it is painted.
+        const double w = t.NameRect.x2 - t.NameRect.x1, h = t.NameRect.y2 - t.NameRect.y1;
+        const double left = std::clamp(x - grabX_, 0.0, std::max(0.0, Image1->image().width() - w - 1)) - ox;
+        const double top = std::clamp(y - grabY_, 0.0, std::max(0.0, Image1->image().height() - h - 1)) - oy;
+        if (std::abs(left - t.NameRect.x1) < 1 && std::abs(top - t.NameRect.y1) < 1)
+            return;
+        snapshotOnce();
+        t.NamePlaced = true;
+        t.NameOffsetX = left - t.X;
+        t.NameOffsetY = top - t.Y;
+        refreshButtonClick();
+    } else if (LegendDragged) {
+        const int left = static_cast<int>(std::lround(x - grabX_)), top = static_cast<int>(std::lround(y - grabY_));
+        if (diagram_->Figure.legendPlaced && left == diagram_->Figure.legendLeft && top == diagram_->Figure.legendTop)
+            return;
+        if (!diagram_->Figure.legendPlaced && left == legendBox_.left && top == legendBox_.top)
+            return;
+        snapshotOnce();
+        diagram_->Figure.legendPlaced = true;
+        diagram_->Figure.legendLeft = left;
+        diagram_->Figure.legendTop = top;
+        refreshButtonClick();
+    } else if (Panning && (std::abs(x - panX_) > 2 || std::abs(y - panY_) > 2)) {
+        // Moving the view is no edit of the figure, as the navigation buttons are not.
+        diagram_->ImageCenterX += x - panX_;
+        diagram_->ImageCenterY += y - panY_;
+        panX_ = x;
+        panY_ = y;
+        refreshButtonClick();
+    }
 }
 
 void TGraphik_Menue::Image1MouseUp()
@@ -213,47 +318,14 @@ void TGraphik_Menue::Image1MouseUp()
     DraggedNode = 0;
     FixedNode = 0;
     MovedNode = 0;
+    DraggedName = 0;
+    LegendDragged = false;
+    Panning = false;
     UndoPending = true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Undo
-
-void TGraphik_Menue::SaveUndoInformation()
-{
-    if (!diagram_)
-        return;
-    UndoCopy = diagram_->Taxa;
-    schemesBeforeTraits_.reset();
-    tidyUndo_.reset();
-    UndoButton->show();
-    UndoButton->setEnabled(true);
-}
-
-void TGraphik_Menue::UndoButtonClick()
-{
-    if (!diagram_ || layoutRunning() || UndoCopy.size() != diagram_->Taxa.size())
-        return;
-    diagram_->Taxa = UndoCopy;
-    if (tidyUndo_) {
-        diagram_->HelpPointLinks = std::move(tidyUndo_->helpPoints);
-        diagram_->DiagramCenterX = tidyUndo_->diagramCenterX;
-        diagram_->DiagramCenterY = tidyUndo_->diagramCenterY;
-        diagram_->ImageCenterX = tidyUndo_->imageCenterX;
-        diagram_->ImageCenterY = tidyUndo_->imageCenterY;
-        tidied_ = tidyUndo_->tidied;
-        tidyBreakLinksAbove_ = tidyUndo_->breakLinksAbove;
-        tidyUndo_.reset();
-    }
-    if (schemesBeforeTraits_) {
-        diagram_->Schemes = std::move(*schemesBeforeTraits_);
-        schemesBeforeTraits_.reset();
-        FillSchemeCombo("None");
-    }
-    DeactivateSchemes(*diagram_);
-    UndoButton->setEnabled(false);
-    refreshButtonClick();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Font size
@@ -261,8 +333,13 @@ void TGraphik_Menue::UndoButtonClick()
 void TGraphik_Menue::FontSizeSpinChange()
 {
     const int size = FontSizeSpin->value();
-    if (size <= 0 || !diagram_ || layoutRunning())
+    if (size <= 0 || !diagram_ || layoutRunning()) {
+        fontSizeShown_ = size;
         return;
+    }
+    // The snapshot holds the size shown before this change.
+    SaveUndoInformation();
+    fontSizeShown_ = size;
     diagram_->SetNameHeight(0, true, true, size);
     diagram_->SetAllMutationHeights(size);
     refreshButtonClick();
@@ -322,18 +399,21 @@ void TGraphik_Menue::TidyButtonClick()
         return;
     ClearRotationSelection();
     SaveUndoInformation();
-    tidyUndo_ = TidyUndo{diagram_->HelpPointLinks,
-                         diagram_->DiagramCenterX,
-                         diagram_->DiagramCenterY,
-                         diagram_->ImageCenterX,
-                         diagram_->ImageCenterY,
-                         tidied_,
-                         tidyBreakLinksAbove_};
-    tidied_ = true;
-    tidyBreakLinksAbove_ = 0;
+    // The nodes the user placed by hand stay; the layout arranges the others around them.
+    std::vector<int> pinned;
+    for (int i = 1; i <= diagram_->TaxonCount(); ++i)
+        if (diagram_->Taxon(i).Pinned)
+            pinned.push_back(i);
+    diagram_->Figure.tidied = true;
+    diagram_->Figure.breakLinksAbove = 0;
     DiagramDisplayOptions display = displayOptions();
-    TidyForPicture(*diagram_, Image1->image().width(), Image1->image().height(), display, LegendChoice());
-    tidyBreakLinksAbove_ = display.breakLinksAbove;
+    // Room for the legend as it will be drawn, with its title and type size.
+    LegendChoice legend;
+    legend.title = diagram_->Figure.legendTitle;
+    if (diagram_->Figure.legendFontSize > 0)
+        legend.scale = diagram_->Figure.legendFontSize / 8.0;
+    TidyForPicture(*diagram_, Image1->image().width(), Image1->image().height(), display, legend, pinned);
+    diagram_->Figure.breakLinksAbove = display.breakLinksAbove;
     DiagramSaved = false;
     refreshButtonClick();
 }

@@ -394,6 +394,7 @@ void DataEditorForm::DataSetToGrid()
     const int taxa = session_->HasData() ? session_->TaxonCount() : 0;
     const int characters = session_->HasData() ? session_->CharacterCount() : 0;
     FitCharacterColumns(characters);
+    FitNamesColumn(taxa);
     vBar_->setRange(1, std::max(1, taxa));
     hBar_->setRange(1, std::max(1, characters));
     row_ = std::clamp(row_, 1, std::max(1, taxa));
@@ -426,6 +427,26 @@ void DataEditorForm::FitCharacterColumns(int characters)
                 header->resizeSection(c, width);
         }
     }
+}
+
+void DataEditorForm::FitNamesColumn(int taxa)
+{
+    // Taxon names hold 15 characters; the designed 132 pixels cut "EPI_ISL_6128775" to
+    // "EPI_ISL_6128...". The column grows to the widest name, and the fixed first cells of the
+    // characters and weights grids with it, so that the states stay in line with their names.
+    EditorGridView* names = grid(EditorGrid::TaxonNames);
+    const QFontMetrics metrics(names->font());
+    const int margins = 2 * (names->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, names) + 1) + 2;
+    int widest = metrics.horizontalAdvance(texts_.taxonHeader);
+    for (int t = 1; t <= taxa; ++t)
+        widest = std::max(widest, metrics.horizontalAdvance(latin1(session_->TaxonName(t))));
+    const int width = std::max(kNamesWidth, widest + margins + 2);
+    if (names->width() == width)
+        return;
+    names->horizontalHeader()->resizeSection(0, width - 2);
+    names->setFixedWidth(width);
+    for (EditorGrid g : {EditorGrid::CharacterNames, EditorGrid::Weights})
+        grid(g)->verticalHeader()->setFixedWidth(width);
 }
 
 void DataEditorForm::selectCell(int taxon, int character)
@@ -656,7 +677,8 @@ void DataEditorForm::SaveClick()
 void DataEditorForm::ExitClick()
 {
     applyPendingEdits();
-    if (session_->Saved()) {
+    // A file opened and left unchanged is as complete as one just saved.
+    if (session_->UpToDate()) {
         ShowMessage("File completed. You may proceed to the Calculation menu.");
     } else if (!AskOkCancel(kNotSavedWarning, "Warning")) {
         return;

@@ -111,6 +111,7 @@ private:
     // Refreshes every grid from the data set, keeping the selection and the scroll position.
     void DataSetToGrid();
     void FitCharacterColumns(int characters);
+    void FitNamesColumn(int taxa);
     void GridSelected(EditorGrid g, const QModelIndex& current);
     void ScrollTaxa(int first);       // 1-based top taxon
     void ScrollCharacters(int first); // 1-based first character

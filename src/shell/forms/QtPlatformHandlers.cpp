@@ -2,9 +2,13 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -78,6 +82,23 @@ bool AskQtOkCancel(const std::string& text, const std::string& caption)
     return box.exec() == QMessageBox::Ok;
 }
 
+}  // namespace
+
+void FitFileDialogColumns(QFileDialog& dialog)
+{
+    dialog.resize(std::max(dialog.width(), 900), std::max(dialog.height(), 540));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;  // a dialog of the desktop, which lays itself out
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+namespace {
+
 std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
 {
     QString caption = QString::fromLatin1(request.caption.c_str());
@@ -91,6 +112,7 @@ std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    FitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     if (request.chosenFilter) {

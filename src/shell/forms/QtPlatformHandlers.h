@@ -15,6 +15,12 @@ QString MessageTextForDisplay(const std::string& text);
 // A description that already ends in its own pattern list "(*.ext)" is not given a second one.
 QString FileFilterForQt(const std::string& filter);
 
+class QFileDialog;
+// The file dialogs' detail view: the size, type and date columns as wide as their texts (at
+// Qt's default widths "620 KiB" showed as "620...KiB"), the name column taking the rest of a
+// dialog wide enough for names of database records.
+void FitFileDialogColumns(QFileDialog& dialog);
+
 // Caption of message boxes shown without one of their own: the application title.
 QString MessageCaption();
 // Caption of Yes/No boxes asked without a caption of their own.

@@ -22,6 +22,7 @@ ToolFormPlacement PlacementFor(ToolFormKind kind)
         break;
     case ToolFormKind::MismatchDistribution:
     case ToolFormKind::PopulationStatistics:
+    case ToolFormKind::SamplingMap:
         p.state = ToolWindowState::MaximisedAfterShow;
         break;
     }

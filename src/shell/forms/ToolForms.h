@@ -22,8 +22,9 @@ enum class ToolFormKind {
     MinimumSpanningNetwork,
     StatisticalParsimony,
     PopulationStatistics,
+    SamplingMap,
 };
-constexpr int kToolFormKindCount = 10;
+constexpr int kToolFormKindCount = 11;
 
 // When the tool form's window state is set relative to showing it.
 enum class ToolWindowState { Normal, MaximisedBeforeShow, MaximisedAfterShow };

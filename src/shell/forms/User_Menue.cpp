@@ -254,6 +254,7 @@ void TUser_Menue::BuildMenu()
          QKeySequence("Ctrl+M"));
     item(MainMenuItem::PopulationStatistics, tools->addAction("&Population Statistics"), "PopulationStatistics1",
          QKeySequence());
+    item(MainMenuItem::SamplingMap, tools->addAction("Map of Sampling P&laces"), "SamplingMap1", QKeySequence());
 
     QMenu* about = bar->addMenu("&About");
     about->setObjectName("About1");
@@ -278,6 +279,7 @@ void TUser_Menue::BuildMenu()
         {MainMenuItem::ForwardSimulation, ToolFormKind::ForwardSimulation},
         {MainMenuItem::MismatchDistribution, ToolFormKind::MismatchDistribution},
         {MainMenuItem::PopulationStatistics, ToolFormKind::PopulationStatistics},
+        {MainMenuItem::SamplingMap, ToolFormKind::SamplingMap},
     };
     for (const auto& [menu, kind] : toolItems) {
         QAction* action = menuItem(menu);

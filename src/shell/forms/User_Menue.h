@@ -38,8 +38,9 @@ enum class MainMenuItem {
     Exit,
     MinimumSpanningNetwork,
     StatisticalParsimony,
+    SamplingMap,
 };
-constexpr int kMainMenuItemCount = 19;
+constexpr int kMainMenuItemCount = 20;
 
 // Texts of the main form.
 extern const char* const kProgramVersion;    // "4.5.1.6"

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,7 +24,7 @@ constexpr int kPictureHeight = 601;
 constexpr int kMeanStripHeight = 40;
 const char* const kOpenFilter =
     "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
-    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami";
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami|All files (*)|*";
 
 }  // namespace
 
@@ -69,7 +70,13 @@ TMismatch_Menue::TMismatch_Menue(QSize screen, QWidget* parent) : QMainWindow(pa
     SaveButton = new QPushButton("Save", central);
     SaveButton->setGeometry(880, 120, 100, 30);
     RefreshButton = new QPushButton("RefreshButton", central);
-    RefreshButton->setGeometry(880, 160, 100, 30);
+    RefreshButton->setGeometry(880, 210, 100, 30);
+    ExpectedBox = new QCheckBox("Expected\n(expansion)", central);
+    ExpectedBox->setGeometry(880, 160, 130, 40);
+    connect(ExpectedBox, &QCheckBox::toggled, this, [this] {
+        if (chart_)
+            drawChart();
+    });
     connect(NextButton, &QPushButton::clicked, this, &TMismatch_Menue::NextButtonClick);
     connect(PrintButton, &QPushButton::clicked, this, &TMismatch_Menue::PrintButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &TMismatch_Menue::SaveButtonClick);
@@ -77,11 +84,11 @@ TMismatch_Menue::TMismatch_Menue(QSize screen, QWidget* parent) : QMainWindow(pa
     const std::pair<QWidget*, const char*> names[] = {
         {picture_, "Picture"},         {ActiveList, "ActiveList"},
         {InactiveList, "InactiveList"}, {NextButton, "NextButton"},    {PrintButton, "PrintButton"},
-        {SaveButton, "SaveButton"},     {RefreshButton, "RefreshButton"}};
+        {SaveButton, "SaveButton"},     {RefreshButton, "RefreshButton"}, {ExpectedBox, "ExpectedBox"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(name);
     for (QWidget* w : std::initializer_list<QWidget*>{heading_, activeLabel_, inactiveLabel_, ActiveList, InactiveList,
-                                                      NextButton, PrintButton, SaveButton, RefreshButton})
+                                                      NextButton, PrintButton, SaveButton, RefreshButton, ExpectedBox})
         w->hide();
 
     ApplyScreenScaling(*this, QSize(1024, 768), screen);
@@ -216,7 +223,7 @@ void TMismatch_Menue::NextButtonClick()
     ActiveList->clear();
     InactiveList->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{heading_, activeLabel_, inactiveLabel_, ActiveList, InactiveList,
-                                                      NextButton, PrintButton, SaveButton})
+                                                      NextButton, PrintButton, SaveButton, ExpectedBox})
         w->hide();
     const bool hasTaxa = data_ && data_->SequenceCount() > 0;
     selectionMenu_->menuAction()->setEnabled(hasTaxa);
@@ -242,6 +249,7 @@ void TMismatch_Menue::Mismatch1Click()
     NextButton->show();
     PrintButton->show();
     SaveButton->show();
+    ExpectedBox->show();
     selectionMenu_->menuAction()->setEnabled(false);
     fileMenu_->menuAction()->setEnabled(false);
     mismatch_->setEnabled(false);
@@ -269,7 +277,9 @@ void TMismatch_Menue::RefreshButtonClick()
 
 void TMismatch_Menue::drawChart()
 {
-    chart_ = LayoutMismatchChart(*counts_, ChartBaseWidth, ChartBaseHeight);
+    chart_ = ExpectedBox->isChecked()
+                 ? LayoutReadableMismatchChart(*counts_, FitSuddenExpansion(*counts_), ChartBaseWidth, ChartBaseHeight)
+                 : LayoutMismatchChart(*counts_, ChartBaseWidth, ChartBaseHeight);
     picture_->image().fill(Qt::white);
     {
         QPainter painter(&picture_->image());

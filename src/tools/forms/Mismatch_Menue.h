@@ -21,6 +21,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QCheckBox;
 class QPushButton;
 
 class TMismatch_Menue : public QMainWindow {
@@ -91,4 +92,7 @@ private:
     QPushButton* PrintButton = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* RefreshButton = nullptr;
+    // Off: the chart as designed. On: round scale steps and the distribution expected after a
+    // sudden expansion with the raggedness index, as a figure reports them.
+    QCheckBox* ExpectedBox = nullptr;
 };

@@ -21,7 +21,7 @@ namespace {
 const char* const kDataFilter =
     "DNA data Files (*.rdf)|*.rdf|Amino acid data files (*.ami)|*.ami"
     "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Phylip files (*.phy)|*.phy|Nexus files (*.nex)|*.nex"
-    "|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych";
+    "|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych|All files (*)|*";
 const char* const kTraitsFilter = "Traits tables (*.csv *.tsv *.txt)|*.csv;*.tsv;*.txt|NEXUS traits (*.nex)|*.nex";
 
 // The file name without its directory, for the labels.
@@ -176,6 +176,7 @@ void TPopulationStatistics_Menue::CalculateClick()
     options.Permutations = permutations_->value();
     options.Seed = static_cast<uint64_t>(seed_->value());
     options.ConstantSitesOutside = input_.ConstantSitesOutside;
+    options.AlignmentSites = input_.AlignmentSites;
     PopulationGroups groups;
     if (hasTraits_) {
         groups = GroupsFromTraits(*data_, ReadOriginalNames(input_.DataFileName), traits_);

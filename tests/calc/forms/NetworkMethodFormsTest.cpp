@@ -1,6 +1,9 @@
 // The minimum-spanning-network and statistical-parsimony forms driven as a user drives them:
 // their result files equal the command line's, and closing them mid-calculation writes nothing.
+#include "calc/forms/MJ_Menue.h"
 #include "calc/forms/MSN_Menue.h"
+#include "calc/forms/RM_Menue.h"
+#include "calc/forms/Star_Menue.h"
 #include "calc/forms/TCS_Menue.h"
 #include "calc/forms/FormTestSupport.h"
 #include "calc/ResultFile.h"
@@ -44,7 +47,7 @@ TEST(NetworkMethodForms, CalculateAndSaveWhatTheCommandLineWrites)
              EXPECT_EQ(msn.ChangeEpsilon1()->text(), "Change E&psilon (currently  10)");
          },
          "msn --epsilon 10"},
-        {"tcs 90% connected", [] { return new TTCS_Menue(QSize(1024, 768)); },
+        {"tcs 90% limit", [] { return new TTCS_Menue(QSize(1024, 768)); },
          [](NetworkMethodForm& f) {
              auto& tcs = static_cast<TTCS_Menue&>(f);
              EXPECT_EQ(tcs.ChangeLimit1()->text(), "Change connection &limit (currently 95%)");
@@ -52,10 +55,11 @@ TEST(NetworkMethodForms, CalculateAndSaveWhatTheCommandLineWrites)
              tcs.ProbabilitySpin()->setValue(90);
              tcs.Param_ok_button()->click();
              EXPECT_EQ(tcs.ChangeLimit1()->text(), "Change connection &limit (currently 90%)");
-             tcs.Connect1()->trigger();
-             EXPECT_EQ(tcs.Connect1()->text(), "&Connect networks beyond the limit: yes");
+             EXPECT_EQ(tcs.Limited1()->text(), "&Stop at the connection limit: no");
+             tcs.Limited1()->trigger();
+             EXPECT_EQ(tcs.Limited1()->text(), "&Stop at the connection limit: yes");
          },
-         "tcs --probability 0.9 --connect"},
+         "tcs --probability 0.9"},
         {"tcs 5 steps", [] { return new TTCS_Menue(QSize(1024, 768)); },
          [](NetworkMethodForm& f) {
              auto& tcs = static_cast<TTCS_Menue&>(f);
@@ -63,8 +67,10 @@ TEST(NetworkMethodForms, CalculateAndSaveWhatTheCommandLineWrites)
              tcs.StepsSpin()->setValue(5);
              tcs.Param_ok_button()->click();
              EXPECT_EQ(tcs.ChangeLimit1()->text(), "Change connection &limit (currently 5 steps)");
+             tcs.Limited1()->trigger();
          },
          "tcs --steps 5"},
+        {"tcs joined", [] { return new TTCS_Menue(QSize(1024, 768)); }, [](NetworkMethodForm&) {}, "tcs"},
     };
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name);
@@ -123,5 +129,17 @@ TEST(NetworkMethodForms, ClosingDuringTheCalculationStopsItWithoutAFile)
         ProcessDeferredDeletes();
         EXPECT_TRUE(form.isNull());
         EXPECT_FALSE(std::filesystem::exists(dir.file("never.out")));
+    }
+}
+
+TEST(CalculationOpenDialogs, OfferFastaAndAllFilesAfterTheirOwnKinds)
+{
+    // The first entry stays the dialog's default; FASTA and any file can be chosen too.
+    for (const char* filter : {kMedianJoiningOpenFilter, kReducedMedianOpenFilter, kStarContractionOpenFilter}) {
+        const std::string f = filter;
+        SCOPED_TRACE(f);
+        EXPECT_EQ(f.rfind("DNA data file", 0), 0u);
+        EXPECT_NE(f.find("|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|"), std::string::npos);
+        EXPECT_EQ(f.substr(f.size() - 16), "|All files (*)|*");
     }
 }

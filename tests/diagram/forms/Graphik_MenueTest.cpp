@@ -65,13 +65,15 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     EXPECT_FALSE(g.Save1->isEnabled());
     EXPECT_FALSE(g.Print1->isEnabled());
     const QList<QAction*> top = g.menuBar()->actions();
-    ASSERT_EQ(top.size(), 2);
+    ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0]->text(), "&File");
-    EXPECT_EQ(top[1]->text(), "&Exit");
+    EXPECT_EQ(top[1]->text(), "Ed&it");
+    EXPECT_EQ(top[2]->text(), "&Exit");
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "Export &network...", "&Print", "P&rinter setup"}));
+    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "Export &network...", "&Map of places...", "&Print",
+                           "P&rinter setup"}));
     EXPECT_FALSE(g.LoadTraits1->isEnabled());
     // Buttons that need a diagram do nothing without one.
     g.Zoom_groesserClick();
@@ -82,7 +84,7 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     EXPECT_EQ(g.diagram(), nullptr);
 }
 
-TEST(DrawingForm, OpenDialogOffersFourKindsAndCancelChangesNothing)
+TEST(DrawingForm, OpenDialogStartsOnResultFilesOffersAllFilesAndCancelChangesNothing)
 {
     DrawingForm f;
     f.Script(std::nullopt);
@@ -90,9 +92,51 @@ TEST(DrawingForm, OpenDialogOffersFourKindsAndCancelChangesNothing)
     ASSERT_EQ(f.recorder.dialogs.size(), 1u);
     EXPECT_EQ(f.recorder.dialogs[0].filter,
               "MJ or RM out files (*.out)|*.out|Network diagrams (*.dia)|*.dia|Steiner (MP) output (*.sto)|*.sto|"
-              "Formatted diagrams (*.fdi)|*.fdi");
-    EXPECT_EQ(f.recorder.dialogs[0].filterIndex, 3);
+              "Formatted diagrams (*.fdi)|*.fdi|All files (*)|*");
+    EXPECT_EQ(f.recorder.dialogs[0].filterIndex, 1);
     EXPECT_EQ(f.form->diagram(), nullptr);
+
+    // Under "All files" a name without a known extension is refused with a message; nothing is read.
+    TempDir dir;
+    WriteFileBytes(dir.file("network.txt"), ReadFileBytes(Net()));
+    DrawingForm g;
+    g.Open(dir.file("network.txt"), 5);
+    EXPECT_EQ(g.recorder.lastMessage(), "The kind of the file network.txt cannot be told from its name. Please "
+                                        "choose a file ending in .out, .dia, .sto or .fdi.");
+    EXPECT_TRUE(g.form->diagram() == nullptr || g.form->diagram()->TaxonCount() == 0);
+}
+
+TEST(DrawingForm, EmptyFormClosesWithoutAskingAndHelpNamesWhatTheFormShows)
+{
+    {
+        DrawingForm f;
+        EXPECT_TRUE(f.form->ruecksetzen());
+        EXPECT_TRUE(f.recorder.questions.empty());
+        EXPECT_TRUE(f.recorder.dialogs.empty());
+    }
+    // A result file without MP results has no Shortest Trees group: the help names the MP
+    // calculation, not a box that is not there.
+    DrawingForm f;
+    f.OpenFinished(Net(), 1);
+    ASSERT_TRUE(Hidden(f.form->SteinerGroup));
+    f.recorder.messages.clear();
+    f.form->HelpButton->click();
+    ASSERT_EQ(f.recorder.messages.size(), 1u);
+    const std::string help = f.recorder.messages[0];
+    EXPECT_EQ(help.find("box below"), std::string::npos);
+    EXPECT_NE(help.find("\r1. Apply the MP algorithm to your out-file (Calculate Network > Optional Post-Processing > "
+                        "MP Calculation)"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(NetworkHelp(true).find("\r1. Activate the Shortest Trees Network by choosing \"Network\" in the "
+                                     "Shortest Trees group."),
+              std::string::npos);
+    // With a diagram not saved the question stands.
+    f.recorder.questions.clear();
+    f.Answer(true);
+    EXPECT_TRUE(f.form->ruecksetzen());
+    ASSERT_EQ(f.recorder.questions.size(), 1u);
+    EXPECT_EQ(f.recorder.questions[0].text, "Do you really want to exit without saving?");
 }
 
 TEST(DrawingForm, ResultFileRunsThroughTheLayoutStatesToTheFinishedView)
@@ -535,7 +579,8 @@ TEST(DrawingForm, SavedFormattedDiagramReopensAsTheSamePicture)
         f.Script(dir.file("net"), 1);
         g.SaveCommand();
         ASSERT_EQ(f.recorder.dialogs.back().filter,
-                  "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf");
+                  "Formatted network diagrams (*.fdi)|*.fdi|Bitmap (*.bmp)|*.bmp|Portable document format (*.pdf)|*.pdf|"
+                  "Scalable vector graphics (*.svg)|*.svg|Portable network graphics (*.png)|*.png");
         EXPECT_EQ(f.recorder.dialogs.back().initialName, Net().substr(0, Net().size() - 3) + "fdi");
         EXPECT_TRUE(g.DiagramSaved);
         fdi = dir.file("net.fdi");
@@ -605,7 +650,8 @@ TEST(DrawingForm, BitmapAndPdfExports)
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     const CommandResult meta = RunCommand("pdfinfo -meta " + dir.file("page.pdf"));
     EXPECT_NE(meta.out.find("Calbrook technologies ltd."), std::string::npos) << meta.out;
-    EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;  // A4 landscape
+    // One page of the figure's width (170 mm = 481.9 pt) in the image's proportions.
+    EXPECT_NE(info.out.find("482 x 343 pts"), std::string::npos) << info.out;
     // The on-screen diagram is not changed by the export.
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(f.d().Taxa[i].X, before[i].X);
@@ -821,7 +867,7 @@ TEST(DrawingForm, DoubleClickShowsTaxonInformationAndStatisticsDisableTheForm)
     EXPECT_TRUE(g.isEnabled());
 }
 
-TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
+TEST(DrawingForm, PrintsTheFigureOnALandscapePage)
 {
     TempDir dir;
     DrawingForm f;
@@ -830,11 +876,15 @@ TEST(DrawingForm, PrintsTheScreenImageOnALandscapePage)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(dir.file("print.pdf")));
-    PrintImage(printer, g.GetScreenShot());
+    PrintFigure(printer, f.d(), f.image().width(), f.image().height(), g.displayOptions());
     const CommandResult info = RunCommand("pdfinfo " + dir.file("print.pdf"));
     ASSERT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("842 x 595"), std::string::npos) << info.out;
+    // The painting itself, as vectors and text, not a picture of the screen.
+    EXPECT_NE(RunCommand("pdftotext " + dir.file("print.pdf") + " -").out.find("Narvik"), std::string::npos);
+    const CommandResult images = RunCommand("pdfimages -list " + dir.file("print.pdf"));
+    EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
 
     // The printer set-up dialog confirmed says so; cancelled it says nothing.
     {
@@ -888,6 +938,7 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     ASSERT_EQ(f.recorder.messages.size(), 1u);
     EXPECT_NE(f.recorder.messages[0].find("not in the diagram: Visby."), std::string::npos);
     EXPECT_TRUE(g.UndoButton->isEnabled());
+    const size_t levelsWithTraits = g.UndoLevels();
     // The legend's swatches of both groups are in the picture.
     std::map<TColor, int> colours;
     for (int y = 0; y < f.image().height(); ++y)
@@ -910,7 +961,10 @@ TEST(DrawingForm, LoadTraitsMakesPiesWithALegendThatUndoTakesBack)
     g.NodesProportional->click();
     EXPECT_EQ(g.legendBox().height, traitsOnly.height);
 
-    g.UndoButtonClick();
+    // The display changes since are undone first, then the traits.
+    const size_t changesSince = g.UndoLevels() - levelsWithTraits;
+    for (size_t k = 0; k <= changesSince; ++k)
+        g.UndoButtonClick();
     EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
     EXPECT_EQ(f.d().Taxon(oslo).Pies[0].Color, before[0].Color);
     EXPECT_EQ(TraitsScheme(f.d()), nullptr);

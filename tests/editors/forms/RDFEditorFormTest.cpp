@@ -470,3 +470,33 @@ TEST_F(RdfEditorForm, CharacterColumnsFitTheirNamesAndNoGreyBandAboveTheStates)
     const QImage band = panel->grab().toImage();
     EXPECT_EQ(QColor(band.pixel(band.width() / 2, 10)), QColor(0, 255, 255));
 }
+
+TEST_F(RdfEditorForm, OpenedFileLeftUnchangedExitsWithoutWarningAndShowsWholeNames)
+{
+    platform::Recorder recorder;
+    TempDir dir;
+    // Names of 15 characters, as a translated alignment of database records writes them.
+    WriteFileBytes(dir.file("g.rdf"), "  ;1.0\r\n13;\r\n10;\r\n>EPI_ISL_6128775;1;;;;;;;\r\nA\r\n"
+                                      ">WWWWWWWWWWWWWWW;1;;;;;;;\r\nG\r\n>EPI_ISL_1;1;;;;;;;\r\nT\r\n");
+    recorder.fileNames = {dir.file("g.rdf")};
+    auto* form = new TRDFEditorForm(request("multistate", false));
+    QPointer<TRDFEditorForm> alive(form);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    ASSERT_TRUE(form->editorBox()->isVisible()) << recorder.lastMessage();
+
+    EditorGridView* names = form->grid(EditorGrid::TaxonNames);
+    const QFontMetrics metrics(names->font());
+    const int margin = names->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, names) + 1;
+    for (int row : {0, 1})
+        EXPECT_GE(names->columnWidth(0), metrics.horizontalAdvance(cellText(names, row, 0)) + 2 * margin)
+            << cellText(names, row, 0).toStdString();
+    // The characters' first cell keeps the states under their names.
+    EXPECT_EQ(form->grid(EditorGrid::CharacterNames)->verticalHeader()->width(), names->width());
+
+    click(form->button(Button::Exit));
+    EXPECT_TRUE(recorder.questions.empty());
+    EXPECT_EQ(recorder.lastMessage(), "File completed. You may proceed to the Calculation menu.");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}

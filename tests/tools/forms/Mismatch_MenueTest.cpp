@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
@@ -46,7 +47,7 @@ TEST_F(MismatchForm, ChartOfTheSelectionAndBackWithNext)
     ASSERT_NE(form.dataSet(), nullptr);
     EXPECT_EQ(recorder.dialogs.back().filter,
               "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
-              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami");
+              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami|All files (*)|*");
     EXPECT_TRUE(MenuAction(form, "&Selection")->isEnabled());
     EXPECT_TRUE(MenuAction(form, "&Mismatch")->isEnabled());
 
@@ -112,8 +113,8 @@ TEST_F(MismatchForm, SavesTheChartWithItsMeanAsBitmap)
     // What the form shows is what it saved.
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form.chartPicture());
 
-    // The command line draws the same data into the very same file.
-    const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.rdf") + "' -o '" +
+    // The command line draws the same data into the very same file when asked for the form's chart.
+    const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.rdf") + "' --plain -o '" +
                                        dir.file("cli.bmp") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(dir.file("cli.bmp")), ReadFileBytes(dir.file("chart.bmp")));
@@ -165,7 +166,7 @@ TEST_F(MismatchForm, AminoAcidDataAreCounted)
 
     const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.ami") + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 1\n1 2\n2 2\n3 1\nMean: 1.500\n");
+    EXPECT_EQ(r.out.rfind("0 1\n1 2\n2 2\n3 1\nMean: 1.500\n", 0), 0u) << r.out;
 }
 
 TEST_F(MismatchForm, ReadingErrorClosesTheForm)
@@ -179,4 +180,43 @@ TEST_F(MismatchForm, ReadingErrorClosesTheForm)
     EXPECT_FALSE(recorder.messages.empty());
     EXPECT_EQ(form.dataSet(), nullptr);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MismatchForm, ExpectedDistributionIsDrawnWhenAskedFor)
+{
+    platform::Recorder recorder;
+    TMismatch_Menue form(QSize(1024, 768));
+    recorder.fileNames.push_back(dir.file("small.rdf"));
+    form.Open1Click();
+    form.Mismatch1Click();
+    auto* expected = form.findChild<QCheckBox*>("ExpectedBox");
+    ASSERT_NE(expected, nullptr);
+    EXPECT_FALSE(expected->isHidden());
+    EXPECT_FALSE(expected->isChecked());  // the designed chart first
+    const QImage designed = form.chartPicture();
+    auto redPixels = [](const QImage& image) {
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(designed), 0);
+
+    expected->setChecked(true);
+    const QImage withExpected = form.chartPicture();
+    EXPECT_GT(redPixels(withExpected), 100);
+    // The command line draws the same chart by default.
+    const CommandResult r = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("small.rdf") + "' -o '" +
+                                       dir.file("cli.png") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(QImage(QString::fromStdString(dir.file("cli.png"))).convertToFormat(QImage::Format_RGB32),
+              withExpected.convertToFormat(QImage::Format_RGB32));
+
+    expected->setChecked(false);
+    EXPECT_EQ(form.chartPicture(), designed);
+    form.NextButtonClick();
+    EXPECT_TRUE(expected->isHidden());
 }
