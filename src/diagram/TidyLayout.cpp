@@ -176,6 +176,15 @@ bool segmentsCross(double px, double py, double qx, double qy, double rx, double
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
+// Squared distance from (x, y) to the segment a-b.
+double squaredDistanceToSegment(double x, double y, double ax, double ay, double bx, double by)
+{
+    const double vx = bx - ax, vy = by - ay, length2 = vx * vx + vy * vy;
+    const double t = length2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / length2, 0.0, 1.0) : 0;
+    const double ex = ax + t * vx - x, ey = ay + t * vy - y;
+    return ex * ex + ey * ey;
+}
+
 // Distance from (x, y) to the segment a-b.
 double distanceToSegment(double x, double y, double ax, double ay, double bx, double by)
 {
@@ -199,6 +208,7 @@ public:
             incident_[size_t(net.edges[k].b)].push_back(static_cast<int>(k));
         }
         largest_ = net.r.empty() ? 0 : *std::max_element(net.r.begin(), net.r.end());
+        nodeSeen_.assign(net.node.size(), 0);
         grid_.rebuild();
     }
 
@@ -228,8 +238,8 @@ public:
                 const Edge& e = net_.edges[size_t(k)];
                 if (e.a == int(i) || e.b == int(i))
                     return;
-                count += distanceToSegment(x, y, net_.x[size_t(e.a)], net_.y[size_t(e.a)], net_.x[size_t(e.b)],
-                                           net_.y[size_t(e.b)]) < r;
+                count += squaredDistanceToSegment(x, y, net_.x[size_t(e.a)], net_.y[size_t(e.a)],
+                                                  net_.x[size_t(e.b)], net_.y[size_t(e.b)]) < r * r;
             });
         }
         return count;
@@ -240,10 +250,13 @@ public:
     bool moveTowards(size_t i, double x, double y)
     {
         const double ox = net_.x[i], oy = net_.y[i];
-        const int before = conflicts(i, ox, oy);
+        int before = -1;  // counted only when a place has conflicts: most have none
         for (double share : {1.0, 0.5, 0.25}) {
             const double nx = ox + share * (x - ox), ny = oy + share * (y - oy);
-            if (conflicts(i, nx, ny) <= before) {
+            const int after = conflicts(i, nx, ny);
+            if (after > 0 && before < 0)
+                before = conflicts(i, ox, oy);
+            if (after == 0 || after <= before) {
                 net_.x[i] = nx;
                 net_.y[i] = ny;
                 for (int k : incident_[i])
@@ -260,20 +273,23 @@ private:
     int linksThroughDiscs(size_t i, double x, double y, size_t j, double jx, double jy) const
     {
         const double reach = largest_;
-        candidates_.clear();
+        if (++nodeStamp_ == 0) {
+            std::fill(nodeSeen_.begin(), nodeSeen_.end(), 0u);
+            nodeStamp_ = 1;
+        }
+        int count = 0;
+        auto test = [&](int end) {
+            const size_t c = size_t(end);
+            if (c == i || c == j || nodeSeen_[c] == nodeStamp_)
+                return;
+            nodeSeen_[c] = nodeStamp_;
+            count += squaredDistanceToSegment(net_.x[c], net_.y[c], x, y, jx, jy) < net_.r[c] * net_.r[c];
+        };
         grid_.near(std::min(x, jx) - reach, std::min(y, jy) - reach, std::max(x, jx) + reach,
                    std::max(y, jy) + reach, [&](int k) {
-                       candidates_.push_back(net_.edges[size_t(k)].a);
-                       candidates_.push_back(net_.edges[size_t(k)].b);
+                       test(net_.edges[size_t(k)].a);
+                       test(net_.edges[size_t(k)].b);
                    });
-        std::sort(candidates_.begin(), candidates_.end());
-        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-        int count = 0;
-        for (int end : candidates_) {
-            const size_t c = size_t(end);
-            if (c != i && c != j)
-                count += distanceToSegment(net_.x[c], net_.y[c], x, y, jx, jy) < net_.r[c];
-        }
         return count;
     }
 
@@ -282,7 +298,8 @@ private:
     bool discs_;
     std::vector<std::vector<int>> incident_;
     double largest_ = 0;
-    mutable std::vector<int> candidates_;
+    mutable std::vector<unsigned> nodeSeen_;
+    mutable unsigned nodeStamp_ = 0;
 };
 
 // Pairs of links that cross, over the whole network.
