@@ -681,8 +681,12 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             if (dropping) {
                 const MutationAnchor& near1 = anchors.front();
                 const MutationAnchor& near2 = anchors.back();
-                for (double along : {0.5, 0.25, 0.75})
-                    for (double out : {1.0, 2.0})
+                // A shortened link must show its count: it looks further along and further out.
+                const std::vector<double> alongs = shortened ? std::vector<double>{0.5, 0.25, 0.75, 0.1, 0.9, 0.4, 0.6}
+                                                             : std::vector<double>{0.5, 0.25, 0.75};
+                const std::vector<double> outs = shortened ? std::vector<double>{1, 2, 3, 4} : std::vector<double>{1, 2};
+                for (double along : alongs)
+                    for (double out : outs)
                         for (double side : {1.0, -1.0}) {
                             const double bu = near1.u + (near2.u - near1.u) * along,
                                          bv = near1.v + (near2.v - near1.v) * along;
