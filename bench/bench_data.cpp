@@ -1,4 +1,5 @@
-// Reading the largest data set, all pairwise weighted distances of the large simulated sets
+// Reading variant calls (804 haploid genomes, bgzipped) and a metadata table's date column,
+// reading the largest data set, all pairwise weighted distances of the large simulated sets
 // (5000 x 2000 and its 2979 distinct haplotypes), and the replacement of ambiguous states.
 #include <benchmark/benchmark.h>
 
@@ -6,7 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/MetadataTable.h"
 #include "data/RDF_DataSet_Definition.h"
+#include "data/TraitTable.h"
+#include "data/Vcf.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -94,5 +98,38 @@ void BM_ReplaceAmbiguousStatesLarge(benchmark::State& state)
 }
 BENCHMARK(BM_ReplaceAmbiguousStatesLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
+
+
+void BM_ReadHaploidVcf(benchmark::State& state)
+{
+    for (auto _ : state) {
+        VcfHaplotypes h;
+        std::string error;
+        if (!ReadVcfHaplotypes(dataPath("modern/sc2_800.vcf.gz"), {}, h, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(h.States.data());
+        state.counters["sequences"] = static_cast<double>(h.Names.size());
+        state.counters["sites"] = static_cast<double>(h.Positions.size());
+    }
+}
+BENCHMARK(BM_ReadHaploidVcf)->Unit(benchmark::kMillisecond);
+
+void BM_MetadataDateColumn(benchmark::State& state)
+{
+    MetadataTable metadata;
+    if (!ReadMetadataTable(dataPath("modern/sc2_800_metadata.tsv"), metadata).empty()) {
+        state.SkipWithError("sc2_800_metadata.tsv could not be read");
+        return;
+    }
+    for (auto _ : state) {
+        TraitTable t;
+        const std::string error = TraitsFromColumn(metadata, {"strain", "date", TraitColumnChoice::Dates::Ramp}, t);
+        benchmark::DoNotOptimize(t.Groups.data());
+        state.counters["dates"] = static_cast<double>(t.Groups.size());
+    }
+}
+BENCHMARK(BM_MetadataDateColumn)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,11 @@
 // Harnesses of the data readers: rdf files in either layout (nucleotide/binary and
 // amino-acid state sets) and the translators of foreign formats, whose rdf output is read
-// back as the calculation forms do.
+// back as the calculation forms do (variant calls included).
 #include <string>
 
 #include "FuzzSupport.h"
 #include "data/RDF_DataSet_Definition.h"
+#include "data/Vcf.h"
 #include "data/umwandl.h"
 
 namespace {
@@ -73,4 +74,13 @@ TESSARA_FUZZ_TARGET(tor)
 TESSARA_FUZZ_TARGET(ych)
 {
     return TranslateAndRead(data, size, ".ych", [](const std::string& in, const std::string& out) { return TranslateYch(in, out); });
+}
+
+TESSARA_FUZZ_TARGET(vcf)
+{
+    // HTSlib tells plain, gzipped and BGZF input by their bytes, so one harness reaches all.
+    const bool binary = size > 0 && (data[0] & 1);
+    return TranslateAndRead(data, size, ".vcf", [binary](const std::string& in, const std::string& out) {
+        return TranslateVcf(in, binary, VcfSelection(), out);
+    });
 }

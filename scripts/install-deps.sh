@@ -10,7 +10,7 @@ set -e
 # the pixel tests' text).
 PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation poppler-utils \
-python3-networkx python3-pil help2man desktop-file-utils appstream dpkg-dev libnetcdf-dev gmt-gshhg-low"
+zlib1g-dev python3-networkx python3-pil help2man desktop-file-utils appstream dpkg-dev libnetcdf-dev gmt-gshhg-low libhts-dev"
 # `--bench`: also the packages whose public examples the benchmarks use as data.
 [ "$1" = "--bench" ] && PACKAGES="mrbayes"
 # `--fuzz`: the compiler and runtime of the reader fuzzers (libFuzzer and sanitizers).

@@ -79,6 +79,11 @@ keep traits6.png traits-nexus.png
 
 run mj sc2_800.fasta
 run draw sc2_800.out -o sc2-readable.png --size 1000x750
+cp "$data/modern/sc2_800_metadata.tsv" "$work/"
+run draw sc2_800.out -o sc2-country.png --size 1000x750 --traits sc2_800_metadata.tsv --key strain --column country
+run draw sc2_800.out -o sc2-dates.png --size 1000x750 --traits sc2_800_metadata.tsv --column date --time
+keep sc2-country.png sc2-country.png
+keep sc2-dates.png sc2-dates.png
 run draw sc2_800.out -o sc2-plain.png --plain
 keep sc2-readable.png sc2-readable.png
 keep sc2-plain.png sc2-plain.png

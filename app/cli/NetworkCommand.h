@@ -28,6 +28,37 @@ inline bool ParseIntRange(const Args& args, const std::string& option, int low, 
     return true;
 }
 
+// A progress line on stderr for a calculation that takes long: nothing in its first second,
+// then at most one report a second, and a closing line end.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::string what) : what_(std::move(what)), started_(Now()), last_(started_) {}
+    ~ProgressLine()
+    {
+        if (shown_)
+            ShowProgress(std::string(), 1);
+    }
+    NetworkProgressCallback callback()
+    {
+        return [this](const NetworkProgress& p) {
+            constexpr double second = 1.0 / 86400.0;
+            const double now = Now();
+            if (now - last_ < second)
+                return;
+            last_ = now;
+            shown_ = true;
+            ShowProgress(what_ + ": " + p.Phase + " " + IntToStr(static_cast<int64_t>(p.Percent)) + " %, " +
+                             IntToStr(p.LinkCount) + " links",
+                         p.Percent / 100);
+        };
+    }
+
+private:
+    std::string what_;
+    double started_, last_;
+    bool shown_ = false;
+};
+
 // The result file of a calculated network: -o or the input's name with ".out"; prints its name.
 inline int WriteNetwork(const Args& args, const std::string& inputName, const MJInput& input,
                         const Trdf_DataSet& data, const std::vector<NetworkLink>& links, int epsilon)

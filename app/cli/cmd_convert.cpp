@@ -5,22 +5,27 @@
 
 #include "cli/CliSupport.h"
 #include "data/TextFile.h"
+#include "data/Vcf.h"
 #include "data/umwandl.h"
 
-extern const char* const cliSummary_convert = "translate .phy .nex .fas .tor .ych data into an rdf file";
+extern const char* const cliSummary_convert = "translate .phy .nex .fas .vcf .tor .ych data into an rdf file";
 
 namespace {
 const char* const kUsage =
-    "usage: tessara-cli convert INPUT [-o OUT.rdf] [--binary] [--yes|--no]\n"
+    "usage: tessara-cli convert INPUT [-o OUT.rdf] [--binary] [--region CHR:FROM-TO] [--samples FILE]\n"
+    "                           [--yes|--no]\n"
     "\n"
     "Translates a Phylip (.phy, sequential, relaxed or interleaved), Nexus (.nex), aligned FASTA\n"
-    "(.fas, .fasta, .fa), RFLP site list (.tor) or Y-STR (.ych) file into an rdf data file.\n"
+    "(.fas, .fasta, .fa), variant call (.vcf, .vcf.gz, .bcf), RFLP site list (.tor) or Y-STR (.ych)\n"
+    "file into an rdf data file.\n"
     "Without -o the rdf file is written next to the input, named like it with the extension .rdf;\n"
     "an alignment of amino acids becomes an amino acid data file (.ami) unless --binary is given.\n"
     "\n"
     "  -o OUT.rdf   write the rdf file here instead\n"
     "  --binary     (.phy, .nex, FASTA) recode every kept column into 0 and 1 and drop columns of\n"
     "               three or more states, as the reduced-median calculation needs\n"
+    "  --region R   (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F  (VCF) only the samples named in F, one a line\n"
     "  --yes        replace an existing rdf file (otherwise it is kept and nothing is written)\n"
     "  --no         keep an existing rdf file (the default)\n"
     "\n"
@@ -33,6 +38,14 @@ const char* const kUsage =
     "listed, and the original names are kept in OUT.rdf.names, where drawings, traits and\n"
     "statistics find them. More than 30,000 sequences are merged into one taxon per distinct\n"
     "sequence, its frequency counting the copies.\n"
+    "A VCF gives one sequence per haploid sample and two per diploid sample (SAMPLE_1 the allele\n"
+    "left of \"|\", SAMPLE_2); a heterozygous call without phase gives both copies the ambiguity\n"
+    "code of its two bases; only single-base variants are taken (others are counted), each site\n"
+    "named by its position. Every calculation command reads a VCF the same way (all samples and\n"
+    "sites); convert chooses among them.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
@@ -49,15 +62,30 @@ int cliCommand_convert(int argc, char** argv)
 {
     cli::Args args;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"-o", true}, {"--binary", false}}, kUsage, "input file", args, status))
+    if (!cli::Begin(argc, argv, {{"-o", true}, {"--binary", false}, {"--region", true}, {"--samples", true}}, kUsage, "input file", args, status))
         return status;
     cli::InstallHandlers(args);
 
     const std::string input = args.positional[0];
     const std::string ext = upperExtension(input);
+    if (input == "-") {
+        if (!args.has("-o"))
+            return cli::Usage(kUsage, "standard input (\"-\") is read only with -o");
+        std::string output;
+        if (!TranslateFasta(input, args.has("--binary"), args.value("-o"), &output))
+            return cli::Failed;
+        std::printf("%s\n", output.c_str());
+        return cli::Success;
+    }
     if (!IsTranslatedFileName(input))
         return cli::Usage(kUsage, "cannot translate \"" + input +
-                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa, .tor or .ych");
+                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa (also .gz), .vcf, .vcf.gz, .bcf, .tor or .ych");
+    const bool vcf = IsVcfFileName(input);
+    if (!vcf && (args.has("--region") || args.has("--samples")))
+        return cli::Usage(kUsage, "--region and --samples choose among the calls of a VCF");
+    if ((args.has("--region") && args.value("--region").empty()) ||
+        (args.has("--samples") && args.value("--samples").empty()))
+        return cli::Usage(kUsage, "--region and --samples need a value");
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;
@@ -69,7 +97,9 @@ int cliCommand_convert(int argc, char** argv)
     const bool binary = args.has("--binary");
     bool written = false;
     const TranslationPurpose purpose("continue");
-    if (IsFastaFileName(input))
+    if (vcf)
+        written = TranslateVcf(input, binary, {args.value("--region"), args.value("--samples")}, requested, &output);
+    else if (IsFastaFileName(input))
         written = TranslateFasta(input, binary, requested, &output);
     else if (ext == "PHY")
         written = TranslatePhylip(input, binary, requested, &output);

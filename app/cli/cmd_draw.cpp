@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CliSupport.h"
+#include "cli/TraitColumnOptions.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
@@ -72,6 +73,15 @@ const char* const kUsage =
     "  --median-radius N   median vector radius (default 6)\n"
     "  --mp-network        (.sto) draw the shortest trees as a free-standing network\n"
     "  --traits FILE       colour the nodes as pies of trait groups (see below)\n"
+    "  --column NAME       with --traits: colour by the column NAME of a metadata table\n"
+    "                      of many columns (strain, date, country, lineage, ...); without\n"
+    "                      it, by the data file's information texts labelled NAME\n"
+    "                      (\"Group 1\", \"Geography\", ...)\n"
+    "  --key NAME          the column of the sequence names (default: the first)\n"
+    "  --time              the column holds dates (YYYY-MM-DD, YYYY-MM, YYYY, decimal\n"
+    "                      years; default column \"date\"): each node coloured by the median\n"
+    "                      date of its sequences on a colour ramp, a dated colour bar as legend\n"
+    "  --period P          the column holds dates: pies by month, quarter or year\n"
     "  --no-legend         no legend of trait colours and node sizes in the picture\n"
     "  --full-names        names whole, as the input named the sequences (database\n"
     "                      identifiers the data file shortened), instead of six characters;\n"
@@ -113,6 +123,11 @@ const char* const kUsage =
     "sequences included; pictures get a legend of the group colours and, for nodes\n"
     "proportional to frequencies, reference circles of their sizes. A laid-out network\n"
     "drawn with traits gets a minimum node radius of 6 unless --min-radius is given.\n"
+    "With --column any table with a header row is read, and its rows are matched to the\n"
+    "sequences by the whole name the input gave them, then by its first word (the ID of a\n"
+    "FASTA header), then by the data file's name, then by one \"|\"-field of the name; the\n"
+    "command tells how many sequences matched, and fails when none did. Incomplete dates\n"
+    "are taken as the middle of their month or year.\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
@@ -243,7 +258,9 @@ int drawCommand(int rawArgc, char** rawArgv)
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
         {"--min-radius", true}, {"--max-radius", true},    {"--median-radius", true}, {"--mp-network", false}};
-    if (!cli::Parse(argc, argv, options, args, error))
+    std::vector<cli::Option> allOptions = options;
+    allOptions.insert(allOptions.end(), cli::TraitColumnOptionList().begin(), cli::TraitColumnOptionList().end());
+    if (!cli::Parse(argc, argv, allOptions, args, error))
         return cli::Usage(kUsage, error);
     if (cli::WantsHelp(args)) {
         std::fputs(kUsage, stdout);
@@ -300,6 +317,9 @@ int drawCommand(int rawArgc, char** rawArgv)
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
+    TraitColumnChoice columns;
+    if (!cli::ReadTraitColumnOptions(args, true, columns, error))
+        return cli::Usage(kUsage, error);
     if (args.values.count("--palette") && !IsPaletteName(args.value("--palette")))
         return cli::Usage(kUsage, "--palette takes okabe-ito, tol-muted, tableau10, set2 or greyscale");
     std::vector<std::pair<std::string, TColor>> groupColours;
@@ -348,7 +368,7 @@ int drawCommand(int rawArgc, char** rawArgv)
     }
 
     TraitTable traits;
-    if (args.has("--traits") && !LoadTraitsFile(args.value("--traits"), traits))
+    if (args.has("--traits") && !LoadTraitsFile(args.value("--traits"), traits, columns))
         return cli::Failed;
 
     TDrawNetwork_Diagramm diagram;
@@ -358,10 +378,25 @@ int drawCommand(int rawArgc, char** rawArgv)
                                            false, display)
                 : !loadDiagram(input, kind, diagram, display))
         return cli::Failed;
-    if (args.has("--traits")) {
-        const std::string report = TraitsReportMessage(ApplyTraits(diagram, traits));
-        if (!report.empty())
-            ShowMessage(report);
+    // Without a table the column is a label of the data file's information texts.
+    const bool fromInformation = !args.has("--traits") && columns.ByColumn();
+    if (fromInformation) {
+        const std::string refused = TraitsFromInformation(DiagramInformationTable(diagram), columns, traits);
+        if (!refused.empty()) {
+            ShowMessage("The information texts cannot colour the network: " + refused + ".");
+            return cli::Failed;
+        }
+        if (const std::string message = TraitColumnMessage(traits); !message.empty())
+            ShowMessage(message);
+    }
+    if (args.has("--traits") || fromInformation) {
+        const TraitsReport applied = ApplyTraits(diagram, traits);
+        if (applied.NoneMatched) {
+            ShowMessage(applied.MatchText);
+            return cli::Failed;
+        }
+        const std::string report = TraitsReportMessage(applied);
+        ShowMessage(applied.MatchText + (report.empty() ? "" : "\n" + report));
     }
     // A figure the drawing form saved: painted as the form shows it, at its size.
     const bool figure = kind == "fdi" && diagram.Figure.width > 0 && !plain;
@@ -402,7 +437,8 @@ int drawCommand(int rawArgc, char** rawArgv)
     if (args.has("--medians")) display.showMedians = true;
     if (args.has("--no-medians")) display.showMedians = false;
     // Pies of the smallest nodes need a little more room than the finished view gives them.
-    display.minRadius = minRadius.value_or(network && args.has("--traits") ? std::max(display.minRadius, 6)
+    display.minRadius = minRadius.value_or(network && (args.has("--traits") || fromInformation)
+                                               ? std::max(display.minRadius, 6)
                                                                             : display.minRadius);
     display.maxRadius = maxRadius.value_or(display.maxRadius);
     display.medianRadius = medianRadius.value_or(display.medianRadius);

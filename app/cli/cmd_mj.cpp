@@ -20,9 +20,10 @@ const char* const kUsage =
     "                      [--transversion N] [--transition N] [--yes|--no]\n"
     "\n"
     "Calculates a median-joining network of the data file INPUT (.rdf, .ami, .rmf, .sco; .phy,\n"
-    ".nex, FASTA .fas/.fasta/.fa, .tor and .ych files are first translated into an rdf file next\n"
-    "to them) and writes the network result file. Without -o it is written next to the input,\n"
-    "named like it with the extension .out; the name given with -o is also made to end in .out.\n"
+    ".nex, FASTA .fas/.fasta/.fa, VCF .vcf/.vcf.gz/.bcf, .tor and .ych files are first translated\n"
+    "into an rdf file next to them) and writes the network result file. Without -o it is written\n"
+    "next to the input, named like it with the extension .out; the name given with -o is also\n"
+    "made to end in .out.\n"
     "\n"
     "  -o OUT.out             write the result file here\n"
     "  --epsilon N            tolerance of the feasible links and the criterion, 0..255 (0)\n"
@@ -30,10 +31,14 @@ const char* const kUsage =
     "  --greedy-fhp           criterion \"Greedy FHP\" instead of \"Connection cost\"\n"
     "  --transversion N       weight of a transversion, 1..50 (1); nucleotide data only\n"
     "  --transition N         weight of a transition, 1..10 (1); nucleotide data only\n"
+    "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  answer Yes to the program's questions (replace an existing\n"
     "                         translated rdf file; change an epsilon below the smallest weight,\n"
     "                         which ends the command without a network)\n"
     "  --no                   answer No to them (the default)\n"
+    "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
@@ -63,7 +68,9 @@ int cliCommand_mj(int argc, char** argv)
     parameters.GreedyFHP = args.has("--greedy-fhp");
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cli/CliSupport.h"
+#include "cli/TraitColumnOptions.h"
+#include "data/MetadataTable.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/RDF_DataSet_Definition.h"
@@ -17,10 +19,11 @@ extern const char* const cliSummary_popstats = "print diversity, Tajima's D, Fu'
 namespace {
 
 const char* const kUsage =
-    "usage: tessara-cli popstats INPUT [--traits TABLE] [--permutations N] [--seed S] [--yes|--no]\n"
+    "usage: tessara-cli popstats INPUT [--traits TABLE] [--column NAME [--key NAME] [--period P]]\n"
+    "                            [--permutations N] [--seed S] [--yes|--no]\n"
     "\n"
     "Prints population-genetic statistics of the data file INPUT (.rdf or .ami; .phy, .nex,\n"
-    "FASTA, .tor and .ych files are first translated into a data file next to them), one figure\n"
+    "FASTA, VCF, .tor and .ych files are first translated into a data file next to them), one figure\n"
     "per line: sequences, haplotypes, haplotype diversity (Nei) and its SD, sites used, segregating\n"
     "and parsimony-informative sites, mean pairwise differences, nucleotide diversity, Watterson's\n"
     "theta, Tajima's D with its p-value, Fu's Fs. Sites with a gap or an ambiguous state in any\n"
@@ -29,9 +32,11 @@ const char* const kUsage =
     "\n"
     "  --traits TABLE    a traits table (csv/tsv or NEXUS TRAITS block) that puts the sequences\n"
     "                    into groups: the figures per group and an AMOVA with Phi_ST\n"
+    "%s"
     "  --permutations N  permutations of individuals among groups for the p-value of Phi_ST,\n"
     "                    0..1000000 (1000)\n"
     "  --seed S          seed of the permutations, a whole number >= 0 (12345)\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             replace an existing translated data file\n"
     "  --no              keep it (the default)\n"
     "\n"
@@ -56,18 +61,28 @@ int cliCommand_popstats(int argc, char** argv)
 {
     cli::Args args;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"--traits", true}, {"--permutations", true}, {"--seed", true}},
-                    kUsage, "data file", args, status))
+    static const std::string usage = [] {
+        std::string text = kUsage;
+        text.replace(text.find("%s"), 2, cli::TraitColumnUsage);
+        return text;
+    }();
+    std::vector<cli::Option> options = {{"--traits", true}, {"--permutations", true}, {"--seed", true}};
+    options.insert(options.end(), cli::TraitColumnOptionList().begin(), cli::TraitColumnOptionList().end());
+    if (!cli::Begin(argc, argv, options, usage.c_str(), "data file", args, status))
         return status;
-    PopulationOptions options;
+    std::string error;
+    TraitColumnChoice columns;
+    if (!cli::ReadTraitColumnOptions(args, false, columns, error))
+        return cli::Usage(usage.c_str(), error);
+    PopulationOptions settings;
     if (args.has("--permutations")) {
         const auto parsed = ParseInt(args.value("--permutations"));
         if (!parsed || *parsed < 0 || *parsed > 1000000)
-            return cli::Usage(kUsage, "--permutations must be a whole number from 0 to 1000000");
-        options.Permutations = *parsed;
+            return cli::Usage(usage.c_str(), "--permutations must be a whole number from 0 to 1000000");
+        settings.Permutations = *parsed;
     }
-    if (args.has("--seed") && !parseSeed(args.value("--seed"), options.Seed))
-        return cli::Usage(kUsage, "--seed must be a whole number from 0 to 9999999999999999999");
+    if (args.has("--seed") && !parseSeed(args.value("--seed"), settings.Seed))
+        return cli::Usage(usage.c_str(), "--seed must be a whole number from 0 to 9999999999999999999");
     cli::InstallHandlers(args);
 
     const std::string input = args.positional[0];
@@ -76,25 +91,44 @@ int cliCommand_popstats(int argc, char** argv)
         return cli::Failed;
     }
     TraitTable table;
-    const bool withTraits = args.has("--traits");
-    if (withTraits && !LoadTraitsFile(args.value("--traits"), table))
+    bool withTraits = args.has("--traits");
+    if (withTraits && !LoadTraitsFile(args.value("--traits"), table, columns))
         return cli::Failed;
 
     Trdf_DataSet data;
     PopulationInput read;
     if (!ReadPopulationData(input, data, read))
         return cli::Failed;
-    options.ConstantSitesOutside = read.ConstantSitesOutside;
-    options.AlignmentSites = read.AlignmentSites;
+    settings.ConstantSitesOutside = read.ConstantSitesOutside;
+    settings.AlignmentSites = read.AlignmentSites;
 
+    // Without a table, --column groups by the data file's information texts of that label.
+    if (!withTraits && columns.ByColumn()) {
+        std::vector<std::string> taxa, labels(InfoColumnNames.begin(), InfoColumnNames.end());
+        std::vector<std::vector<std::string>> values;
+        for (const Trdf_Sequence& s : data.Sequences) {
+            taxa.push_back(s.Name);
+            values.emplace_back(s.Info.begin(), s.Info.end());
+        }
+        const std::string refused = TraitsFromInformation(InformationTable(taxa, labels, values), columns, table);
+        if (!refused.empty()) {
+            ShowMessage("The information texts cannot group the sequences: " + refused + ".");
+            return cli::Failed;
+        }
+        if (const std::string message = TraitColumnMessage(table); !message.empty())
+            ShowMessage(message);
+        withTraits = true;
+    }
     PopulationGroups groups;
     if (withTraits) {
         groups = GroupsFromTraits(data, ReadOriginalNames(read.DataFileName), table);
         if (const std::string message = PopulationGroupsMessage(groups); !message.empty())
             ShowMessage(message);
+        if (groups.SequencesMatched == 0)
+            return cli::Failed;
     }
     const PopulationStatistics statistics =
-        ComputePopulationStatistics(data, read.AminoAcids, withTraits ? &groups : nullptr, options);
+        ComputePopulationStatistics(data, read.AminoAcids, withTraits ? &groups : nullptr, settings);
     std::fputs(PopulationStatisticsText(PopulationStatisticsRows(statistics)).c_str(), stdout);
     return cli::Success;
 }

@@ -18,16 +18,20 @@ const char* const kUsage =
     "\n"
     "Calculates a reduced-median network. INPUT is a binary rdf file or a star-contracted .sco\n"
     "file; nucleotide data are recoded into binary data when every position holds at most two\n"
-    "states; .phy, .nex and FASTA (.fas, .fasta, .fa) files are translated with binary recoding\n"
-    "(and .tor, .ych as they are) into an rdf file next to the input first.\n"
+    "states; .phy, .nex, FASTA (.fas, .fasta, .fa) and VCF files are translated with binary\n"
+    "recoding (and .tor, .ych as they are) into an rdf file next to the input first.\n"
     "\n"
     "  -o OUT.out             the network result file (default: the input name with .out)\n"
     "  --rmf OUT.rmf          the split data file (default: the input name with .rmf)\n"
     "  --threshold R          reduction threshold r (default 2.00)\n"
     "  --frequency-criterion  leave out taxa of frequency 1 that no other taxon repeats\n"
     "  --no-links             write the split data only, no network\n"
+    "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  replace existing output files\n"
     "  --no                   keep existing output files and stop (the default)\n"
+    "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the names of the written files go to stdout.\n"
     "Exit status: 0 written, 1 input refused or calculation stopped, 2 usage error.\n";
@@ -52,7 +56,9 @@ int cliCommand_rm(int argc, char** argv)
     if (args.has("--threshold") && !ParseReductionThreshold(args.value("--threshold"), threshold))
         return cli::Usage(kUsage, "--threshold needs a number");
 
-    const std::string input = args.positional[0];
+    std::string input = args.positional[0];
+    if (!cli::ReadStandardInput(args, true, kUsage, input, status))
+        return status;
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

@@ -15,20 +15,24 @@ const char* const kUsage =
     "usage: tessara-cli sc INPUT [-o OUT.sco] [--protocol OUT.pro] [--radius N] [--rounds 1|2|3] [--yes|--no]\n"
     "\n"
     "Contracts star-like clusters of a data file (.rdf, .ami, .rmf, .sco; .phy, .nex, FASTA .fas,\n"
-    ".fasta, .fa, .tor and .ych are translated into an rdf file next to the input first) into\n"
-    "their centres and writes the contracted data as an rdf file of the special type S, and a\n"
-    "protocol of every step.\n"
+    ".fasta, .fa, VCF .vcf/.vcf.gz/.bcf, .tor and .ych are translated into an rdf file next to the\n"
+    "input first) into their centres and writes the contracted data as an rdf file of the special\n"
+    "type S, and a protocol of every step.\n"
     "\n"
     "  -o OUT.sco        the result file (default: the input name with the extension .SCO)\n"
     "  --protocol FILE   the protocol (default: the input name with the extension .pro)\n"
     "  --radius N        maximum star radius, 1..10 (default 5)\n"
     "  --rounds N        run N rounds at most, 1..3 (answers the question after rounds 1 and 2)\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions: continue after rounds 1 and 2\n"
     "                    (unless --rounds says otherwise), replace existing output files\n"
     "  --no              answer No (the default): one round, existing files are kept\n"
     "\n"
     "Output names pass through the program's extension rule (.sco becomes .SCO). Messages go to\n"
     "stderr; the names of the written files go to stdout.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused or output kept, 2 usage error.\n";
 
 }  // namespace
@@ -55,7 +59,9 @@ int cliCommand_sc(int argc, char** argv)
     }
     cli::InstallHandlers(args);
 
-    const std::string input = args.positional[0];
+    std::string input = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, input, status))
+        return status;
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

@@ -12,12 +12,12 @@ const char* const kUsage =
     "\n"
     "Calculates the statistical parsimony network (TCS) of the distinct sequences of the data file\n"
     "INPUT, read as median joining reads it (.rdf, .ami, .rmf, .sco; .phy, .nex, FASTA\n"
-    ".fas/.fasta/.fa, .tor and .ych files are first translated into an rdf file next to them), and\n"
-    "writes the network result file. The network is that of PopART's TCS (Leigh & Bryant 2015):\n"
-    "groups of sequences are joined in order of increasing distance until all are one network.\n"
-    "Unsampled intermediate sequences are named mv1, mv2, ... like median vectors, one link per\n"
-    "step. Without -o the file is written next to the input, named like it with the extension\n"
-    ".out; the name given with -o is also made to end in .out.\n"
+    ".fas/.fasta/.fa, VCF .vcf/.vcf.gz/.bcf, .tor and .ych files are first translated into an rdf\n"
+    "file next to them), and writes the network result file. The network is that of PopART's TCS\n"
+    "(Leigh & Bryant 2015): groups of sequences are joined in order of increasing distance until\n"
+    "all are one network. Unsampled intermediate sequences are named mv1, mv2, ... like median\n"
+    "vectors, one link per step. Without -o the file is written next to the input, named like it\n"
+    "with the extension .out; the name given with -o is also made to end in .out.\n"
     "\n"
     "  -o OUT.out        write the result file here\n"
     "  --connect         join everything into one network (the default)\n"
@@ -25,12 +25,16 @@ const char* const kUsage =
     "                    most steps whose probability of parsimony is at least P, 0.5..0.999;\n"
     "                    groups further apart stay separate networks\n"
     "  --steps N         stop at a connection limit of N steps instead, 1..10000\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
     "\n"
     "The connection limit, the number of networks and the size of the network with its\n"
     "intermediates of degree two joined go to stderr with the messages; the name of the written\n"
     "file goes to stdout.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
 
 bool ParseProbability(const cli::Args& args, double& value, std::string& error)
@@ -68,7 +72,9 @@ int cliCommand_tcs(int argc, char** argv)
         return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+        return status;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))

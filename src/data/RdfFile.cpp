@@ -1,8 +1,10 @@
 // Reading and writing the rdf family of data files (".rdf", ".ami", ".sco", ".rmf") in the
 // current ";"-separated layout and the older fixed-column layout.
+#include <functional>
 #include <algorithm>
 #include <cctype>
 
+#include "data/InputStream.h"
 #include "data/NumberFormat.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
@@ -77,6 +79,7 @@ std::string incorrectStateMessage(const Trdf_DataSet& d, char state, const std::
 }
 
 struct ReadState {
+    size_t taxonLimit = MaxTaxaRead;
     bool failed = false;
     bool sawN = false;
 };
@@ -97,11 +100,14 @@ inline bool appendState(Trdf_DataSet& d, Trdf_Sequence& s, char c, ReadState& r)
     return true;
 }
 
-void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, const std::string& tag, ReadState& r)
+// The current layout is read line by line as the file is read (`header` holds its first three
+// lines, `next` gives the others), so a large data file is never held twice.
+void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& header,
+                       const std::function<bool(std::string&)>& next, const std::string& tag, ReadState& r)
 {
     auto line = [&](size_t index) -> const std::string& {
         static const std::string empty;
-        return index < lines.size() ? lines[index] : empty;
+        return index < header.size() ? header[index] : empty;
     };
     for (const std::string& name : splitFields(line(1)))
         d.Characters.push_back(newCharacter(cut(name, CharacterNameLength)));
@@ -126,10 +132,10 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, c
         ShowMessage("Warning: The number of given weights does not fit to the number of characters.");
 
     Trdf_Sequence* open = nullptr;
-    for (size_t index = 3; index < lines.size(); ++index) {
-        const std::string& text = lines[index];
+    std::string text;
+    while (next(text)) {
         if (!text.empty() && text[0] == '>') {
-            if (d.Sequences.size() >= static_cast<size_t>(MaxTaxaRead)) {
+            if (d.Sequences.size() >= r.taxonLimit) {
                 ShowMessage(kTooManySequences);
                 r.failed = true;
                 return;
@@ -200,7 +206,7 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
     const int64_t lastTaxonLine = total - static_cast<int64_t>((n - 1) / 125) - 2;  // 1-based
     size_t index = 6;
     for (; static_cast<int64_t>(index) + 1 <= lastTaxonLine; ++index) {
-        if (d.Sequences.size() >= static_cast<size_t>(MaxTaxaRead)) {
+        if (d.Sequences.size() >= r.taxonLimit) {
             ShowMessage(kTooManySequences);
             r.failed = true;
             return;
@@ -263,18 +269,25 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
 }  // namespace
 
 void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const std::string& callerTag,
-                                bool checkNames)
+                                bool checkNames, size_t taxonLimit)
 {
     failed = false;
     Clear();
     SpecialFileType = ' ';
+    // The first lines tell the layout; the current layout is then read as the file goes, the
+    // fixed-column layout (whose end is counted from the last line) whole.
+    InputStream input;
     std::vector<std::string> lines;
-    std::string error;
-    if (!ReadTextLines(fileName, lines, &error)) {
-        ShowMessage("The data file cannot be read: " + error);
+    auto readFailed = [&] {
+        ShowMessage("The data file cannot be read: " + input.error());
         failed = true;
-        return;
-    }
+    };
+    if (!input.open(fileName))
+        return readFailed();
+    for (std::string text; lines.size() < 3 && input.nextLine(text);)
+        lines.push_back(text);
+    if (!input.error().empty())
+        return readFailed();
 
     bool current = false;
     bool nameArea = false;
@@ -292,11 +305,19 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
     }
 
     ReadState r;
+    r.taxonLimit = taxonLimit;
     if (current) {
         if (version == "1.0")
-            readCurrentLayout(*this, lines, callerTag, r);
+            readCurrentLayout(*this, lines, [&](std::string& text) { return input.nextLine(text); }, callerTag, r);
     } else {
-        readFixedColumnLayout(*this, lines, nameArea, r);
+        for (std::string text; input.nextLine(text);)
+            lines.push_back(text);
+        if (input.error().empty())
+            readFixedColumnLayout(*this, lines, nameArea, r);
+    }
+    if (!input.error().empty()) {
+        Clear();
+        return readFailed();
     }
     lines.clear();
     lines.shrink_to_fit();

@@ -1,10 +1,12 @@
 #pragma once
 // What the translators of foreign data files share.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class AtomicTextFile;
+class HaplotypeMerger;
 
 namespace translation {
 // Reads the input's lines (any line ends); shows a message and returns false when it cannot.
@@ -32,6 +34,9 @@ bool Commit(AtomicTextFile& file, const std::string& output);
 struct Taxon {
     std::string name;
     std::string states;
+    // The input's whole name when it says more than `name`: a FASTA header with a description
+    // after its identifier. It is the original name kept beside the data file.
+    std::string fullName = std::string();
 };
 
 // The width of a taxon name in the fixed-column rdf layout that the sequential Phylip and Nexus
@@ -63,6 +68,17 @@ struct ColumnChoice {
 // five of them and a closing note when `limitMultistateMessages`).
 ColumnChoice VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
                              bool limitMultistateMessages);
+
+// What the choice needs to know of one column, gathered from its states in taxon order.
+struct ColumnStates {
+    char s1 = '\0';  // the first state (with `binary` the first determined one)
+    char s2 = '\0';  // another
+    bool third = false, undetermined = false;
+    void add(char state, bool binary, bool aminoAcids);
+};
+// The choice from the columns' states; `firstState(c)` is the first taxon's state of column c.
+ColumnChoice ChooseColumns(const std::vector<ColumnStates>& columns, const std::function<char(size_t)>& firstState,
+                           bool binary, bool limitMultistateMessages);
 
 // The state the 0/1 recoding writes: "0" for the column's reference state, "1" for the other
 // determined state; an undetermined state stays unknown ("?" and "." as they are, any other
@@ -123,8 +139,16 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // An alignment of more than MaxTaxaRead sequences has its identical sequences merged into one
 // taxon each (frequency = their number, all names kept beside the file, a message), and is
 // refused when its distinct sequences are still too many.
+// `columnNames`, when given, names the columns (one per column) instead of their numbers; such
+// input (variant calls) lists only some sites of its genome, so no sites file is written.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output);
+                    const std::string& output, const std::vector<std::string>* columnNames = nullptr);
+// The same for sequences already merged as they were read (HaplotypeMerger.h); the reference
+// sequence is the first taxon, so a 0/1 recoding takes its states as 0.
+// `taxonLimit` is the number of distinct sequences refused (a data file's limit unless raised).
+bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
+                          const std::string& output, size_t taxonLimit,
+                          const std::vector<std::string>* columnNames = nullptr);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
@@ -136,6 +160,8 @@ bool IsProteinAlignment(const std::vector<Taxon>& taxa);
 // and "." (an amino acid data file has no other unknown state), so the calculations that read
 // ".ami" files read them as amino acids.
 std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output,
+                         std::string* chosen);
+std::string ChooseOutput(HaplotypeMerger& merger, bool binary, const std::string& input, const std::string& output,
                          std::string* chosen);
 
 // A state of an alignment as the readers accept it: a letter, "-", ".", "?", "0" or "1".

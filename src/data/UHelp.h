@@ -42,3 +42,8 @@ const char* const* PenStyleNames();     // 6 names
 // to a uniquely named temporary file next to the input and renamed over it, so the input is
 // never lost. Returns false (input unchanged) when the file cannot be read or rewritten.
 bool FixLineEnds(const std::string& fileName);
+
+// How far the fields of a result file's "Link" line stand right of their columns: a link
+// number of more than five digits ("Link123456 0 Seq. ...") moves the rest of the line. Readers
+// add it to every column they read after the number (0 for the usual lines).
+size_t LinkLineShift(const std::string& line);

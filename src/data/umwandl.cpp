@@ -9,6 +9,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
+#include "data/Vcf.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
 
@@ -382,7 +383,8 @@ std::string lastThreeUpperCase(const std::string& fileName)
 bool IsTranslatedFileName(const std::string& fileName)
 {
     const std::string ext = lastThreeUpperCase(fileName);
-    return ext == "TOR" || ext == "YCH" || ext == "PHY" || ext == "NEX" || IsFastaFileName(fileName);
+    return ext == "TOR" || ext == "YCH" || ext == "PHY" || ext == "NEX" || IsFastaFileName(fileName) ||
+           IsVcfFileName(fileName);
 }
 
 bool TranslateByExtension(const std::string& inputFileName, bool binary, std::string& dataFileName)
@@ -392,6 +394,8 @@ bool TranslateByExtension(const std::string& inputFileName, bool binary, std::st
     if (!IsTranslatedFileName(inputFileName))
         return true;
     dataFileName = RdfNameFor(inputFileName);
+    if (IsVcfFileName(inputFileName))
+        return TranslateVcf(inputFileName, binary, VcfSelection(), std::string(), &dataFileName);
     if (IsFastaFileName(inputFileName))
         return TranslateFasta(inputFileName, binary, std::string(), &dataFileName);
     if (ext == "TOR")

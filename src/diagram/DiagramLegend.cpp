@@ -40,6 +40,23 @@ struct TraitItem {
     uint8_t pattern;
 };
 
+// The time ramp's stops (a colour bar), then "no trait"; empty without a ramp.
+std::vector<TraitItem> rampItems(const TNetwork_Diagramm& d, int& stops)
+{
+    std::vector<TraitItem> items;
+    stops = 0;
+    const SchemeType* scheme = TimeScheme(d);
+    if (!scheme)
+        return items;
+    for (size_t k = 0; k < scheme->Labels.size(); ++k) {
+        const TColor color = k < scheme->Colors.size() ? scheme->Colors[k] : ColorYellow;
+        const bool none = scheme->Labels[k] == NoTraitLabel && color == NoTraitColor;
+        stops += none ? 0 : 1;
+        items.push_back({scheme->Labels[k], color, BrushSolid});
+    }
+    return items;
+}
+
 std::vector<TraitItem> traitItems(const TNetwork_Diagramm& d)
 {
     std::vector<TraitItem> items;
@@ -57,6 +74,7 @@ std::vector<TraitItem> traitItems(const TNetwork_Diagramm& d)
 struct Layout {
     Metrics m{1};
     std::vector<TraitItem> traits;
+    int rampStops = 0;  // the first items are the stops of a colour bar
     std::vector<int> sizes;
     int titleHeight = 0, rowHeight = 0, textHeight = 0;
     int headingHeight = 0;  // the legend's own title
@@ -65,6 +83,7 @@ struct Layout {
 };
 
 const char* const TraitsTitle = "Traits";
+const char* const TimeTitle = "Sampling date";
 
 int headingSize(const Metrics& m) { return m.fontSize + std::max(1, m.fontSize / 4); }
 const char* const SizesTitle = "Individuals";
@@ -74,15 +93,18 @@ Layout measure(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayO
     Layout l;
     l.m = Metrics(c.scale);
     const Metrics& m = l.m;
-    if (c.traits)
-        l.traits = traitItems(d);
+    if (c.traits) {
+        l.traits = rampItems(d, l.rampStops);
+        if (l.traits.empty())
+            l.traits = traitItems(d);
+    }
     if (c.sizes)
         l.sizes = SizeLegendFrequencies(d, o);
     if (l.traits.empty() && l.sizes.empty())
         return l;
     canvas.SetFont("Arial", m.fontSize, FontBold, ColorBlack);
     l.titleHeight = canvas.TextHeight("Xg") + 2;
-    int titleWidth = std::max(l.traits.empty() ? 0 : canvas.TextWidth(TraitsTitle),
+    int titleWidth = std::max(l.traits.empty() ? 0 : canvas.TextWidth(l.rampStops ? TimeTitle : TraitsTitle),
                               l.sizes.empty() ? 0 : canvas.TextWidth(SizesTitle));
     if (!c.title.empty()) {
         canvas.SetFont("Arial", headingSize(m), FontBold, ColorBlack);
@@ -172,10 +194,37 @@ void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplay
     if (!l.traits.empty()) {
         canvas.SetFont("Arial", m.fontSize, FontBold, ColorBlack);
         canvas.SetBrush(ColorWhite, BrushClear);
-        canvas.TextOut(x, y, TraitsTitle);
+        canvas.TextOut(x, y, l.rampStops ? TimeTitle : TraitsTitle);
         y += l.titleHeight;
-        for (const auto& item : l.traits) {
+        if (l.rampStops > 1) {
+            // The colour bar runs from the middle of the first stop's row to that of the last.
+            const int top = y + (l.rowHeight - 3) / 2;
+            const int bottom = y + (l.rampStops - 1) * l.rowHeight + (l.rowHeight - 3) / 2;
+            for (int py = top; py <= bottom; ++py) {
+                const TColor c = TimeRampColor(static_cast<double>(py - top) / std::max(1, bottom - top));
+                canvas.SetPen(c, 1, PenSolid);
+                canvas.SetBrush(c, BrushSolid);
+                canvas.Rectangle(x, py, x + m.swatch, py + 1);
+            }
+            canvas.SetPen(ColorBlack, 1, PenSolid);
+            canvas.SetBrush(ColorWhite, BrushClear);
+            canvas.Rectangle(x, top, x + m.swatch, bottom + 1);
+            for (int k = 0; k < l.rampStops; ++k) {
+                const int ty = y + k * l.rowHeight + (l.rowHeight - 3) / 2;
+                canvas.MoveTo(x + m.swatch, ty);
+                canvas.LineTo(x + m.swatch + m.gap / 2, ty);
+            }
+        }
+        for (size_t k = 0; k < l.traits.size(); ++k) {
+            const TraitItem& item = l.traits[k];
             const int sy = y + (l.rowHeight - 3 - m.swatch) / 2;
+            if (static_cast<int>(k) < l.rampStops && l.rampStops > 1) {
+                canvas.SetFont("Arial", m.fontSize, 0, ColorBlack);
+                canvas.SetBrush(ColorWhite, BrushClear);
+                canvas.TextOut(x + m.swatch + m.gap, y + (l.rowHeight - 3 - l.textHeight) / 2, item.label);
+                y += l.rowHeight;
+                continue;
+            }
             // White under a hatched swatch, as under a hatched slice.
             canvas.SetPen(ColorWhite, 1, PenSolid);
             canvas.SetBrush(ColorWhite, BrushSolid);
@@ -278,7 +327,7 @@ LegendBox DrawFigureLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width
 LegendBox DrawFormLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
                          const DiagramDisplayOptions& options, double scale)
 {
-    if (!TraitsScheme(d))
+    if (!TraitsScheme(d) && !TimeScheme(d))
         return LegendBox();
     LegendChoice choice;
     choice.scale = scale;

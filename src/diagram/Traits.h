@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/MetadataTable.h"
 #include "data/TraitTable.h"
 #include "diagram/Dia_File.h"
 
@@ -29,6 +30,12 @@ TraitStyle TraitGroupStyle(size_t index);
 constexpr TColor NoTraitColor = 0xDDDDDD;
 extern const char* const NoTraitLabel;   // "no trait"
 extern const char* const TraitsSchemeName;  // "Traits"
+// The scheme of a colour ramp over sampling dates: evenly spaced dates of the ramp with their
+// colours (and "no trait" last, when shown); the legend draws it as a colour bar.
+extern const char* const TimeSchemeName;  // "Sampling dates"
+
+// The colour of a point of the date ramp, 0 the first date, 1 the last (viridis).
+TColor TimeRampColor(double fraction);
 
 struct TraitsReport {
     std::vector<std::string> UnknownNames;  // names of the table not found in the diagram
@@ -36,11 +43,17 @@ struct TraitsReport {
     int SequencesWithoutTraits = 0;         // sequences of the diagram absent from the table
     int NodesRescaled = 0;  // nodes whose trait counts gave fewer individuals than they have
     bool NoTraitShown = false;  // some node has individuals without a trait
+    int64_t SequencesMatched = 0, Sequences = 0;
+    std::string MatchText;    // TraitMatchMessage
+    bool NoneMatched = false;  // the table names no sequence: the diagram was left unchanged
 };
 
 // Turns the taxon nodes into trait pies (median vectors keep theirs) and sets the scheme
 // "Traits" (replacing an earlier one, active) to every group of the table in table order, with
-// "no trait" last when some node has individuals without a trait.
+// "no trait" last when some node has individuals without a trait. A table of dates for a ramp
+// (TraitTable::TimeRamp) colours each node's dated individuals by the median of their dates and
+// sets the scheme TimeSchemeName instead. A table that names none of the sequences changes
+// nothing (NoneMatched).
 //
 // A sequence is found in the table by one of the names the input gave it (FullNames, exactly;
 // each such name is one individual), else by its name in the data file. Each slice holds the
@@ -52,8 +65,15 @@ struct TraitsReport {
 TraitsReport ApplyTraits(TNetwork_Diagramm& diagram, const TraitTable& table);
 
 // What the program tells about an application: the names not found, the sequences without
-// traits and the rescaled nodes; empty when there is nothing to tell.
+// traits and the rescaled nodes; empty when there is nothing to tell. When no sequence matched,
+// the message that says so (MatchText); how many matched is MatchText otherwise.
 std::string TraitsReportMessage(const TraitsReport& report);
+
+// The information texts of the diagram's taxa (median vectors left out) as a table for
+// TraitsFromInformation: its labels in entry order, as the taxa of the data file give them.
+MetadataTable DiagramInformationTable(const TNetwork_Diagramm& diagram);
 
 // The scheme "Traits" of the diagram, or null.
 const SchemeType* TraitsScheme(const TNetwork_Diagramm& diagram);
+// The scheme TimeSchemeName of the diagram, or null.
+const SchemeType* TimeScheme(const TNetwork_Diagramm& diagram);

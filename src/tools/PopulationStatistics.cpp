@@ -100,34 +100,24 @@ PopulationGroups GroupsFromTraits(const Trdf_DataSet& data, const OriginalNameMa
     const size_t groupCount = table.Groups.size();
     const TraitRowFinder finder(table);
     std::vector<bool> used(table.Rows.size(), false);
+    TraitMatchCount matches;
+    static const std::vector<std::string> none;
     for (const Trdf_Sequence& taxon : data.Sequences) {
         std::vector<int64_t> counts(groupCount, 0);
         const int64_t own = std::max<int32_t>(taxon.Frequency, 0);
         const auto originals = originalNames.find(taxon.Name);
-        bool byOriginalNames = false;
-        if (originals != originalNames.end())
-            for (const std::string& original : originals->second)
-                byOriginalNames = byOriginalNames || finder.ExactRow(original) != TraitRowFinder::NotFound;
-        if (byOriginalNames) {
-            // Each of the input's sequences that the taxon stands for is one individual.
-            for (const std::string& original : originals->second) {
-                if (const size_t row = finder.ExactRow(original); row != TraitRowFinder::NotFound) {
-                    used[row] = true;
-                    AddTraitRow(table, row, 1, counts);
-                } else {
-                    ++groups.SequencesWithoutGroup;
-                }
-            }
-            groups.SequencesWithoutGroup +=
-                std::max<int64_t>(own - static_cast<int64_t>(originals->second.size()), 0);
-        } else if (const size_t row = finder.FindRow(taxon.Name); row != TraitRowFinder::NotFound) {
+        const TraitRowFinder::Match match =
+            finder.MatchTaxon(originals == originalNames.end() ? none : originals->second, taxon.Name, own);
+        matches.Add(match);
+        for (const auto& [row, individuals] : match.Rows) {
             used[row] = true;
-            AddTraitRow(table, row, own, counts);
-        } else {
-            groups.SequencesWithoutGroup += own;
+            AddTraitRow(table, row, individuals, counts);
         }
+        groups.SequencesWithoutGroup += match.IndividualsWithoutGroup;
         groups.Counts.push_back(std::move(counts));
     }
+    groups.SequencesMatched = matches.Matched;
+    groups.MatchText = TraitMatchMessage(matches, table);
     for (size_t r = 0; r < table.Rows.size(); ++r)
         if (!used[r])
             groups.UnknownNames.push_back(table.Rows[r].Name);
@@ -153,6 +143,8 @@ std::string PopulationGroupsMessage(const PopulationGroups& groups)
                 " sequences of the data file have no group in the traits table and are left out of the groups "
                 "and the AMOVA.";
     }
+    if (!groups.MatchText.empty() && (!text.empty() || groups.SequencesMatched == 0))
+        text = groups.MatchText + (text.empty() ? "" : "\r" + text);
     return text;
 }
 

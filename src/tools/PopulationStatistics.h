@@ -55,11 +55,13 @@ struct PopulationGroups {
     std::vector<std::vector<int64_t>> Counts;   // [taxon - 1][group]: individuals
     int64_t SequencesWithoutGroup = 0;          // individuals of the data found in no row
     std::vector<std::string> UnknownNames;      // rows of the table that name no sequence
+    int64_t SequencesMatched = 0;               // sequences that found their row
+    std::string MatchText;                      // TraitMatchMessage: how many, or why none
 };
 
-// Matches the table to the taxa as the diagram's traits do: a taxon's original names (from the
-// side file of a translated alignment) exactly, one individual each; otherwise the taxon's name
-// in the data file (exactly, then loosely), all its individuals. Counts of a count table are
+// Matches the table to the taxa as the diagram's traits do (TraitRowFinder::MatchTaxon): a
+// taxon's original names (from the side file of a translated alignment), one individual each;
+// otherwise the taxon's name in the data file, all its individuals. Counts of a count table are
 // individuals as given.
 PopulationGroups GroupsFromTraits(const Trdf_DataSet& data, const OriginalNameMap& originalNames,
                                   const TraitTable& table);

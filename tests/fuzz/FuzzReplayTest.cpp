@@ -20,6 +20,7 @@ TESSARA_DECLARE_HARNESS(nex)
 TESSARA_DECLARE_HARNESS(fas)
 TESSARA_DECLARE_HARNESS(tor)
 TESSARA_DECLARE_HARNESS(ych)
+TESSARA_DECLARE_HARNESS(vcf)
 TESSARA_DECLARE_HARNESS(out)
 TESSARA_DECLARE_HARNESS(sto)
 TESSARA_DECLARE_HARNESS(dia)
@@ -37,7 +38,7 @@ struct Harness {
 
 const Harness kHarnesses[] = {
     {"rdf", FuzzTarget_rdf}, {"ami", FuzzTarget_ami}, {"phy", FuzzTarget_phy}, {"nex", FuzzTarget_nex},
-    {"fas", FuzzTarget_fas}, {"tor", FuzzTarget_tor}, {"ych", FuzzTarget_ych}, {"out", FuzzTarget_out},
+    {"fas", FuzzTarget_fas}, {"tor", FuzzTarget_tor}, {"ych", FuzzTarget_ych}, {"vcf", FuzzTarget_vcf}, {"out", FuzzTarget_out},
     {"sto", FuzzTarget_sto}, {"dia", FuzzTarget_dia}, {"fdi", FuzzTarget_fdi}, {"fsi", FuzzTarget_fsi},
 };
 

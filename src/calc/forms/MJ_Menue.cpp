@@ -20,7 +20,8 @@ const char* const kMedianJoiningOpenFilter =
     "DNA data file (*.rdf)|*.rdf|RFLP data file (*.tor)|*.tor|Y-chromosomal data file (*.ych)|*.ych|"
     "Red. median output file (*.rmf)|*.rmf|Star contraction output file (*.sco)|*.sco|"
     "Amino acid data file (*.ami)|*.ami|Sequential Phylip file (*.phy)|*.phy|Sequential Nexus file (*.nex)|*.nex"
-    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa"
+    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf|All files (*)|*";
 
 const char* const kMedianJoiningHelpText =
     "MEDIAN-JOINING NETWORKS\r\r"
@@ -196,7 +197,12 @@ void TMJ_Menue::Open1Click()
         return;
     auto data = std::make_unique<Trdf_DataSet>();
     MJInput input;
-    if (!LoadMedianJoiningData(*name, *data, input)) {
+    bool opened = false;
+    {
+        ReadingGauge reading(*gaugeFeas_, DataFileLabel());
+        opened = LoadMedianJoiningData(*name, *data, input);
+    }
+    if (!opened) {
         // A failed Phylip or Nexus translation only ends the opening; a reading error (its
         // message shown) closes the form.
         if (!input.TranslationFailed)

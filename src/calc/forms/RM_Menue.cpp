@@ -19,7 +19,8 @@
 const char* const kReducedMedianOpenFilter =
     "DNA data files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych|"
     "Star contraction output files (*.sco)|*.sco|Sequential Phylip file (*.phy)|*.phy|"
-    "Sequential Nexus file (*.nex)|*.nex|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
+    "Sequential Nexus file (*.nex)|*.nex|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa"
+    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf|All files (*)|*";
 
 const char* const kReducedMedianHelpText =
     "REDUCED-MEDIAN NETWORKS\r\r"

@@ -17,7 +17,8 @@ const char* const kStarContractionOpenFilter =
     "DNA data file (*.rdf)|*.rdf|RFLP data file (*.tor)|*.tor|Y-chromosomal data file (*.ych)|*.ych|"
     "Red. median output file (*.rmf)|*.rmf|Sequential Phylip format (*.phy)|*.phy|"
     "Sequential Nexus format (*.nex)|*.nex|Amino acid data file(*.ami)|*.ami"
-    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|All files (*)|*";
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa"
+    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf|All files (*)|*";
 
 const char* const kStarContractionHelpText =
     "STAR CONTRACTION\r\r"

@@ -1,6 +1,7 @@
 // The drawing form's commands that open the style dialogs (right clicks on the image and the
 // colour-scheme combo box), the statistics window and the taxon-information window.
 #include "diagram/forms/Graphik_Menue.h"
+#include "shell/forms/TraitColumnsDlg.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -182,21 +183,28 @@ void TGraphik_Menue::LoadTraits1Click()
     if (!chosen)
         return;
     TraitTable table;
-    if (!LoadTraitsFile(*chosen, table))
+    if (!LoadTraitsAskingColumns(this, *chosen, true, table))
         return;
     ApplyTraitTable(table);
 }
 
 void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
 {
+    // A table that names none of the sequences is refused before anything changes.
+    TNetwork_Diagramm probe = *diagram_;
+    if (const TraitsReport tried = ApplyTraits(probe, table); tried.NoneMatched) {
+        ShowMessage(tried.MatchText);
+        return;
+    }
     ClearRotationSelection();
     SaveUndoInformation();
-    const std::string report = TraitsReportMessage(ApplyTraits(*diagram_, table));
+    const TraitsReport applied = ApplyTraits(*diagram_, table);
+    const std::string report = TraitsReportMessage(applied);
     SchemesBuilt = true;
-    FillSchemeCombo(TraitsSchemeName);
+    FillSchemeCombo(table.TimeRamp ? TimeSchemeName : TraitsSchemeName);
     refreshButtonClick();
     if (!report.empty())
-        ShowMessage(report);
+        ShowMessage(applied.MatchText + "\n" + report);
 }
 
 void TGraphik_Menue::StatisticButtonClick()

@@ -24,7 +24,8 @@ constexpr int kPictureHeight = 601;
 constexpr int kMeanStripHeight = 40;
 const char* const kOpenFilter =
     "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
-    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami|All files (*)|*";
+    "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami"
+    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf|All files (*)|*";
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "tools/forms/PopulationStatistics_Menue.h"
+#include "shell/forms/TraitColumnsDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@ namespace {
 const char* const kDataFilter =
     "DNA data Files (*.rdf)|*.rdf|Amino acid data files (*.ami)|*.ami"
     "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Phylip files (*.phy)|*.phy|Nexus files (*.nex)|*.nex"
+    "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf"
     "|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych|All files (*)|*";
 const char* const kTraitsFilter = "Traits tables (*.csv *.tsv *.txt)|*.csv;*.tsv;*.txt|NEXUS traits (*.nex)|*.nex";
 
@@ -146,12 +148,14 @@ void TPopulationStatistics_Menue::OpenTraitsClick()
     if (!chosen)
         return;
     TraitTable table;
-    if (!LoadTraitsFile(*chosen, table))
+    std::string column;
+    if (!LoadTraitsAskingColumns(this, *chosen, false, table, &column))
         return;
     traits_ = std::move(table);
     traitsName_ = *chosen;
     hasTraits_ = true;
-    traitsLabel_->setText("Traits: " + shownName(traitsName_));
+    traitsLabel_->setText("Traits: " + shownName(traitsName_) +
+                          (column.empty() ? QString() : " (column " + QString::fromLatin1(column.c_str()) + ")"));
     if (data_)
         CalculateClick();
     updateActions();

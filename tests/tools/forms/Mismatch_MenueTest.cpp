@@ -47,7 +47,8 @@ TEST_F(MismatchForm, ChartOfTheSelectionAndBackWithNext)
     ASSERT_NE(form.dataSet(), nullptr);
     EXPECT_EQ(recorder.dialogs.back().filter,
               "DNA data Files (*.rdf)|*.rdf|RFLP data files (*.tor)|*.tor|Y-chromosomal data files (*.ych)|*.ych"
-              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami|All files (*)|*");
+              "|FASTA files (*.fas *.fasta *.fa)|*.fas;*.fasta;*.fa|Amino acid data files (*.ami)|*.ami"
+              "|Variant calls (*.vcf *.vcf.gz *.bcf)|*.vcf;*.vcf.gz;*.bcf|All files (*)|*");
     EXPECT_TRUE(MenuAction(form, "&Selection")->isEnabled());
     EXPECT_TRUE(MenuAction(form, "&Mismatch")->isEnabled());
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -10,6 +11,7 @@
 #include "common/TestSupport.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
+#include "shell/forms/TraitColumnsDlg.h"
 #include "tools/forms/PopulationStatistics_Menue.h"
 
 namespace {
@@ -111,4 +113,33 @@ TEST_F(PopulationStatisticsForm, RefusedFilesKeepWhatIsShown)
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_NE(recorder.messages[1].find("The traits file"), std::string::npos) << recorder.messages[1];
     EXPECT_EQ(PopulationStatisticsText(form.rows()), PopulationStatisticsText(before));
+}
+
+TEST_F(PopulationStatisticsForm, GroupsByTheColumnChosenInAMetadataTable)
+{
+    WriteFileBytes(dir.file("genomes.fasta"), ReadFileBytes(FixturePath("data/nextstrain.fasta")));
+    platform::Recorder recorder;
+    TPopulationStatistics_Menue form(QSize(1024, 768));
+    recorder.fileNames = {dir.file("genomes.fasta"), FixturePath("data/metadata.tsv")};
+    form.OpenDataClick();
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = qobject_cast<TTraitColumnsDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // No colour ramp for statistics: dates come only by period.
+            EXPECT_EQ(dialog->DatesCombo->findText("Dates: colour ramp by median date"), -1);
+            EXPECT_EQ(dialog->KeyCombo->currentText(), "strain");
+            dialog->ColumnCombo->setCurrentIndex(dialog->ColumnCombo->findText("country"));
+            EXPECT_EQ(dialog->DatesCombo->currentIndex(), 0);  // countries are no dates
+            dialog->accept();
+        }});
+        form.OpenTraitsClick();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    const CommandResult cli =
+        RunCommand(Quoted(CliPath()) + " popstats " + Quoted(dir.file("genomes.fasta")) + " --traits " +
+                   Quoted(FixturePath("data/metadata.tsv")) + " --key strain --column country --yes");
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(PopulationStatisticsText(form.rows()), cli.out);
+    EXPECT_NE(cli.out.find("Group United Kingdom, sequences: 3"), std::string::npos);
 }

@@ -1,0 +1,91 @@
+// The drawing form's Load traits with a metadata table of many columns: the column dialog, a
+// date ramp with its colour bar, and a table of other names refused before anything changes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include "common/TestSupport.h"
+#include "data/TextFile.h"
+#include "diagram/DiagramLegend.h"
+#include "diagram/Traits.h"
+#include "diagram/forms/DrawingFormSupport.h"
+#include "shell/forms/TraitColumnsDlg.h"
+
+namespace {
+std::string Net() { return FixturePath("layout/small_network.out"); }
+}  // namespace
+
+TEST(LoadTraitsColumns, TheDialogChoosesTheColumnsAndDatesMakeARamp)
+{
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    f.OpenFinished(Net(), 1);
+    TempDir dir;
+    WriteFileBytes(dir.file("meta.tsv"), "strain\tdate\tplace\n"
+                                         "Oslo_1\t2020-01-01\tNorth\nOslo_2\t2021-01-01\tNorth\n"
+                                         "Tromso\t2020-06\tSouth\n");
+    WriteFileBytes(dir.file("other.tsv"), "strain\tdate\tplace\nX1\t2020-01-01\tNorth\nX2\t2021\tSouth\n");
+    const int oslo = f.d().FindTaxon("     1");
+    const PieType before = f.d().Taxon(oslo).Pies;
+
+    // Cancelled: nothing changes and nothing is said.
+    {
+        ModalDriver driver({[](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }});
+        f.Script(dir.file("meta.tsv"));
+        f.recorder.messages.clear();
+        g.LoadTraits1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    EXPECT_TRUE(f.recorder.messages.empty());
+    EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
+
+    // A table of other names: refused with both sides named, the diagram as it was.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = qobject_cast<TTraitColumnsDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->ColumnCombo->setCurrentIndex(dialog->ColumnCombo->findText("place"));
+            dialog->accept();
+        }});
+        f.Script(dir.file("other.tsv"));
+        f.recorder.messages.clear();
+        g.LoadTraits1Click();
+    }
+    ASSERT_EQ(f.recorder.messages.size(), 1u);
+    EXPECT_NE(f.recorder.messages[0].find("No sequence has a row in the traits table"), std::string::npos);
+    EXPECT_NE(f.recorder.messages[0].find("the table names \"X1\", \"X2\""), std::string::npos);
+    EXPECT_EQ(TraitsScheme(f.d()), nullptr);
+    EXPECT_EQ(f.d().Taxon(oslo).Pies.size(), before.size());
+
+    // The date column is offered as dates on a ramp; the legend becomes a colour bar.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = qobject_cast<TTraitColumnsDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->KeyCombo->currentText(), "strain");
+            EXPECT_EQ(dialog->ColumnCombo->currentText(), "date");
+            EXPECT_EQ(dialog->DatesCombo->currentText(), "Dates: colour ramp by median date");
+            dialog->accept();
+        }});
+        f.Script(dir.file("meta.tsv"));
+        g.LoadTraits1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    const SchemeType* ramp = TimeScheme(f.d());
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->Labels.front(), "2020-01-01");
+    EXPECT_EQ(ramp->Labels[4], "2021-01-01");
+    EXPECT_EQ(g.CmbColorScheme->currentText().toStdString(), TimeSchemeName);
+    // Oslo_1 (3 individuals of 2020-01-01) and the merged Oslo_2 (2 of 2021-01-01): their median
+    // is Oslo_1's date, the start of the ramp; Tromso's June 2020 stands for the middle of June.
+    const TaxonType& node = f.d().Taxon(oslo);
+    ASSERT_EQ(node.Pies.size(), 1u);
+    EXPECT_EQ(node.Pies[0].Color, TimeRampColor(0));
+    EXPECT_EQ(node.Pies[0].Frequency, 5);
+    const double first = 2020 + 0.5 / 366, last = 2021 + 0.5 / 365;
+    const double june = 2020 + (152 + 15) / 366.0;
+    const TaxonType& tromso = f.d().Taxon(f.d().FindTaxon("     3"));
+    ASSERT_EQ(tromso.Pies.size(), 1u);
+    EXPECT_EQ(tromso.Pies[0].Color, TimeRampColor((june - first) / (last - first)));
+    EXPECT_FALSE(g.legendBox().empty());
+}
