@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <queue>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "diagram/NameIndex.h"
@@ -918,9 +916,6 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
             scaleAbout(net, std::max(f, 0.85), mx, my);
         }
     }
-    if (std::getenv("TESSARA_DEBUG_TIDY"))
-        std::fprintf(stderr, "tidy: %d crossings laid out, %d after parting, %d overlaps\n", result.crossings,
-                     countCrossings(net), result.overlapsLeft);
     // A last fit, also when parting could not make room (overlaps are then counted).
     const double f = fillFactor(net, roomX, roomY);
     if (f < 1) {
