@@ -4,8 +4,17 @@
 // generated sets so that the command line can be timed on the same file.
 // Counters: distinct taxa, links, inferred sequences; for TCS (joined into one network, as the
 // published program does) also the size with intermediates of degree two joined.
+// TCS also runs on simulated surveillance sets of 5,000, 20,000 and 100,000 distinct genomes of
+// 29,000 sites, made in memory (only their variable columns, named by position); its counters
+// give the process's peak memory (run one case per process to read it for that case alone).
+// The largest set runs only with TESSARA_BENCH_LARGE set in the environment.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -115,6 +124,101 @@ void statisticalParsimony(benchmark::State& state, const char* relative)
     });
 }
 
+// Peak resident memory of the process so far, in MB.
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// `distinct` haplotypes of a genome of `sites` grown as a tree from a random reference: each copies
+// an earlier one (most often a recent one) and adds 1-3 mutations. Deterministic (SplitMix64).
+Trdf_DataSet SimulatedHaplotypes(uint64_t distinct, uint32_t sites)
+{
+    uint64_t state = distinct * 7919 + sites;
+    auto next = [&] {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    auto below = [&](uint64_t n) { return n ? next() % n : 0; };
+    std::vector<char> reference(sites);
+    for (char& c : reference)
+        c = "ACGT"[below(4)];
+    struct Mutation {
+        uint32_t position;
+        char base;
+    };
+    std::vector<std::vector<Mutation>> haplotypes(distinct);
+    std::vector<uint32_t> variable;
+    for (uint64_t h = 1; h < distinct; ++h) {
+        const uint64_t window = std::min<uint64_t>(h, 200);
+        const uint64_t parent = below(10) < 7 ? h - 1 - below(window) : below(h);
+        std::vector<Mutation> own = haplotypes[parent];
+        for (uint64_t m = 1 + below(3); m > 0; --m) {
+            const uint32_t position = static_cast<uint32_t>(below(sites));
+            char base = reference[position];
+            for (const Mutation& earlier : own)
+                if (earlier.position == position)
+                    base = earlier.base;
+            char changed = base;
+            while (changed == base)
+                changed = "ACGT"[below(4)];
+            own.push_back({position, changed});
+            variable.push_back(position);
+        }
+        haplotypes[h] = std::move(own);
+    }
+    std::sort(variable.begin(), variable.end());
+    variable.erase(std::unique(variable.begin(), variable.end()), variable.end());
+    std::vector<int32_t> column(sites, -1);
+    Trdf_DataSet data;
+    data.UseStateSets(NucleotideOrBinaryStateSets());
+    for (size_t c = 0; c < variable.size(); ++c) {
+        column[variable[c]] = static_cast<int32_t>(c);
+        Trdf_Character character;
+        character.Name = std::to_string(variable[c] + 1);
+        data.Characters.push_back(character);
+    }
+    std::string base(variable.size(), 'A');
+    for (size_t c = 0; c < variable.size(); ++c)
+        base[c] = reference[variable[c]];
+    data.Sequences.reserve(distinct);
+    for (uint64_t h = 0; h < distinct; ++h) {
+        Trdf_Sequence s;
+        s.States = base;
+        for (const Mutation& m : haplotypes[h])
+            s.States[static_cast<size_t>(column[m.position])] = m.base;
+        s.Name = "H" + std::to_string(h + 1);
+        data.Sequences.push_back(std::move(s));
+        std::vector<Mutation>().swap(haplotypes[h]);
+    }
+    return data;
+}
+
+void surveillanceParsimony(benchmark::State& state)
+{
+    const uint64_t distinct = static_cast<uint64_t>(state.range(0));
+    if (distinct > 20000 && !std::getenv("TESSARA_BENCH_LARGE")) {
+        state.SkipWithError("needs about 12 GB and many minutes; set TESSARA_BENCH_LARGE=1 to run it");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Trdf_DataSet d = SimulatedHaplotypes(distinct, 29000);
+        state.counters["data_MB"] = PeakMegabytes();
+        state.ResumeTiming();
+        const TCSResult r = CalculateStatisticalParsimony(d, {}, false, false, {}, 1 << 30);
+        state.counters["distinct"] = r.DistinctCount;
+        state.counters["inferred"] = r.IntermediateCount;
+        state.counters["networks"] = r.Components;
+        state.counters["steps"] = static_cast<double>(r.Steps);
+        state.counters["peak_MB"] = PeakMegabytes();
+    }
+}
+
 void medianJoining(benchmark::State& state, const char* relative)
 {
     network(state, relative, [](benchmark::State& s, Trdf_DataSet& d, const MJInput& input) {
@@ -143,5 +247,7 @@ NETWORK_BENCHMARKS(fn3_domains, "real/fn3_domains.ami")
 BENCHMARK_CAPTURE(minimumSpanning, genomes_1000x29000, "genomes")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(statisticalParsimony, genomes_1000x29000, "genomes")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(medianJoining, genomes_1000x29000, "genomes")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(surveillanceParsimony)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/ParallelWork.h"
+#include "data/NumberFormat.h"
 #include "data/TextFile.h"
+#include "data/umwandl.h"
 #include "platform/Platform.h"
 
 namespace cli {
@@ -122,9 +125,20 @@ inline bool Begin(int argc, char** argv, const std::vector<Option>& options, con
                   Args& args, int& status)
 {
     std::string error;
-    if (!Parse(argc, argv, options, args, error)) {
+    // Every command takes --threads: the pairwise steps of the calculations use that many.
+    std::vector<Option> all = options;
+    all.push_back({"--threads", true});
+    if (!Parse(argc, argv, all, args, error)) {
         status = Usage(usage, error);
         return false;
+    }
+    if (args.has("--threads")) {
+        const auto threads = ParseInt(args.value("--threads"));
+        if (!threads || *threads < 1 || *threads > static_cast<int>(kMaxWorkers)) {
+            status = Usage(usage, "--threads must be a whole number from 1 to " + std::to_string(kMaxWorkers));
+            return false;
+        }
+        SetWorkerCount(static_cast<unsigned>(*threads));
     }
     if (WantsHelp(args)) {
         std::fputs(usage, stdout);
@@ -190,6 +204,29 @@ inline std::string OutputOptionError(const Args& args, const std::vector<std::st
             return "the folder of " + option + " \"" + name + "\" does not exist";
     }
     return std::string();
+}
+
+// The input "-" is standard input, read as aligned FASTA (plain or gzip) and translated into a
+// data file named after the -o file (its extension replaced by ".rdf", by ".ami" for amino
+// acids), so that a data set too large to keep can come through a pipe; `input` then names
+// that data file. True to go on (also for any other input); otherwise `status` holds the exit
+// status: a usage error without -o, a failure when the translation fails.
+inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, std::string& input, int& status,
+                              size_t taxonLimit = MaxTaxaRead)
+{
+    if (input != "-")
+        return true;
+    if (!args.has("-o")) {
+        status = Usage(usage, "standard input (\"-\") is read only with -o, which also names its data file");
+        return false;
+    }
+    std::string dataFile;
+    if (!TranslateStandardInput(args.value("-o"), binary, &dataFile, taxonLimit)) {
+        status = Failed;
+        return false;
+    }
+    input = dataFile;
+    return true;
 }
 
 // True when `fileName` may be written: it does not exist yet, or the user agrees to replace it.

@@ -38,6 +38,10 @@ inline bool ResultOutput(const Args& args, const char* usage, const std::string&
         status = Usage(usage, error);
         return false;
     }
+    if (inputName == "-" && !args.has("-o")) {
+        status = Usage(usage, "standard input (\"-\") is read only with -o, which also names its data file");
+        return false;
+    }
     outputName = args.value("-o", ResultFileNameFor(inputName));
     ForceExtension("out", outputName);
     if (!OutputsApart({{"", inputName}}, {{"-o", outputName}})) {
@@ -50,6 +54,37 @@ inline bool ResultOutput(const Args& args, const char* usage, const std::string&
     }
     return true;
 }
+
+// A progress line on stderr for a calculation that takes long: nothing in its first second,
+// then at most one report a second, and a closing line end.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::string what) : what_(std::move(what)), started_(Now()), last_(started_) {}
+    ~ProgressLine()
+    {
+        if (shown_)
+            ShowProgress(std::string(), 1);
+    }
+    NetworkProgressCallback callback()
+    {
+        return [this](const NetworkProgress& p) {
+            constexpr double second = 1.0 / 86400.0;
+            const double now = Now();
+            if (now - last_ < second)
+                return;
+            last_ = now;
+            shown_ = true;
+            ShowProgress(what_ + ": " + p.Phase + " " + IntToStr(static_cast<int64_t>(p.Percent)) + " %, " +
+                             IntToStr(p.LinkCount) + " links",
+                         p.Percent / 100);
+        };
+    }
+
+private:
+    std::string what_;
+    double started_, last_;
+    bool shown_ = false;
+};
 
 // Writes the result file of a calculated network to `outputName`; prints its name.
 inline int WriteNetwork(const std::string& outputName, const MJInput& input, const Trdf_DataSet& data,

@@ -44,6 +44,9 @@ const char* const kUsage =
     "code of its two bases; only single-base variants are taken (others are counted), each site\n"
     "named by its position. Every calculation command reads a VCF the same way (all samples and\n"
     "sites); convert chooses among them.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
@@ -66,9 +69,18 @@ int cliCommand_convert(int argc, char** argv)
 
     const std::string input = args.positional[0];
     const std::string ext = upperExtension(input);
+    if (input == "-") {
+        if (!args.has("-o"))
+            return cli::Usage(kUsage, "standard input (\"-\") is read only with -o");
+        std::string output;
+        if (!TranslateFasta(input, args.has("--binary"), args.value("-o"), &output))
+            return cli::Failed;
+        std::printf("%s\n", output.c_str());
+        return cli::Success;
+    }
     if (!IsTranslatedFileName(input))
         return cli::Usage(kUsage, "cannot translate \"" + input +
-                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa, .vcf, .vcf.gz, .bcf, .tor or .ych");
+                                      "\": the input must end in .phy, .nex, .fas, .fasta, .fa (also .gz), .vcf, .vcf.gz, .bcf, .tor or .ych");
     const bool vcf = IsVcfFileName(input);
     if (!vcf && (args.has("--region") || args.has("--samples")))
         return cli::Usage(kUsage, "--region and --samples choose among the calls of a VCF");

@@ -38,6 +38,7 @@ const char* const kUsage =
     "  --plain                   draw the chart exactly as the mismatch form does\n"
     "  --exclude-taxa LIST       taxa left out, by name (blanks in names are removed on reading)\n"
     "  --exclude-characters LIST characters left out, by name (the column numbers in most files)\n"
+    "  --threads N               threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                     replace existing files (the chart, a translated .rdf)\n"
     "  --no                      keep existing files (the default)\n"
     "\n"

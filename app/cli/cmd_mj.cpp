@@ -31,10 +31,14 @@ const char* const kUsage =
     "  --greedy-fhp           criterion \"Greedy FHP\" instead of \"Connection cost\"\n"
     "  --transversion N       weight of a transversion, 1..50 (1); nucleotide data only\n"
     "  --transition N         weight of a transition, 1..10 (1); nucleotide data only\n"
+    "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  answer Yes to the program's questions (replace an existing result or\n"
     "                         translated rdf file; change an epsilon below the smallest weight,\n"
     "                         which ends the command without a network)\n"
     "  --no                   answer No to them (the default)\n"
+    "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused, nothing written or (with --yes) an unfinished network\n"
@@ -65,9 +69,11 @@ int cliCommand_mj(int argc, char** argv)
     parameters.GreedyFHP = args.has("--greedy-fhp");
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
     std::string outputName;
     if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
         return status;
     Trdf_DataSet data;
     MJInput input;

@@ -18,8 +18,12 @@ const char* const kUsage =
     "  -o OUT.out     write the result file here\n"
     "  --epsilon N    also link pairs up to N longer than the path joining them, 0..255 (0);\n"
     "                 measured in weights, like the epsilon of median joining\n"
+    "  --threads N    threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes          answer Yes to the program's questions (replace an existing result or translated rdf file)\n"
     "  --no           answer No to them (the default)\n"
+    "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
@@ -37,15 +41,25 @@ int cliCommand_msn(int argc, char** argv)
         return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
     std::string outputName;
     if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
         return status;
+    // A FASTA alignment may hold more distinct sequences than a data file: the data file written
+    // from it is read back here whatever its size (a data file given as such keeps its limit).
+    const size_t taxonLimit =
+        inputName == "-" || IsFastaFileName(inputName) ? MaxTaxaOfLargeAlignment : static_cast<size_t>(MaxTaxaRead);
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
+        return status;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input))
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
         return cli::Failed;
-    const MSNResult result = CalculateMinimumSpanningNetwork(data, parameters);
+    MSNResult result;
+    {
+        cli::ProgressLine progress("Minimum spanning network");
+        result = CalculateMinimumSpanningNetwork(data, parameters, progress.callback());
+    }
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
     return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon);

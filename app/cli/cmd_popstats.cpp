@@ -36,6 +36,7 @@ const char* const kUsage =
     "  --permutations N  permutations of individuals among groups for the p-value of Phi_ST,\n"
     "                    0..1000000 (1000)\n"
     "  --seed S          seed of the permutations, a whole number >= 0 (12345)\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             replace an existing translated data file\n"
     "  --no              keep it (the default)\n"
     "\n"

@@ -26,8 +26,12 @@ const char* const kUsage =
     "  --threshold R          reduction threshold r (default 2.00)\n"
     "  --frequency-criterion  leave out taxa of frequency 1 that no other taxon repeats\n"
     "  --no-links             write the split data only, no network\n"
+    "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  replace existing output files\n"
     "  --no                   keep existing output files and stop (the default)\n"
+    "\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the names of the written files go to stdout.\n"
     "Exit status: 0 written, 1 input refused or calculation stopped, 2 usage error.\n";
@@ -57,7 +61,9 @@ int cliCommand_rm(int argc, char** argv)
     if (threshold < 0)
         return cli::Usage(kUsage, "--threshold must not be negative");
 
-    const std::string input = args.positional[0];
+    std::string input = args.positional[0];
+    if (!cli::ReadStandardInput(args, true, kUsage, input, status))
+        return status;
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

@@ -23,12 +23,16 @@ const char* const kUsage =
     "  --protocol FILE   the protocol (default: the input name with the extension .pro)\n"
     "  --radius N        maximum star radius, 1..10 (default 5)\n"
     "  --rounds N        run N rounds at most, 1..3 (answers the question after rounds 1 and 2)\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions: continue after rounds 1 and 2\n"
     "                    (unless --rounds says otherwise), replace existing output files\n"
     "  --no              answer No (the default): one round, existing files are kept\n"
     "\n"
     "Output names pass through the program's extension rule (.sco becomes .SCO). Messages go to\n"
     "stderr; the names of the written files go to stdout.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused or output kept, 2 usage error.\n";
 
 }  // namespace
@@ -57,7 +61,9 @@ int cliCommand_sc(int argc, char** argv)
         return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
-    const std::string input = args.positional[0];
+    std::string input = args.positional[0];
+    if (!cli::ReadStandardInput(args, false, kUsage, input, status))
+        return status;
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

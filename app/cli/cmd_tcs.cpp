@@ -25,12 +25,16 @@ const char* const kUsage =
     "                    most steps whose probability of parsimony is at least P, 0.5..0.999;\n"
     "                    groups further apart stay separate networks\n"
     "  --steps N         stop at a connection limit of N steps instead, 1..10000\n"
+    "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions (replace an existing result or translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
     "\n"
     "The connection limit, the number of networks and the size of the network with its\n"
     "intermediates of degree two joined go to stderr with the messages; the name of the written\n"
     "file goes to stdout.\n"
+    "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
+    "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
 
 bool ParseProbability(const cli::Args& args, double& value, std::string& error)
@@ -68,9 +72,11 @@ int cliCommand_tcs(int argc, char** argv)
         return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
-    const std::string inputName = args.positional[0];
+    std::string inputName = args.positional[0];
     std::string outputName;
     if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
         return status;
     Trdf_DataSet data;
     MJInput input;

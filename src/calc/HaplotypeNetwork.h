@@ -17,6 +17,7 @@ enum class NetworkOutcome {
     InvalidWeights,   // a weight outside 0..99 (message shown)
     TaxonLimit,       // the inferred haplotypes would exceed the taxon limit (message shown)
     Stopped,          // asked to stop while it ran: nothing to write
+    TooLarge,         // a part of the calculation would not fit in memory (message shown)
 };
 
 // What the results box of the two forms shows.

@@ -14,7 +14,7 @@ std::string FileKindOf(const std::string& fileName)
     return kind;
 }
 
-bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input)
+bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input, size_t taxonLimit)
 {
     input = MJInput();
     const std::string kind = FileKindOf(fileName);
@@ -26,7 +26,10 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
         }
         // A ".tor" or ".ych" translation reports nothing: the rdf file of that name is read,
         // whether just written or kept at the user's request.
-        if (!TranslateByExtension(fileName, false, name)) {
+        const bool translated = IsFastaFileName(fileName)
+                                    ? TranslateFasta(fileName, false, std::string(), &name, taxonLimit)
+                                    : TranslateByExtension(fileName, false, name);
+        if (!translated) {
             input.TranslationFailed = true;
             return false;
         }
@@ -39,7 +42,7 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
     input.AminoData = FileKindOf(name) == "AMI";
     data.UseStateSets(input.AminoData ? AminoAcidStateSets() : NucleotideOrBinaryStateSets());
     bool failed = false;
-    data.ReadFromFile(name, failed, "MJ", kind != "RMF");
+    data.ReadFromFile(name, failed, "MJ", kind != "RMF", taxonLimit);
     if (failed)
         return false;
     if (!input.AminoData)

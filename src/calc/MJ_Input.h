@@ -17,8 +17,11 @@ struct MJInput {
     bool TranslationFailed = false;
 };
 
-// Fills `data`; false when the file could not be used (a message has been shown).
-bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input);
+// Fills `data`; false when the file could not be used (a message has been shown). More taxa
+// than `taxonLimit` are refused: a data file's limit, raised (to MaxTaxaOfLargeAlignment) only
+// by the minimum spanning network for FASTA alignments, whose data file it writes itself.
+bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input,
+                           size_t taxonLimit = MaxTaxaRead);
 
 // The last three characters of a file name, upper-cased: the key the calculations use to
 // recognise the kind of file.

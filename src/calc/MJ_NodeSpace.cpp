@@ -229,6 +229,46 @@ uint32_t MJNodeSpace::Distance(size_t a, size_t b) const
     return d;
 }
 
+uint32_t MJNodeSpace::DistanceBelow(size_t a, size_t b, uint32_t bound) const
+{
+    // Every cost is >= 0, so a partial sum that reaches the bound settles the answer; close
+    // pairs are told from far ones after reading a part of their states.
+    const uint64_t* A = planes(a);
+    const uint64_t* B = planes(b);
+    uint64_t d = 0;
+    constexpr size_t kChunk = 8;
+    for (const PlaneGroup& g : groups_) {
+        for (size_t t0 = 0; t0 < g.words; t0 += kChunk) {
+            const size_t t1 = std::min(g.words, t0 + kChunk);
+            uint32_t count = 0;
+            if (g.bits == 1) {
+                for (size_t t = t0; t < t1; ++t)
+                    count += Ones(A[g.offset + t] ^ B[g.offset + t]);
+            } else {
+                for (size_t t = t0; t < t1; ++t) {
+                    uint64_t x = 0;
+                    for (int p = 0; p < g.bits; ++p) {
+                        const size_t i = g.offset + static_cast<size_t>(p) * g.words + t;
+                        x |= A[i] ^ B[i];
+                    }
+                    count += Ones(x);
+                }
+            }
+            d += static_cast<uint64_t>(count) * g.cost;
+            if (d >= bound)
+                return bound;
+        }
+    }
+    const uint8_t* ca = codes(a);
+    const uint8_t* cb = codes(b);
+    for (size_t c = 0; c < complex_.size(); ++c) {
+        d += complex_[c].distance[static_cast<size_t>(ca[c] * complex_[c].states + cb[c])];
+        if (d >= bound)
+            return bound;
+    }
+    return static_cast<uint32_t>(d);
+}
+
 uint32_t MJNodeSpace::LiteralDistance(size_t node, const NodeImage& image) const
 {
     const uint64_t* A = planes(node);

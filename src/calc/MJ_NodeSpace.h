@@ -59,6 +59,8 @@ public:
     uint64_t MaxDistance() const { return maxDistance_; }
 
     uint32_t Distance(size_t a, size_t b) const;
+    // Distance(a, b) when it is below `bound`, else `bound` (found without reading every state).
+    uint32_t DistanceBelow(size_t a, size_t b, uint32_t bound) const;
     bool Equal(size_t a, const NodeImage& image) const;
     bool Equal(size_t a, size_t b) const;
     uint64_t Hash(size_t a) const { return hashes_[a]; }

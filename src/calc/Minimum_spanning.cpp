@@ -3,10 +3,9 @@
 #include <limits>
 
 #include "calc/CalculationStop.h"
-#include "calc/MJ_DistanceTable.h"
-#include "calc/MJ_FeasibleLinks.h"
 #include "calc/MJ_NodeSpace.h"
 #include "calc/Median_joining.h"
+#include "calc/SpanningNetworkLinks.h"
 
 namespace {
 
@@ -29,21 +28,13 @@ MSNResult Calculate(Trdf_DataSet& data, const MSNParameters& parameters, const N
     report("Distances", 0);
     MJNodeSpace nodes;
     nodes.Build(data, distinct, NodeSpaceOptions{});
-    MJDistanceTable distances(nodes);
-    distances.Rebuild([] { KeepResponsiveOrStop(); });
-
-    FeasibleLinkQuery query;
-    query.observedCount = distinct.size();
-    query.observedLinks = true;
-    query.epsilon = parameters.Epsilon;
-    query.minCharWeight = MinCharWeightOf(data);
-    // No bound of its own: the search widens until the pairs connect every haplotype.
-    query.maxLinkLength = std::numeric_limits<int32_t>::max() / 2;
-    FeasibleLinkFinder finder;
-    const auto pairs = finder.Find(distances, query, [&](const FeasibleLinkProgress& p) {
-        shown.LinkCount = static_cast<int>(p.found);
-        report("Links", p.percent);
-    });
+    // No table of distances: memory stays linear in the haplotypes.
+    const auto pairs = SpanningNetworkLinks(nodes, parameters.Epsilon, MinCharWeightOf(data),
+                                            [&](const SpanningLinkPhase& p) {
+                                                KeepResponsiveOrStop();
+                                                shown.LinkCount = static_cast<int>(p.found);
+                                                report(p.tree ? "Distances" : "Links", p.percent);
+                                            });
     ProcessMessagesOrStop();
     for (const auto& p : pairs)
         result.Links.push_back({distinct[p.a], distinct[p.b], LinkFound});

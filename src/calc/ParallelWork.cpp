@@ -2,11 +2,17 @@
 
 #include <system_error>
 
-unsigned WorkerCount()
+namespace {
+std::atomic<unsigned>& configuredWorkers()
 {
-    static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    static std::atomic<unsigned> count{std::clamp(std::thread::hardware_concurrency(), 1u, 16u)};
     return count;
 }
+}  // namespace
+
+unsigned WorkerCount() { return configuredWorkers().load(std::memory_order_relaxed); }
+
+void SetWorkerCount(unsigned count) { configuredWorkers().store(std::clamp(count, 1u, kMaxWorkers)); }
 
 WorkerPool& WorkerPool::Shared()
 {

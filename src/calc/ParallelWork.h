@@ -13,9 +13,14 @@
 #include <thread>
 #include <vector>
 
-// Number of threads used for the pairwise work (at least 1). Asked of the system once: the
-// answer comes from reading system files, which costs more than small pieces of work.
+// Number of threads used for the pairwise work (at least 1): the machine's cores (at most 16)
+// unless set. Asked of the system once: the answer comes from reading system files, which
+// costs more than small pieces of work.
 unsigned WorkerCount();
+// Sets the number of threads (1..kMaxWorkers) for the calls that start afterwards; results
+// never depend on it. Not while a call of ParallelPieces runs.
+constexpr unsigned kMaxWorkers = 256;
+void SetWorkerCount(unsigned count);
 
 // Threads kept waiting for work between the calls of ParallelPieces: starting threads for every
 // call cost more than the work itself on small data sets, whose rounds are many and short.

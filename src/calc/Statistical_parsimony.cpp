@@ -1,13 +1,19 @@
 #include "calc/Statistical_parsimony.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <numeric>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
 #include "calc/CalculationStop.h"
-#include "calc/MJ_DistanceTable.h"
 #include "calc/MJ_NodeSpace.h"
 #include "calc/Median_joining.h"
+#include "calc/ParallelWork.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
 
@@ -73,7 +79,21 @@ int ParsimonyConnectionLimit(int sites, double probability, int alternativeState
     return limit;
 }
 
+const char* const TCSMemoryMessage =
+    "There is not enough memory for the statistical parsimony network of these data.";
+
 namespace {
+
+// Bytes of memory of the machine (8 GB where the system does not tell).
+double PhysicalMemory()
+{
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0)
+        return static_cast<double>(pages) * static_cast<double>(size);
+#endif
+    return 8.0 * (1 << 30);
+}
 
 constexpr int32_t Unreached = 1 << 28;  // no path; sums of two stay far from overflow
 constexpr int Bonus = 20, LongPenalty = 5, ShortcutPenalty = 10;
@@ -81,9 +101,11 @@ constexpr int Bonus = 20, LongPenalty = 5, ShortcutPenalty = 10;
 class StatisticalParsimonyCalculation {
 public:
     StatisticalParsimonyCalculation(Trdf_DataSet& data, const TCSParameters& parameters, bool binary, bool amino,
-                                    const NetworkProgressCallback& progress, int taxonLimit)
+                                    const NetworkProgressCallback& progress, int taxonLimit,
+                                    const TCSResources& resources)
         : data_(data), parameters_(parameters), binary_(binary), amino_(amino), progress_(progress),
-          taxonLimit_(taxonLimit)
+          taxonLimit_(taxonLimit), tableBytes_(resources.TableBytes > 0 ? resources.TableBytes : PhysicalMemory() / 4),
+          pairBudget_(resources.PairBudget)
     {
     }
 
@@ -96,25 +118,23 @@ public:
         result_.DistinctCount = static_cast<int>(n_);
         result_.ObservedCount = data_.SequenceCount();
         Report("Distances", 0);
-        BuildDistances();
+        BuildSpace();
         BuildCodes();
         if (parameters_.Limited)
             result_.ConnectionLimit = parameters_.FixedSteps > 0
                                           ? parameters_.FixedSteps
                                           : ParsimonyConnectionLimit(SiteCount(), parameters_.Probability,
                                                                      AlternativeStates(binary_, amino_));
-        for (size_t i = 0; i < n_; ++i) {
-            component_.push_back(static_cast<int32_t>(i));
-            adjacency_.emplace_back();
-            pathSteps_.resize(pathSteps_.size() + n_, Unreached);
-            pathSteps_[i * n_ + i] = 0;
-        }
+        component_.resize(n_);
+        std::iota(component_.begin(), component_.end(), 0);
+        adjacency_.resize(n_);
+        // One workspace per thread (empty until used), for as many threads as may be set.
+        scratch_.resize(std::max(WorkerCount(), 256u));
         if (!Connect())
             return result_;
         WriteBack();
         return result_;
     }
-
 private:
     // The sites the probability of parsimony counts: the active characters, and the unchanging
     // sites left out where an alignment was translated to its variable columns, which keep
@@ -143,29 +163,27 @@ private:
             progress_(shown_);
     }
 
-    // Steps between the distinct haplotypes: the weighted distance of median joining with every
-    // active character weighing 1.
-    void BuildDistances()
+    // The distinct haplotypes packed for distances on the fly: the weighted distance of median
+    // joining with every active character weighing 1 (the steps between them). The weights are
+    // set to 1 for the packing and put back, so that the sequences need no copy.
+    void BuildSpace()
     {
-        Trdf_DataSet unit;
-        unit.Characters = data_.Characters;
-        for (auto& c : unit.Characters)
+        struct Weights {
+            Trdf_DataSet& data;
+            std::vector<int32_t> kept;
+            ~Weights()
+            {
+                for (size_t c = 0; c < kept.size(); ++c)
+                    data.Characters[c].Weight = kept[c];
+            }
+        } weights{data_, {}};
+        weights.kept.reserve(data_.Characters.size());
+        for (const auto& c : data_.Characters)
+            weights.kept.push_back(c.Weight);
+        for (auto& c : data_.Characters)
             if (c.Active)
                 c.Weight = 1;
-        unit.AllowedStates = data_.AllowedStates;
-        unit.AmbiguousStates = data_.AmbiguousStates;
-        for (int t : distinct_)
-            unit.Sequences.push_back(data_.Sequence(t));
-        std::vector<int> all(n_);
-        std::iota(all.begin(), all.end(), 1);
-        MJNodeSpace space;
-        space.Build(unit, all, NodeSpaceOptions{});
-        MJDistanceTable table(space);
-        table.Rebuild([] { KeepResponsiveOrStop(); });
-        distance_.assign(n_ * n_, 0);
-        for (size_t a = 0; a < n_; ++a)
-            for (size_t b = 0; b < a; ++b)
-                distance_[a * n_ + b] = distance_[b * n_ + a] = static_cast<int32_t>(table(a, b));
+        space_.Build(data_, distinct_, NodeSpaceOptions{});
     }
 
     // The characters where the distinct haplotypes differ, as byte codes per vertex (observed
@@ -197,21 +215,32 @@ private:
     }
 
     size_t VertexCount() const { return component_.size(); }
-    int32_t Path(size_t x, size_t s) const { return pathSteps_[x * n_ + s]; }
 
-    // Steps along the network from `from` to every vertex (Unreached where none), in `out`.
-    void Search(uint32_t from, std::vector<int32_t>& out, std::vector<uint32_t>& reached) const
+    // Vertices reached from one vertex and their steps along the network: one per thread, kept
+    // between searches so that a search costs what it reaches, not the whole network.
+    struct Search {
+        std::vector<int32_t> steps;    // Unreached where not reached
+        std::vector<uint32_t> reached;  // in the order reached
+    };
+
+    // Breadth-first from `from`, no further than `depth` steps.
+    void Explore(uint32_t from, int32_t depth, Search& search) const
     {
-        out.assign(VertexCount(), Unreached);
-        reached.clear();
-        out[from] = 0;
-        reached.push_back(from);
-        for (size_t q = 0; q < reached.size(); ++q) {
-            const uint32_t x = reached[q];
+        for (uint32_t x : search.reached)
+            search.steps[x] = Unreached;
+        if (search.steps.size() < VertexCount())
+            search.steps.resize(VertexCount(), Unreached);
+        search.reached.assign(1, from);
+        search.steps[from] = 0;
+        for (size_t q = 0; q < search.reached.size(); ++q) {
+            const uint32_t x = search.reached[q];
+            const int32_t next = search.steps[x] + 1;
+            if (next > depth)
+                continue;
             for (uint32_t y : adjacency_[x])
-                if (out[y] == Unreached) {
-                    out[y] = out[x] + 1;
-                    reached.push_back(y);
+                if (search.steps[y] == Unreached) {
+                    search.steps[y] = next;
+                    search.reached.push_back(y);
                 }
         }
     }
@@ -223,9 +252,7 @@ private:
         edges_.push_back({a, b});
     }
 
-    // Joins a and b by a chain of `length` one-step links, keeping the steps from every vertex to
-    // every observed haplotype exact: only ways through the new chain can be shorter, and a
-    // shortest way crosses it once. False at the taxon limit.
+    // Joins a and b by a chain of `length` one-step links. False at the taxon limit.
     bool AddChain(uint32_t a, uint32_t b, int32_t length)
     {
         // The network's nodes count: distinct haplotypes and intermediates. Copies of one
@@ -236,48 +263,24 @@ private:
             result_.Outcome = NetworkOutcome::TaxonLimit;
             return false;
         }
-        Search(a, fromA_, reachedA_);
-        Search(b, fromB_, reachedB_);
-        rowA_.assign(pathSteps_.begin() + static_cast<std::ptrdiff_t>(a * n_),
-                     pathSteps_.begin() + static_cast<std::ptrdiff_t>((a + 1) * n_));
-        rowB_.assign(pathSteps_.begin() + static_cast<std::ptrdiff_t>(b * n_),
-                     pathSteps_.begin() + static_cast<std::ptrdiff_t>((b + 1) * n_));
-        auto relax = [&](const std::vector<uint32_t>& reached, const std::vector<int32_t>& from,
-                         const std::vector<int32_t>& farRow) {
-            observedNear_.clear();
-            for (uint32_t s = 0; s < n_; ++s)
-                if (farRow[s] < Unreached)
-                    observedNear_.push_back(s);
-            for (uint32_t x : reached) {
-                int32_t* row = &pathSteps_[x * n_];
-                const int32_t base = from[x] + length;
-                for (uint32_t s : observedNear_)
-                    row[s] = std::min(row[s], base + farRow[s]);
-            }
-        };
-        relax(reachedA_, fromA_, rowB_);
-        relax(reachedB_, fromB_, rowA_);
-        for (size_t s = 0; s < n_; ++s) {
-            rowA_[s] = std::min(rowA_[s], length + rowB_[s]);
-            rowB_[s] = std::min(rowB_[s], length + rowA_[s]);
-        }
-
         uint32_t at = a;
         for (int32_t step = 1; step < length; ++step) {
             const uint32_t x = static_cast<uint32_t>(VertexCount());
             component_.push_back(-1);
             adjacency_.emplace_back();
-            pathSteps_.resize(pathSteps_.size() + n_);
-            int32_t* row = &pathSteps_[static_cast<size_t>(x) * n_];
-            for (size_t s = 0; s < n_; ++s)
-                row[s] = std::min(step + rowA_[s], length - step + rowB_[s]);
             AddEdge(at, x);
             at = x;
         }
         AddEdge(at, b);
-        std::copy(rowA_.begin(), rowA_.end(), pathSteps_.begin() + static_cast<std::ptrdiff_t>(a * n_));
-        std::copy(rowB_.begin(), rowB_.end(), pathSteps_.begin() + static_cast<std::ptrdiff_t>(b * n_));
         return true;
+    }
+
+    // More memory than a part of the calculation may take: the message, and nothing written.
+    bool TooLarge()
+    {
+        ShowMessage(TCSMemoryMessage);
+        result_.Outcome = NetworkOutcome::TooLarge;
+        return false;
     }
 
     // The observed haplotypes of the two components a pass joins, and their distances, gathered
@@ -288,10 +291,10 @@ private:
         std::vector<int32_t> distances;  // first x second
     };
 
-    void GatherSides(int32_t cu, int32_t cv)
+    bool GatherSides(int32_t cu, int32_t cv)
     {
         if (sides_.u == cu && sides_.v == cv)
-            return;
+            return true;
         sides_.u = cu;
         sides_.v = cv;
         sides_.first.clear();
@@ -302,11 +305,20 @@ private:
             else if (component_[s] == cv)
                 sides_.second.push_back(s);
         }
-        sides_.distances.resize(sides_.first.size() * sides_.second.size());
-        size_t k = 0;
-        for (uint32_t s : sides_.first)
-            for (uint32_t t : sides_.second)
-                sides_.distances[k++] = distance_[s * n_ + t];
+        const size_t w = sides_.second.size();
+        if (static_cast<double>(sides_.first.size()) * static_cast<double>(w) * sizeof(int32_t) > tableBytes_) {
+            sides_.u = sides_.v = -1;
+            return TooLarge();
+        }
+        sides_.distances.resize(sides_.first.size() * w);
+        ParallelPieces(
+            sides_.distances.size(), std::max<size_t>(2048, (size_t{1} << 20) / (space_.PlaneWords() + space_.CodeCount() + 1)),
+            [&](size_t begin, size_t end, unsigned) {
+                for (size_t p = begin; p < end; ++p)
+                    sides_.distances[p] = static_cast<int32_t>(space_.Distance(sides_.first[p / w], sides_.second[p % w]));
+            },
+            [](size_t) { KeepResponsiveOrStop(); });
+        return true;
     }
 
     // The score of joining through x and y with a new path of dP steps, or the lowest value when
@@ -335,130 +347,280 @@ private:
         return Bonus * equal - LongPenalty * longer - ShortcutPenalty * shorter;
     }
 
+    // The vertices of `side` (or made in this pass) within M - 1 steps of `end`, in vertex order,
+    // with those steps and their steps to the side's observed haplotypes (rows).
+    void Candidates(uint32_t end, int32_t side, int32_t M, const std::vector<uint32_t>& observed,
+                    std::vector<uint32_t>& list, std::vector<int32_t>& toEnd, std::vector<int32_t>& rows)
+    {
+        Search& near = scratch_[0];
+        Explore(end, M - 1, near);
+        list.clear();
+        for (uint32_t x : near.reached)
+            if (component_[x] == side || component_[x] < 0)
+                list.push_back(x);
+        std::sort(list.begin(), list.end());
+        toEnd.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            toEnd[i] = near.steps[list[i]];
+        // An intermediate of degree two lies on a run of such between two other vertices, and
+        // every way from it to an observed haplotype leaves the run at one of those ends: its
+        // steps follow from theirs. The others are searched from.
+        sources_.clear();
+        places_.resize(list.size());
+        for (size_t c = 0; c < list.size(); ++c) {
+            const uint32_t x = list[c];
+            if (Branching(x)) {
+                places_[c] = {x, 0, x, 0};
+                sources_.push_back(x);
+                continue;
+            }
+            Place& place = places_[c];
+            for (int direction = 0; direction < 2; ++direction) {
+                uint32_t from = x, at = adjacency_[x][static_cast<size_t>(direction)];
+                int32_t steps = 1;
+                while (!Branching(at)) {
+                    const uint32_t next = adjacency_[at][0] == from ? adjacency_[at][1] : adjacency_[at][0];
+                    from = at;
+                    at = next;
+                    ++steps;
+                }
+                (direction == 0 ? place.first : place.second) = at;
+                (direction == 0 ? place.firstSteps : place.secondSteps) = steps;
+                sources_.push_back(at);
+            }
+        }
+        std::sort(sources_.begin(), sources_.end());
+        sources_.erase(std::unique(sources_.begin(), sources_.end()), sources_.end());
+        auto sourceIndex = [&](uint32_t x) {
+            return static_cast<size_t>(std::lower_bound(sources_.begin(), sources_.end(), x) - sources_.begin());
+        };
+        // Steps are the same both ways: one search from each source or from each observed
+        // haplotype, whichever are fewer.
+        const size_t w = observed.size(), m = sources_.size();
+        sourceRows_.resize(m * w);
+        const bool fromSources = m <= w;
+        ParallelPieces(
+            fromSources ? m : w, std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, VertexCount())),
+            [&](size_t begin, size_t finish, unsigned worker) {
+                Search& search = scratch_[worker];
+                for (size_t i = begin; i < finish; ++i)
+                    if (fromSources) {
+                        Explore(sources_[i], Unreached, search);
+                        for (size_t k = 0; k < w; ++k)
+                            sourceRows_[i * w + k] = search.steps[observed[k]];
+                    } else {
+                        Explore(observed[i], Unreached, search);
+                        for (size_t s = 0; s < m; ++s)
+                            sourceRows_[s * w + i] = search.steps[sources_[s]];
+                    }
+            },
+            [](size_t) { KeepResponsiveOrStop(); });
+        rows.resize(list.size() * w);
+        for (size_t c = 0; c < list.size(); ++c) {
+            const Place& place = places_[c];
+            const int32_t* first = &sourceRows_[sourceIndex(place.first) * w];
+            const int32_t* second = &sourceRows_[sourceIndex(place.second) * w];
+            for (size_t k = 0; k < w; ++k)
+                rows[c * w + k] =
+                    std::min({place.firstSteps + first[k], place.secondSteps + second[k], Unreached});
+        }
+    }
+
+    // The best of the pairs (x, y) of candidates by score, then by the shorter new path, then the
+    // first in order.
+    struct Choice {
+        int64_t score = static_cast<int64_t>(INT32_MIN) + 1;
+        int32_t length = 0;
+        uint32_t x = 0, y = 0;
+        void Offer(int64_t s, int32_t l, uint32_t cx, uint32_t cy)
+        {
+            if (s > score || (s == score && l < length)) {
+                score = s;
+                length = l;
+                x = cx;
+                y = cy;
+            }
+        }
+    };
+
     // Joins observed u and v, M steps apart, of components cu < cv.
     bool Join(uint32_t u, uint32_t v, int32_t M)
     {
         if (M <= 1)
             return AddChain(u, v, 1);
         const int32_t cu = component_[u], cv = component_[v];
-        GatherSides(cu, cv);
-        // Candidates on each side within M - 1 steps of the pair's end, in vertex order, with
-        // their steps to that side's observed haplotypes.
-        auto candidates = [&](uint32_t end, int32_t side, const std::vector<uint32_t>& observed,
-                              std::vector<uint32_t>& list, std::vector<int32_t>& rows) {
-            list.clear();
-            rows.clear();
-            for (uint32_t x = 0; x < VertexCount(); ++x) {
-                if ((component_[x] != side && component_[x] >= 0) || Path(x, end) >= M)
-                    continue;
-                list.push_back(x);
-                for (uint32_t s : observed)
-                    rows.push_back(Path(x, s));
-            }
-        };
-        candidates(u, cu, sides_.first, firstCandidates_, firstRows_);
-        candidates(v, cv, sides_.second, secondCandidates_, secondRows_);
-        int64_t best = static_cast<int64_t>(INT32_MIN) + 1;
-        int32_t bestLength = M;
-        uint32_t bx = u, by = v;
+        if (!GatherSides(cu, cv))
+            return false;
+        Candidates(u, cu, M, sides_.first, firstCandidates_, firstSteps_, firstRows_);
+        Candidates(v, cv, M, sides_.second, secondCandidates_, secondSteps_, secondRows_);
         const size_t nu = sides_.first.size(), nv = sides_.second.size();
-        for (size_t i = 0; i < firstCandidates_.size(); ++i) {
-            const uint32_t x = firstCandidates_[i];
-            const int32_t ux = Path(x, u);
-            for (size_t j = 0; j < secondCandidates_.size(); ++j) {
-                const uint32_t y = secondCandidates_[j];
-                const int32_t vy = Path(y, v);
-                if (ux + vy >= M)
-                    continue;
-                const int32_t dP = M - ux - vy;
-                const int64_t score = Score(&firstRows_[i * nu], &secondRows_[j * nv], dP, M);
-                if (score > best || (score == best && dP < bestLength)) {
-                    best = score;
-                    bestLength = dP;
-                    bx = x;
-                    by = y;
-                }
-            }
+        const size_t columns = secondCandidates_.size(), count = firstCandidates_.size() * columns;
+        // Pairs of candidates in order, in pieces scored apart; the first best of each piece,
+        // taken in piece order, is the first best of all, whatever thread scored which piece.
+        const size_t grain = std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, nu * nv));
+        pieceChoices_.assign((count + grain - 1) / grain, Choice{});
+        for (Choice& c : pieceChoices_) {
+            c.length = M;
+            c.x = u;
+            c.y = v;
         }
+        ParallelPieces(
+            count, grain,
+            [&](size_t begin, size_t end, unsigned) {
+                Choice& choice = pieceChoices_[begin / grain];
+                for (size_t p = begin; p < end; ++p) {
+                    const size_t i = p / columns, j = p % columns;
+                    const int32_t ux = firstSteps_[i], vy = secondSteps_[j];
+                    if (ux + vy >= M)
+                        continue;
+                    const int32_t dP = M - ux - vy;
+                    choice.Offer(Score(&firstRows_[i * nu], &secondRows_[j * nv], dP, M), dP,
+                                 firstCandidates_[i], secondCandidates_[j]);
+                }
+            },
+            [](size_t) { KeepResponsiveOrStop(); });
+        Choice best;
+        best.length = M;
+        best.x = u;
+        best.y = v;
+        for (const Choice& c : pieceChoices_)
+            best.Offer(c.score, c.length, c.x, c.y);
         // A path no longer than the new one already there makes it needless.
-        Search(bx, fromA_, reachedA_);
-        if (fromA_[by] <= bestLength)
+        Explore(best.x, best.length, scratch_[0]);
+        if (scratch_[0].steps[best.y] <= best.length)
             return true;
-        return AddChain(bx, by, bestLength);
+        return AddChain(best.x, best.y, best.length);
+    }
+
+    // The pairs of distinct haplotypes of different components lo..hi steps apart, grouped by
+    // distance, within a group by second, then first haplotype: pairs_, group M from
+    // pairStart_[M - lo]. Pairs of one component are left out: they would never be joined. False
+    // (nothing kept) when there are more than `budget` of them.
+    bool CollectPairs(int32_t lo, int32_t hi, size_t budget)
+    {
+        struct Found {
+            uint32_t a, b, d;
+        };
+        // Pieces of at least a million pairs: waking threads for less costs more than it saves.
+        const size_t Rows = std::max<size_t>(32, (size_t{1} << 21) / std::max<size_t>(1, n_));
+        std::vector<std::vector<Found>> pieces((n_ + Rows - 1) / Rows);
+        std::atomic<size_t> total{0};
+        std::atomic<bool> over{false};
+        const uint32_t beyond = static_cast<uint32_t>(hi) + 1;
+        ParallelPieces(
+            n_, Rows,
+            [&](size_t begin, size_t end, unsigned) {
+                std::vector<Found>& found = pieces[begin / Rows];
+                for (size_t b = begin; b < end && !over.load(std::memory_order_relaxed); ++b) {
+                    const int32_t cb = component_[b];
+                    for (size_t a = 0; a < b; ++a) {
+                        if (component_[a] == cb)
+                            continue;
+                        const uint32_t d = space_.DistanceBelow(a, b, beyond);
+                        if (d < beyond && static_cast<int32_t>(d) >= lo)
+                            found.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                    }
+                    if (found.size() + total.load(std::memory_order_relaxed) > budget)
+                        over.store(true);
+                }
+                total.fetch_add(found.size());
+            },
+            [](size_t) { KeepResponsiveOrStop(); });
+        if (over.load())
+            return false;
+        pairStart_.assign(static_cast<size_t>(hi - lo) + 2, 0);
+        for (const auto& found : pieces)
+            for (const Found& f : found)
+                ++pairStart_[f.d - static_cast<uint32_t>(lo) + 1];
+        for (size_t g = 1; g < pairStart_.size(); ++g)
+            pairStart_[g] += pairStart_[g - 1];
+        pairs_.assign(pairStart_.back(), {});
+        std::vector<size_t> fill(pairStart_.begin(), pairStart_.end() - 1);
+        for (auto& found : pieces) {
+            for (const Found& f : found)
+                pairs_[fill[f.d - static_cast<uint32_t>(lo)]++] = {f.a, f.b};
+            std::vector<Found>().swap(found);
+        }
+        return true;
     }
 
     bool Connect()
     {
-        // Pairs by distance; within one distance by second, then first haplotype.
-        int32_t longest = 0;
-        for (size_t i = 0; i < distance_.size(); ++i)
-            longest = std::max(longest, distance_[i]);
-        const int32_t reach = parameters_.Limited ? std::min(longest, result_.ConnectionLimit) : longest;
-        std::vector<uint64_t> start(static_cast<size_t>(reach) + 2, 0);
-        for (size_t b = 0; b < n_; ++b)
-            for (size_t a = 0; a < b; ++a)
-                if (distance_[a * n_ + b] <= reach)
-                    ++start[static_cast<size_t>(distance_[a * n_ + b]) + 1];
-        for (size_t d = 1; d < start.size(); ++d)
-            start[d] += start[d - 1];
-        std::vector<std::pair<uint32_t, uint32_t>> pairs(start.back());
-        {
-            std::vector<uint64_t> fill(start.begin(), start.end() - 1);
-            for (size_t b = 0; b < n_; ++b)
-                for (size_t a = 0; a < b; ++a)
-                    if (distance_[a * n_ + b] <= reach)
-                        pairs[fill[static_cast<size_t>(distance_[a * n_ + b])]++] = {static_cast<uint32_t>(a),
-                                                                                   static_cast<uint32_t>(b)};
-        }
+        // Distances taken in increasing order, a few groups at a time: as many as keep the pairs
+        // of different components within the budget (the pairs of one group are kept whatever
+        // their number, unless they would not fit in memory).
+        const int64_t bound = static_cast<int64_t>(std::min<uint64_t>(space_.MaxDistance(), Unreached / 4));
+        const int32_t reach =
+            static_cast<int32_t>(parameters_.Limited ? std::min<int64_t>(bound, result_.ConnectionLimit) : bound);
+        const size_t budget = pairBudget_ > 0 ? pairBudget_ : std::max<size_t>(size_t{1} << 22, 16 * n_);
+        const size_t memoryPairs = static_cast<size_t>(tableBytes_ / 24);
         size_t components = n_;
         std::vector<std::pair<uint32_t, uint32_t>> level, waiting;
-        for (int32_t M = 0; M <= reach && components > 1; ++M) {
-            Report("Step " + IntToStr(M) + " of " + IntToStr(reach), 100.0 * M / std::max(1, reach));
-            ProcessMessagesOrStop();
-            level.assign(pairs.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(M)]),
-                         pairs.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(M) + 1]));
-            while (!level.empty()) {
-                int32_t joinedU = -1, joinedV = -1;
-                waiting.clear();
-                size_t done = 0;
-                for (auto [a, b] : level) {
-                    int32_t ca = component_[a], cb = component_[b];
-                    if (ca == cb)
-                        continue;
-                    if (ca > cb) {
-                        std::swap(ca, cb);
-                        std::swap(a, b);
-                    }
-                    if (joinedU < 0) {
-                        joinedU = ca;
-                        joinedV = cb;
-                    }
-                    if (ca != joinedU || cb != joinedV) {
-                        waiting.push_back({a, b});
-                        continue;
-                    }
-                    if ((++done & 63) == 0)
-                        KeepResponsiveOrStop();
-                    if (!Join(a, b, M))
-                        return false;
-                }
-                if (joinedU >= 0) {
-                    for (auto& c : component_)
-                        if (c < 0 || c == joinedV)
-                            c = joinedU;
-                        else if (c > joinedV)
-                            --c;
-                    --components;
-                    sides_.u = sides_.v = -1;
-                }
-                level.swap(waiting);
+        int32_t window = 2;
+        for (int32_t lo = 0; lo <= reach && components > 1;) {
+            int32_t hi = static_cast<int32_t>(std::min<int64_t>(reach, static_cast<int64_t>(lo) + window - 1));
+            while (!CollectPairs(lo, hi, hi > lo ? budget : memoryPairs)) {
+                if (hi == lo)
+                    return TooLarge();
+                hi = lo + (hi - lo) / 2;
             }
+            window = hi - lo + 1;
+            if (pairs_.size() < budget / 4 && window < (1 << 20))
+                window *= 2;
+            for (int32_t M = lo; M <= hi && components > 1; ++M) {
+                if (parameters_.Limited)
+                    Report("Step " + IntToStr(M) + " of " + IntToStr(reach), 100.0 * M / std::max(1, reach));
+                else
+                    Report("Step " + IntToStr(M), 100.0 * static_cast<double>(n_ - components) /
+                                                       static_cast<double>(std::max<size_t>(1, n_ - 1)));
+                ProcessMessagesOrStop();
+                level.assign(pairs_.begin() + static_cast<std::ptrdiff_t>(pairStart_[static_cast<size_t>(M - lo)]),
+                             pairs_.begin() + static_cast<std::ptrdiff_t>(pairStart_[static_cast<size_t>(M - lo) + 1]));
+                while (!level.empty()) {
+                    int32_t joinedU = -1, joinedV = -1;
+                    waiting.clear();
+                    size_t done = 0;
+                    for (auto [a, b] : level) {
+                        int32_t ca = component_[a], cb = component_[b];
+                        if (ca == cb)
+                            continue;
+                        if (ca > cb) {
+                            std::swap(ca, cb);
+                            std::swap(a, b);
+                        }
+                        if (joinedU < 0) {
+                            joinedU = ca;
+                            joinedV = cb;
+                        }
+                        if (ca != joinedU || cb != joinedV) {
+                            waiting.push_back({a, b});
+                            continue;
+                        }
+                        if ((++done & 63) == 0)
+                            KeepResponsiveOrStop();
+                        if (!Join(a, b, M))
+                            return false;
+                    }
+                    if (joinedU >= 0) {
+                        for (auto& c : component_)
+                            if (c < 0 || c == joinedV)
+                                c = joinedU;
+                            else if (c > joinedV)
+                                --c;
+                        --components;
+                        sides_.u = sides_.v = -1;
+                    }
+                    level.swap(waiting);
+                }
+            }
+            lo = hi + 1;
         }
+        std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs_);
+        std::vector<int32_t>().swap(sides_.distances);
         result_.Components = static_cast<int>(components);
         Report("Done", 100);
         return true;
     }
-
     // States of the intermediates, one character at a time: the labelling with the fewest links
     // that change the character. For a character of two states among the observed haplotypes
     // that is a minimum cut between the haplotypes of either state (unit capacity per link); for
@@ -469,60 +631,69 @@ private:
     {
         const size_t V = VertexCount();
         codes_.resize(V * k_);
-        std::vector<int8_t> side(V);       // 1 source, -1 sink, 0 free
-        std::vector<int8_t> flow(edges_.size());  // +1: one unit from first to second end
         std::vector<std::vector<std::pair<uint32_t, uint32_t>>> incident(V);  // (edge, other end)
         for (uint32_t e = 0; e < edges_.size(); ++e) {
             incident[edges_[e].first].push_back({e, edges_[e].second});
             incident[edges_[e].second].push_back({e, edges_[e].first});
         }
-        std::vector<int32_t> parentEdge(V);
-        std::vector<uint32_t> queue;
-        std::vector<int16_t> label(V);
-        auto residual = [&](uint32_t e, uint32_t from) {
-            return edges_[e].first == from ? 1 - flow[e] : 1 + flow[e];
+        // Every character is labelled apart from the others, each thread with its own workspace.
+        struct Workspace {
+            std::vector<int8_t> side;  // 1 source, -1 sink, 0 free
+            std::vector<int8_t> flow;  // +1: one unit from first to second end
+            std::vector<int32_t> parentEdge;
+            std::vector<uint32_t> queue;
+            std::vector<int16_t> label;
+            std::vector<char> sourceSide;
+        };
+        std::vector<Workspace> workspaces(WorkerCount());
+        auto residual = [&](const Workspace& w, uint32_t e, uint32_t from) {
+            return edges_[e].first == from ? 1 - w.flow[e] : 1 + w.flow[e];
         };
         // Source side of a minimum cut between the vertices marked 1 and -1, as reachability.
-        auto minimumCut = [&](std::vector<char>& sourceSide) {
-            std::fill(flow.begin(), flow.end(), 0);
+        auto minimumCut = [&](Workspace& w) {
+            std::fill(w.flow.begin(), w.flow.end(), 0);
             for (;;) {
-                std::fill(parentEdge.begin(), parentEdge.end(), -2);
-                queue.clear();
+                std::fill(w.parentEdge.begin(), w.parentEdge.end(), -2);
+                w.queue.clear();
                 for (uint32_t x = 0; x < V; ++x)
-                    if (side[x] == 1) {
-                        parentEdge[x] = -1;
-                        queue.push_back(x);
+                    if (w.side[x] == 1) {
+                        w.parentEdge[x] = -1;
+                        w.queue.push_back(x);
                     }
                 int64_t reachedSink = -1;
-                for (size_t q = 0; q < queue.size() && reachedSink < 0; ++q) {
-                    const uint32_t x = queue[q];
+                for (size_t q = 0; q < w.queue.size() && reachedSink < 0; ++q) {
+                    const uint32_t x = w.queue[q];
                     for (const auto& [e, y] : incident[x]) {
-                        if (parentEdge[y] != -2 || residual(e, x) <= 0)
+                        if (w.parentEdge[y] != -2 || residual(w, e, x) <= 0)
                             continue;
-                        parentEdge[y] = static_cast<int32_t>(e);
-                        if (side[y] == -1) {
+                        w.parentEdge[y] = static_cast<int32_t>(e);
+                        if (w.side[y] == -1) {
                             reachedSink = y;
                             break;
                         }
-                        queue.push_back(y);
+                        w.queue.push_back(y);
                     }
                 }
                 if (reachedSink < 0)
                     break;
-                for (uint32_t y = static_cast<uint32_t>(reachedSink); parentEdge[y] >= 0;) {
-                    const uint32_t e = static_cast<uint32_t>(parentEdge[y]);
+                for (uint32_t y = static_cast<uint32_t>(reachedSink); w.parentEdge[y] >= 0;) {
+                    const uint32_t e = static_cast<uint32_t>(w.parentEdge[y]);
                     const uint32_t x = edges_[e].first == y ? edges_[e].second : edges_[e].first;
-                    flow[e] = static_cast<int8_t>(flow[e] + (edges_[e].first == x ? 1 : -1));
+                    w.flow[e] = static_cast<int8_t>(w.flow[e] + (edges_[e].first == x ? 1 : -1));
                     y = x;
                 }
             }
-            sourceSide.assign(V, 0);
+            w.sourceSide.assign(V, 0);
             for (uint32_t x = 0; x < V; ++x)
-                if (parentEdge[x] != -2)
-                    sourceSide[x] = 1;
+                if (w.parentEdge[x] != -2)
+                    w.sourceSide[x] = 1;
         };
-        std::vector<char> sourceSide;
-        for (size_t col = 0; col < k_; ++col) {
+        auto labelColumn = [&](size_t col, Workspace& w) {
+            w.side.resize(V);
+            w.flow.resize(edges_.size());
+            w.parentEdge.resize(V);
+            w.label.resize(V);
+            std::vector<int16_t>& label = w.label;
             const size_t states = columnStates_[col].size();
             std::vector<std::pair<int, int>> byCount(states);  // (-count, code)
             for (size_t c = 0; c < states; ++c)
@@ -537,10 +708,10 @@ private:
             for (size_t r = 0; r + 1 < states && byCount[r].first < 0; ++r) {
                 const int code = byCount[r].second;
                 for (uint32_t x = 0; x < V; ++x)
-                    side[x] = static_cast<int8_t>(label[x] < 0 ? 0 : label[x] == code ? 1 : -1);
-                minimumCut(sourceSide);
+                    w.side[x] = static_cast<int8_t>(label[x] < 0 ? 0 : label[x] == code ? 1 : -1);
+                minimumCut(w);
                 for (size_t x = n_; x < V; ++x)
-                    if (label[x] < 0 && sourceSide[x])
+                    if (label[x] < 0 && w.sourceSide[x])
                         label[x] = static_cast<int16_t>(code);
             }
             for (size_t x = n_; x < V; ++x)
@@ -570,7 +741,14 @@ private:
             }
             for (size_t x = n_; x < V; ++x)
                 codes_[x * k_ + col] = static_cast<uint8_t>(label[x]);
-        }
+        };
+        ParallelPieces(
+            k_, std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, V)),
+            [&](size_t begin, size_t end, unsigned worker) {
+                for (size_t col = begin; col < end; ++col)
+                    labelColumn(col, workspaces[worker]);
+            },
+            [](size_t) { KeepResponsiveOrStop(); });
         SpreadAlongChains();
     }
 
@@ -842,42 +1020,67 @@ private:
     const int taxonLimit_;
     TCSResult result_;
     NetworkProgress shown_;
+    const double tableBytes_;  // the most one table of the calculation may take
+    const size_t pairBudget_;
 
     std::vector<int> distinct_;
     size_t n_ = 0;
-    std::vector<int32_t> distance_;  // n x n steps between the distinct haplotypes
+    MJNodeSpace space_;  // the distinct haplotypes, for their steps apart
 
     size_t k_ = 0;
     std::vector<int> columns_;  // 0-based character of each varying column
     std::vector<std::string> columnStates_;
     std::vector<uint8_t> codes_;  // vertices x k
 
-    // The network: vertices (observed first), their components (-1: made in this pass),
-    // links, and the steps from every vertex to every observed haplotype.
+    // The network: vertices (observed first), their components (-1: made in this pass), links.
     std::vector<int32_t> component_;
     std::vector<std::vector<uint32_t>> adjacency_;
     std::vector<std::pair<uint32_t, uint32_t>> edges_;
-    std::vector<int32_t> pathSteps_;  // vertices x n
+
+    // The pairs of the distance groups at hand.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+    std::vector<size_t> pairStart_;
 
     Sides sides_;
+    std::vector<Search> scratch_;  // per thread
     std::vector<uint32_t> firstCandidates_, secondCandidates_;
-    std::vector<int32_t> firstRows_, secondRows_;
-    std::vector<int32_t> fromA_, fromB_, rowA_, rowB_;
-    std::vector<uint32_t> reachedA_, reachedB_, observedNear_;
+    std::vector<int32_t> firstSteps_, secondSteps_, firstRows_, secondRows_;
+    std::vector<Choice> pieceChoices_;
+    // Where a candidate lies: itself, or the two ends of its run of intermediates of degree two
+    // and its steps to them.
+    struct Place {
+        uint32_t first;
+        int32_t firstSteps;
+        uint32_t second;
+        int32_t secondSteps;
+    };
+    std::vector<Place> places_;
+    std::vector<uint32_t> sources_;
+    std::vector<int32_t> sourceRows_;
 };
 
 }  // namespace
 
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
-                                        bool aminoData, const NetworkProgressCallback& progress, int taxonLimit)
+                                        bool aminoData, const NetworkProgressCallback& progress, int taxonLimit,
+                                        const TCSResources& resources)
 {
     StoppableCalculation running;
-    StatisticalParsimonyCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit);
+    const size_t taxa = data.Sequences.size();
     try {
+        StatisticalParsimonyCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit,
+                                                     resources);
         return calculation.Run();
     } catch (const CalculationStopped&) {
         TCSResult stopped;
         stopped.Outcome = NetworkOutcome::Stopped;
         return stopped;
+    } catch (const std::bad_alloc&) {
+        // The data set as it came: no intermediates of a network that was not finished.
+        data.Sequences.resize(taxa);
+        ShowMessage(TCSMemoryMessage);
+        TCSResult failed;
+        failed.Outcome = NetworkOutcome::TooLarge;
+        return failed;
     }
 }

@@ -61,7 +61,17 @@ double ParsimonyProbability(int steps, int sites, int alternativeStates);
 // least 1).
 int ParsimonyConnectionLimit(int sites, double probability, int alternativeStates);
 
+// Shown when a part of the calculation would not fit in memory.
+extern const char* const TCSMemoryMessage;
+
+// What the calculation may hold at once; tests lower it to reach the ways of large data sets.
+struct TCSResources {
+    double TableBytes = 0;  // one table (distances of two components, pairs of one distance);
+                            // 0: a quarter of the machine's memory
+    size_t PairBudget = 0;  // pairs of several distances gathered at once; 0: by the data's size
+};
+
 // `taxonLimit`: taxa observed and inferred together (the data set's limit; tests lower it).
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
                                         bool aminoData, const NetworkProgressCallback& progress = {},
-                                        int taxonLimit = MaxTaxaRead);
+                                        int taxonLimit = MaxTaxaRead, const TCSResources& resources = {});

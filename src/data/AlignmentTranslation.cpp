@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "data/AlignmentSites.h"
+#include "data/HaplotypeMerger.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/TessaraConsts.h"
@@ -189,78 +190,74 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 }
 
 namespace {
-
-// Identical sequences of an alignment too large for a data file become one taxon each.
-struct MergedTaxa {
-    std::vector<Taxon> taxa;
-    std::vector<int64_t> frequency;
-    std::vector<size_t> taxonOf;  // input sequence -> merged taxon
-};
-
-MergedTaxa mergeIdentical(std::vector<Taxon>&& taxa, bool merge)
+// The states of each column over the reference and then the haplotypes in the order they were
+// first read, as the column choice takes the taxa.
+std::vector<ColumnStates> columnStatesOf(const HaplotypeMerger& merger, bool binary, bool aminoAcids)
 {
-    MergedTaxa m;
-    std::unordered_map<std::string, size_t> bySequence;
-    for (Taxon& t : taxa) {
-        if (merge) {
-            const auto [it, fresh] = bySequence.emplace(t.states, m.taxa.size());
-            if (!fresh) {
-                ++m.frequency[it->second];
-                m.taxonOf.push_back(it->second);
-                continue;
-            }
-        }
-        m.taxonOf.push_back(m.taxa.size());
-        m.taxa.push_back(std::move(t));
-        m.frequency.push_back(1);
-    }
-    return m;
+    std::vector<ColumnStates> columns(merger.Characters());
+    for (size_t c = 0; c < columns.size(); ++c)
+        columns[c].add(merger.Reference()[c], binary, aminoAcids);
+    for (size_t h = 0; h < merger.Haplotypes(); ++h)
+        for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
+            columns[d.column].add(d.state, binary, aminoAcids);
+    return columns;
 }
-
-
 }  // namespace
 
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
                     const std::string& output, const std::vector<std::string>* columnNames)
 {
-    std::vector<std::string> originals;
-    bool described = false;
+    HaplotypeMerger merger;
     for (Taxon& t : taxa) {
-        described = described || (!t.fullName.empty() && t.fullName != t.name);
-        originals.push_back(t.fullName.empty() ? t.name : t.fullName);
         // The data file keeps states as written; upper case first also keeps a column of "a"
         // and "A" from counting as variable.
-        t.states = upperCase(t.states);
+        merger.Add(t.name, upperCase(t.states.substr(0, characters)), t.fullName);
+        t = Taxon();
     }
-    // A data file holds at most MaxTaxaRead taxa; a large alignment is read when its distinct
-    // sequences fit, each taxon standing for its copies.
-    const size_t sequences = taxa.size();
-    MergedTaxa merged = mergeIdentical(std::move(taxa), sequences > MergeIdenticalAbove);
-    if (merged.taxa.size() > static_cast<size_t>(MaxTaxaRead)) {
-        ShowMessage("The alignment holds " + IntToStr(static_cast<int64_t>(merged.taxa.size())) +
-                    " different sequences; a data file holds at most " + IntToStr(MaxTaxaRead) +
+    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output, MaxTaxaRead, columnNames);
+}
+
+bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
+                          const std::string& output, size_t taxonLimit, const std::vector<std::string>* columnNames)
+{
+    // A data file holds at most MaxTaxaRead taxa; a larger alignment is read when its distinct
+    // sequences fit, each taxon standing for its copies. Identical sequences are merged well
+    // before that limit, so that median joining keeps room for its median vectors.
+    const size_t sequences = merger.Sequences();
+    const bool merging = sequences > MergeIdenticalAbove;
+    if (merging && merger.Haplotypes() > taxonLimit) {
+        ShowMessage("The alignment holds " + IntToStr(static_cast<int64_t>(merger.Haplotypes())) +
+                    " different sequences; a data file holds at most " + IntToStr(static_cast<int64_t>(taxonLimit)) +
                     ". Please divide the alignment and try again.");
         return false;
     }
+    const size_t taxa = merging ? merger.Haplotypes() : sequences;
+    auto haplotypeOfTaxon = [&](size_t t) { return merging ? t : merger.HaplotypeOf(t); };
     std::vector<std::string> names;
-    for (const Taxon& t : merged.taxa)
-        names.push_back(t.name);
+    names.reserve(taxa);
+    for (size_t t = 0; t < taxa; ++t)
+        names.push_back(merger.Name(merging ? merger.FirstSequenceOf(t) : t));
     const std::vector<Rename> renames = ShortenNamesUniquely(names, kCurrentLayoutNameWidth);
-    for (size_t i = 0; i < merged.taxa.size(); ++i)
-        merged.taxa[i].name = names[i];
 
-    const ColumnChoice choice = VariableColumns(merged.taxa, characters, binary, limitMultistateMessages);
-    const bool aminoAcids = binary && IsProteinAlignment(merged.taxa);
+    const ColumnChoice choice = ChooseColumns(
+        columnStatesOf(merger, binary, merger.HoldsAminoAcids()),
+        [&](size_t c) { return merger.Reference()[c]; }, binary, limitMultistateMessages);
+    const bool aminoAcids = binary && merger.HoldsAminoAcids();
     {
-        std::vector<std::string> rows;
-        for (const Taxon& t : merged.taxa) {
-            std::string row;
-            row.reserve(choice.kept.size());
-            for (const KeptColumn& k : choice.kept)
-                row.push_back(t.states[k.index]);
-            rows.push_back(std::move(row));
+        // The kept columns of each distinct sequence as written (copies add nothing to decide).
+        std::vector<int64_t> keptAt(merger.Characters(), -1);
+        std::string referenceStates;
+        for (size_t k = 0; k < choice.kept.size(); ++k) {
+            keptAt[choice.kept[k].index] = static_cast<int64_t>(k);
+            referenceStates.push_back(merger.Reference()[choice.kept[k].index]);
         }
-        if (!HoldsData(rows))
+        const auto rowOf = [&](size_t h, std::string& row) {
+            row = referenceStates;
+            for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
+                if (const int64_t k = keptAt[d.column]; k >= 0)
+                    row[static_cast<size_t>(k)] = d.state;
+        };
+        if (!HoldsData(merger.Haplotypes(), rowOf))
             return false;
     }
     if (!MayWrite(output))
@@ -275,14 +272,28 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     for (size_t k = 0; k < choice.kept.size(); ++k)
         line += "10;";
     out.writeLine(line);
-    for (size_t i = 0; i < merged.taxa.size(); ++i) {
-        const Taxon& t = merged.taxa[i];
-        out.writeLine(">" + t.name + ";" + IntToStr(merged.frequency[i]) + ";;;;;;;");
-        std::string states;
-        states.reserve(choice.kept.size());
-        for (const KeptColumn& k : choice.kept)
-            states.push_back(binary ? BinaryState(t.states[k.index], k.reference, aminoAcids) : t.states[k.index]);
-        out.writeLine(states);
+
+    // Each haplotype's row of kept columns: the reference's, changed where it differs.
+    const std::string& reference = merger.Reference();
+    std::vector<int64_t> keptIndex(merger.Characters(), -1);
+    std::string referenceRow;
+    for (size_t k = 0; k < choice.kept.size(); ++k) {
+        const KeptColumn& column = choice.kept[k];
+        keptIndex[column.index] = static_cast<int64_t>(k);
+        const char state = reference[column.index];
+        referenceRow.push_back(binary ? BinaryState(state, column.reference, aminoAcids) : state);
+    }
+    std::string row;
+    for (size_t t = 0; t < taxa; ++t) {
+        const size_t h = haplotypeOfTaxon(t);
+        const uint64_t frequency = merging ? merger.Frequency(h) : 1;
+        out.writeLine(">" + names[t] + ";" + IntToStr(static_cast<int64_t>(frequency)) + ";;;;;;;");
+        row = referenceRow;
+        for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
+            if (const int64_t k = keptIndex[d.column]; k >= 0)
+                row[static_cast<size_t>(k)] =
+                    binary ? BinaryState(d.state, choice.kept[static_cast<size_t>(k)].reference, aminoAcids) : d.state;
+        out.writeLine(row);
     }
     const uint64_t dataFileHash = out.contentHash();
     if (!Commit(out, output))
@@ -292,25 +303,26 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
     if (columnNames)
         RemoveAlignmentSites(output);
     else
-        WriteSitesOfAlignment(output, characters, choice);
+        WriteSitesOfAlignment(output, merger.Characters(), choice);
 
-    const bool mergedSome = merged.taxa.size() < sequences;
-    if (renames.empty() && !mergedSome && !described) {
+    const bool mergedSome = merging && merger.Haplotypes() < sequences;
+    if (renames.empty() && !mergedSome && !merger.Described()) {
         RemoveOriginalNames(output);
     } else {
-        std::vector<OriginalName> names;
+        std::vector<OriginalName> originals;
+        originals.reserve(sequences);
         for (size_t s = 0; s < sequences; ++s)
-            names.push_back({merged.taxa[merged.taxonOf[s]].name, originals[s]});
+            originals.push_back({names[merging ? merger.HaplotypeOf(s) : s], merger.OriginalName(s)});
         std::string error;
-        if (!WriteOriginalNames(output, names, error, dataFileHash))
+        if (!WriteOriginalNames(output, originals, error, dataFileHash))
             ShowMessage("The original names of the sequences cannot be written to " + OriginalNamesFileName(output) +
                         ": " + error);
     }
     if (mergedSome)
-        ShowMessage(IntToStr(static_cast<int64_t>(sequences - merged.taxa.size())) + " of the " +
+        ShowMessage(IntToStr(static_cast<int64_t>(sequences - merger.Haplotypes())) + " of the " +
                     IntToStr(static_cast<int64_t>(sequences)) +
                     " sequences are identical to an earlier one and were merged with it: the data file holds " +
-                    IntToStr(static_cast<int64_t>(merged.taxa.size())) +
+                    IntToStr(static_cast<int64_t>(merger.Haplotypes())) +
                     " taxa whose frequencies count their copies. All their names are kept in " +
                     FileNameOf(OriginalNamesFileName(output)) + ".");
     if (!renames.empty())
@@ -330,6 +342,21 @@ bool IsProteinAlignment(const std::vector<Taxon>& taxa)
     return false;
 }
 
+namespace {
+// The data file's name: `output` when given, else the input's name with ".ami" for amino acids
+// or ".rdf" (a compressed input's ".gz" goes too: "run.fasta.gz" -> "run.rdf").
+std::string dataFileName(bool amino, const std::string& input, const std::string& output, std::string* chosen)
+{
+    std::string base = input;
+    if (base.size() > 3 && upperCase(base.substr(base.size() - 3)) == ".GZ")
+        base.resize(base.size() - 3);
+    const std::string name = amino && output.empty() ? AmiNameFor(base) : OutputName(base, output);
+    if (chosen)
+        *chosen = name;
+    return name;
+}
+}  // namespace
+
 std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output,
                          std::string* chosen)
 {
@@ -339,10 +366,16 @@ std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::strin
             for (char& c : t.states)
                 if (c == '?' || c == '.')
                     c = 'X';
-    const std::string name = amino && output.empty() ? AmiNameFor(input) : OutputName(input, output);
-    if (chosen)
-        *chosen = name;
-    return name;
+    return dataFileName(amino, input, output, chosen);
+}
+
+std::string ChooseOutput(HaplotypeMerger& merger, bool binary, const std::string& input, const std::string& output,
+                         std::string* chosen)
+{
+    const bool amino = !binary && merger.HoldsAminoAcids();
+    if (amino)
+        merger.ReplaceUnknownAminoAcids();
+    return dataFileName(amino, input, output, chosen);
 }
 
 bool IsStateSymbol(char c)

@@ -1,133 +1,202 @@
-// Aligned FASTA translation into the fixed-column rdf layout, as for Phylip files: only the
-// variable columns are kept.
+// Aligned FASTA translation into the current rdf layout: the file is read once, sequence by
+// sequence (plain, gzip-compressed or from standard input), identical sequences are merged as
+// they come and only the variable columns are kept.
+#include <array>
 #include <cctype>
-#include <optional>
 
-#include "data/NumberFormat.h"
+#include "data/FastaSource.h"
+#include "data/HaplotypeMerger.h"
+#include "data/InputStream.h"
 #include "data/TranslationSupport.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
 
 using translation::LineError;
-using translation::Taxon;
-
-bool IsFastaFileName(const std::string& fileName)
-{
-    const size_t separator = fileName.find_last_of("/\\");
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return false;
-    std::string ext = fileName.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "fas" || ext == "fasta" || ext == "fa";
-}
 
 namespace {
 
-struct Record {
-    Taxon taxon;
-    size_t headerLine = 0;
-    bool ended = false;  // a "*" closed the sequence
-};
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// The records of the file, or the message that refuses it.
-std::optional<std::vector<Record>> readRecords(const std::vector<std::string>& lines, std::string& error)
+// How a character of a sequence line is read: skipped, the end mark, refused, or a state (its
+// upper-case form).
+enum : char { kRefused = 0, kBlank = 1, kEnd = 2 };
+const std::array<char, 256>& characterKinds()
 {
-    std::vector<Record> records;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const std::string& line = lines[l];
-        const size_t number = l + 1;
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos)
-            continue;
-        if (line[first] == '>') {
-            // The name is the first word of the header; a description may follow it.
-            const size_t start = line.find_first_not_of(" \t", first + 1);
-            const size_t end = start == std::string::npos ? start : line.find_first_of(" \t", start);
-            if (start == std::string::npos) {
-                error = LineError(number, "the sequence that begins here has no name.");
-                return std::nullopt;
-            }
-            // The whole header, description included, is kept as the sequence's original name.
-            const size_t last = line.find_last_not_of(" \t");
-            records.push_back({{line.substr(start, end == std::string::npos ? end : end - start), std::string(),
-                                line.substr(start, last + 1 - start)},
-                               number, false});
-            continue;
+    static const std::array<char, 256> kinds = [] {
+        std::array<char, 256> k{};
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            if (ch == ' ' || ch == '\t')
+                k[c] = kBlank;
+            else if (ch == '*')
+                k[c] = kEnd;
+            else if (translation::IsStateSymbol(ch))
+                k[c] = static_cast<char>(std::toupper(c));
         }
-        // Lines of the older FASTA convention that begin with ";" are comments.
-        if (line[first] == ';')
-            continue;
-        if (records.empty()) {
-            error = LineError(number, "a FASTA file begins with a line \">name\" before the first sequence.");
-            return std::nullopt;
-        }
-        Record& r = records.back();
-        for (size_t p = first; p < line.size(); ++p) {
-            const char c = line[p];
-            if (c == ' ' || c == '\t')
-                continue;
-            if (r.ended) {
-                error = LineError(number, "the sequence " + quoted(r.taxon.name) +
-                                              " goes on after the \"*\" that ends it.");
-                return std::nullopt;
-            }
-            if (c == '*') {
-                r.ended = true;
-                continue;
-            }
-            if (!translation::IsStateSymbol(c)) {
-                error = LineError(number, translation::ShownCharacter(c) + " in the sequence " +
-                                              quoted(r.taxon.name) + " is not a state.");
-                return std::nullopt;
-            }
-            r.taxon.states.push_back(c);
-        }
-    }
-    return records;
+        return k;
+    }();
+    return kinds;
 }
 
 }  // namespace
 
-bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
-                    std::string* writtenFileName)
+bool IsFastaFileName(const std::string& fileName)
 {
-    const translation::CurrentInput current(inputFileName);
-    std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    const size_t separator = fileName.find_last_of("/\\");
+    std::string base = lowerCase(separator == std::string::npos ? fileName : fileName.substr(separator + 1));
+    if (endsWith(base, ".gz"))
+        base.resize(base.size() - 3);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string::npos)
         return false;
+    const std::string ext = base.substr(dot + 1);
+    return ext == "fas" || ext == "fasta" || ext == "fa";
+}
+
+std::optional<std::string> FastaSequenceName(const std::string& line, size_t first)
+{
+    // The name is the first word of the header; a description may follow it.
+    const size_t start = line.find_first_not_of(" \t", first + 1);
+    if (start == std::string::npos)
+        return std::nullopt;
+    const size_t end = line.find_first_of(" \t", start);
+    return line.substr(start, end == std::string::npos ? end : end - start);
+}
+
+bool FastaSource::open(const std::string& fileName)
+{
+    if (input_.open(fileName))
+        return true;
+    error_ = "The file cannot be read: " + input_.error();
+    return false;
+}
+
+bool FastaSource::headerAt(size_t first)
+{
+    auto name = FastaSequenceName(line_, first);
+    if (!name) {
+        error_ = LineError(lineNumber_, "the sequence that begins here has no name.");
+        return false;
+    }
+    pendingName_ = std::move(*name);
+    // The whole header, description included, is kept as the sequence's original name.
+    const size_t start = line_.find_first_not_of(" \t", first + 1);
+    const size_t last = line_.find_last_not_of(" \t");
+    pendingFullName_ = line_.substr(start, last + 1 - start);
+    if (pendingFullName_ == pendingName_)
+        pendingFullName_.clear();
+    pendingLine_ = lineNumber_;
+    pending_ = true;
+    return true;
+}
+
+bool FastaSource::readLine()
+{
+    if (input_.nextLine(line_)) {
+        ++lineNumber_;
+        return true;
+    }
+    if (!input_.error().empty())
+        error_ = "The file cannot be read: " + input_.error();
+    return false;
+}
+
+bool FastaSource::next(SequenceRecord& record)
+{
+    if (!error_.empty())
+        return false;
+    while (!pending_) {
+        if (!readLine())
+            return false;
+        const size_t first = line_.find_first_not_of(" \t");
+        if (first == std::string::npos || line_[first] == ';')
+            continue;  // blank, or a comment of the older FASTA convention
+        if (line_[first] != '>') {
+            error_ = LineError(lineNumber_, "a FASTA file begins with a line \">name\" before the first sequence.");
+            return false;
+        }
+        if (!headerAt(first))
+            return false;
+    }
+    record.name = std::move(pendingName_);
+    record.fullName = std::move(pendingFullName_);
+    pendingFullName_.clear();
+    record.line = pendingLine_;
+    record.states.clear();
+    pending_ = false;
+    bool ended = false;  // a "*" closed the sequence
+    const std::array<char, 256>& kinds = characterKinds();
+    while (readLine()) {
+        const size_t first = line_.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        if (line_[first] == '>')
+            return headerAt(first);
+        if (line_[first] == ';')
+            continue;
+        for (size_t p = first; p < line_.size(); ++p) {
+            const char kind = kinds[static_cast<unsigned char>(line_[p])];
+            if (kind == kBlank)
+                continue;
+            if (ended) {
+                error_ = LineError(lineNumber_, "the sequence " + quoted(record.name) +
+                                                    " goes on after the \"*\" that ends it.");
+                return false;
+            }
+            if (kind == kEnd) {
+                ended = true;
+            } else if (kind == kRefused) {
+                error_ = LineError(lineNumber_, translation::ShownCharacter(line_[p]) + " in the sequence " +
+                                                    quoted(record.name) + " is not a state.");
+                return false;
+            } else {
+                record.states.push_back(kind);
+            }
+        }
+    }
+    return error_.empty();
+}
+
+namespace {
+// Reads `input` and writes the data file that a translation of `namedAs` writes (or `output`).
+bool translateFasta(const std::string& input, const std::string& namedAs, bool binary, const std::string& output,
+                    std::string* writtenFileName, size_t taxonLimit)
+{
+    // The question before replacing a data file names the input's format: standard input is FASTA.
+    const translation::CurrentInput current(InputStream::IsStandardInputName(input) ? "-.fasta" : input);
+    FastaSource source;
+    if (!source.open(input)) {
+        ShowMessage(source.error());
+        return false;
+    }
     ProcessMessages();
-    std::string error;
-    const auto records = readRecords(lines, error);
-    if (!records) {
-        ShowMessage(error);
+    HaplotypeMerger merger;
+    if (!ReadAllSequences(source, input, merger))
         return false;
-    }
-    if (records->empty()) {
-        ShowMessage("The specified file contains no data.");
-        return false;
-    }
-    const size_t characters = records->front().taxon.states.size();
-    for (const Record& r : *records) {
-        if (r.taxon.states.empty()) {
-            ShowMessage(LineError(r.headerLine, "the sequence " + quoted(r.taxon.name) + " holds no states."));
-            return false;
-        }
-        if (r.taxon.states.size() != characters) {
-            ShowMessage(LineError(r.headerLine, "the sequence " + quoted(r.taxon.name) + " has " +
-                                                    IntToStr(static_cast<int64_t>(r.taxon.states.size())) +
-                                                    " states, but the first sequence has " +
-                                                    IntToStr(static_cast<int64_t>(characters)) +
-                                                    ". The sequences of an alignment are equally long."));
-            return false;
-        }
-    }
-    std::vector<Taxon> taxa;
-    for (const Record& r : *records)
-        taxa.push_back(r.taxon);
-    const std::string output = translation::ChooseOutput(taxa, binary, inputFileName, outputFileName, writtenFileName);
-    return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
+    const std::string written = translation::ChooseOutput(merger, binary, namedAs, output, writtenFileName);
+    return translation::WriteMergedAlignment(merger, binary, true, written, taxonLimit);
+}
+}  // namespace
+
+bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
+                    std::string* writtenFileName, size_t taxonLimit)
+{
+    return translateFasta(inputFileName, inputFileName, binary, outputFileName, writtenFileName, taxonLimit);
+}
+
+bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName, size_t taxonLimit)
+{
+    return translateFasta("-", namedAs, binary, std::string(), writtenFileName, taxonLimit);
 }

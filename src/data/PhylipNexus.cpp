@@ -9,6 +9,7 @@
 
 #include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
+#include "data/OriginalNames.h"
 #include "data/TessaraConsts.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
@@ -53,39 +54,49 @@ char translation::BinaryState(char state, char reference, bool aminoAcids)
                : '1';
 }
 
+void translation::ColumnStates::add(char raw, bool binary, bool aminoAcids)
+{
+    // Without the recoding every symbol is a state; with it only the determined ones, so that
+    // a column A/G where one sequence holds N is a binary character and a column A/N is none.
+    const char s = binary ? static_cast<char>(std::toupper(static_cast<unsigned char>(raw))) : raw;
+    if (IsUndeterminedState(s, aminoAcids)) {
+        undetermined = true;
+        if (binary)
+            return;
+    }
+    if (!s1)
+        s1 = s;
+    else if (s == s1 || s == s2)
+        return;
+    else if (!s2)
+        s2 = s;
+    else
+        third = true;
+}
+
 translation::ColumnChoice translation::VariableColumns(const std::vector<Taxon>& taxa, size_t characters,
                                                        bool binary, bool limitMultistateMessages)
 {
-    ColumnChoice choice;
     const bool aminoAcids = IsProteinAlignment(taxa);
-    int multistateMessages = 0;
-    for (size_t c = 0; c < characters; ++c) {
-        // Without the recoding every symbol is a state; with it only the determined ones, so
-        // that a column A/G where one sequence holds N is a binary character and a column A/N
-        // is none.
-        char s1 = '\0', s2 = '\0';
-        bool third = false, undetermined = false;
+    std::vector<ColumnStates> columns(characters);
+    for (size_t c = 0; c < characters; ++c)
         for (const Taxon& t : taxa) {
-            const char raw = t.states[c];
-            const char s = binary ? static_cast<char>(std::toupper(static_cast<unsigned char>(raw))) : raw;
-            if (IsUndeterminedState(s, aminoAcids)) {
-                undetermined = true;
-                if (binary)
-                    continue;
-            }
-            if (!s1)
-                s1 = s;
-            else if (s == s1 || s == s2)
-                continue;
-            else if (!s2)
-                s2 = s;
-            else {
-                third = true;
-                if (!binary)
-                    break;
-            }
+            columns[c].add(t.states[c], binary, aminoAcids);
+            if (!binary && columns[c].third)
+                break;
         }
-        if (binary && third) {
+    return ChooseColumns(columns, [&](size_t c) { return taxa.front().states[c]; }, binary, limitMultistateMessages);
+}
+
+translation::ColumnChoice translation::ChooseColumns(const std::vector<ColumnStates>& columns,
+                                                     const std::function<char(size_t)>& firstState, bool binary,
+                                                     bool limitMultistateMessages)
+{
+    ColumnChoice choice;
+    int multistateMessages = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const ColumnStates& states = columns[c];
+        if (binary && states.third) {
             if (!limitMultistateMessages || multistateMessages < 5)
                 ShowMessage("The specified file contains a multistate character at position " +
                             IntToStr(int64_t(c + 1)) + ". The character will be ignored in further analyses.");
@@ -94,9 +105,9 @@ translation::ColumnChoice translation::VariableColumns(const std::vector<Taxon>&
                 ShowMessage("Further errors in the file will not be displayed");
             continue;
         }
-        if (s2)
-            choice.kept.push_back({c, binary ? s1 : taxa.front().states[c]});
-        else if (s1 && s1 != '-' && !undetermined)
+        if (states.s2)
+            choice.kept.push_back({c, binary ? states.s1 : firstState(c)});
+        else if (states.s1 && states.s1 != '-' && !states.undetermined)
             ++choice.constantLeftOut;
     }
     return choice;
@@ -126,7 +137,8 @@ void translation::RestoreNames(std::vector<Taxon>& taxa, const std::vector<std::
 // Steps shared by the sequential translators once the taxa are known: unique names, the
 // choice and coding of columns, the overwrite question and the fixed-column file.
 bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
-                                       bool limitMultistateMessages, const std::string& output)
+                                       bool limitMultistateMessages, const std::string& output,
+                                       const std::vector<std::string>& originalNames)
 {
     for (size_t i = 0; i < taxa.size(); ++i)
         for (size_t j = i + 1; j < taxa.size(); ++j)
@@ -186,6 +198,22 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
     if (!translation::Commit(out, output))
         return false;
     WriteSitesOfAlignment(output, characters, choice);
+    std::vector<OriginalName> cut;
+    for (size_t i = 0; i < taxa.size() && i < originalNames.size(); ++i)
+        if (originalNames[i] != taxa[i].name)
+            cut.push_back({taxa[i].name, originalNames[i]});
+    if (cut.empty()) {
+        RemoveOriginalNames(output);
+        return true;
+    }
+    // Every taxon gets its line, cut or not, so that the side file reads as the whole list.
+    std::vector<OriginalName> all;
+    for (size_t i = 0; i < taxa.size() && i < originalNames.size(); ++i)
+        all.push_back({taxa[i].name, originalNames[i]});
+    std::string error;
+    if (!WriteOriginalNames(output, all, error))
+        ShowMessage("The original names of the sequences cannot be written to " + OriginalNamesFileName(output) +
+                    ": " + error);
     return true;
 }
 
@@ -301,7 +329,7 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
         const std::string output =
             translation::ChooseOutput(read, binary, inputFileName, outputFileName, writtenFileName);
         if (!relaxedNames && translation::KeepsSequentialLayout(read))
-            return translation::WriteVariableColumns(read, characters, binary, false, output);
+            return translation::WriteVariableColumns(read, characters, binary, false, output, fullNames);
         if (!relaxedNames)
             translation::RestoreNames(read, fullNames);
         return translation::WriteAlignment(std::move(read), characters, binary, false, output);
@@ -475,7 +503,7 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
     }
     const std::string output = chooseOutput(taxa);
     if (translation::KeepsSequentialLayout(taxa))
-        return translation::WriteVariableColumns(taxa, characters, binary, true, output);
+        return translation::WriteVariableColumns(taxa, characters, binary, true, output, fullNames);
     translation::RestoreNames(taxa, fullNames);
     return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
 }

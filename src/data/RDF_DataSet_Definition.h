@@ -125,7 +125,11 @@ public:
     // Reads an rdf-family file in either layout. Set AllowedStates and AmbiguousStates first.
     // `callerTag` ("MJ", "RM", "SC", "Mismatch", "SIM", "Editor") chooses the messages.
     // On refusal `failed` is set, the data set is empty and a message has been shown.
-    void ReadFromFile(const std::string& fileName, bool& failed, const std::string& callerTag, bool checkNames);
+    // More than `taxonLimit` taxa are refused with the data file's message (the limit of a data
+    // file, raised only for the data file that a network command translated itself from a FASTA
+    // alignment of more distinct sequences).
+    void ReadFromFile(const std::string& fileName, bool& failed, const std::string& callerTag, bool checkNames,
+                      size_t taxonLimit = MaxTaxaRead);
     // Writes the current layout (through a temporary file). Without `allCharacters` only active
     // characters are written; inactive taxa follow the active ones when `includeInactiveTaxa`.
     // Shows a message and returns false when the file cannot be written.

@@ -1,10 +1,12 @@
 // Reading and writing the rdf family of data files (".rdf", ".ami", ".sco", ".rmf") in the
 // current ";"-separated layout and the older fixed-column layout.
+#include <functional>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
 
+#include "data/InputStream.h"
 #include "data/NumberFormat.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
@@ -79,6 +81,7 @@ std::string incorrectStateMessage(const Trdf_DataSet& d, char state, const std::
 }
 
 struct ReadState {
+    size_t taxonLimit = MaxTaxaRead;
     bool failed = false;
     bool sawN = false;
 };
@@ -99,11 +102,14 @@ inline bool appendState(Trdf_DataSet& d, Trdf_Sequence& s, char c, ReadState& r)
     return true;
 }
 
-void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, const std::string& tag, ReadState& r)
+// The current layout is read line by line as the file is read (`header` holds its first three
+// lines, `next` gives the others), so a large data file is never held twice.
+void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& header,
+                       const std::function<bool(std::string&)>& next, const std::string& tag, ReadState& r)
 {
     auto line = [&](size_t index) -> const std::string& {
         static const std::string empty;
-        return index < lines.size() ? lines[index] : empty;
+        return index < header.size() ? header[index] : empty;
     };
     for (const std::string& name : splitFields(line(1)))
         d.Characters.push_back(newCharacter(cut(name, CharacterNameLength)));
@@ -128,10 +134,10 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, c
         ShowMessage("Warning: The number of given weights does not fit to the number of characters.");
 
     Trdf_Sequence* open = nullptr;
-    for (size_t index = 3; index < lines.size(); ++index) {
-        const std::string& text = lines[index];
+    std::string text;
+    while (next(text)) {
         if (!text.empty() && text[0] == '>') {
-            if (d.Sequences.size() >= static_cast<size_t>(MaxTaxaRead)) {
+            if (d.Sequences.size() >= r.taxonLimit) {
                 ShowMessage(kTooManySequences);
                 r.failed = true;
                 return;
@@ -203,7 +209,7 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
     const int64_t lastTaxonLine = total - static_cast<int64_t>((n - 1) / 125) - 2;  // 1-based
     size_t index = 6;
     for (; static_cast<int64_t>(index) + 1 <= lastTaxonLine; ++index) {
-        if (d.Sequences.size() >= static_cast<size_t>(MaxTaxaRead)) {
+        if (d.Sequences.size() >= r.taxonLimit) {
             ShowMessage(kTooManySequences);
             r.failed = true;
             return;
@@ -268,24 +274,30 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
 }  // namespace
 
 void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const std::string& callerTag,
-                                bool checkNames)
+                                bool checkNames, size_t taxonLimit)
 {
     failed = false;
     Clear();
     SpecialFileType = ' ';
+    // The first lines tell the layout; the current layout is then read as the file goes, the
+    // fixed-column layout (whose end is counted from the last line) whole.
+    InputStream input;
     std::vector<std::string> lines;
-    std::string error;
-    if (!ReadTextLines(fileName, lines, &error)) {
-        ShowMessage("The data file cannot be read: " + error);
+    // A line with a NUL byte ends the reading wherever it stands: the file is binary or
+    // damaged, and saying so beats whatever its bytes would make the layout readers say.
+    auto readFailed = [&] {
+        if (input.nulLine() != 0)
+            ShowMessage("The data file " + FileNameOf(fileName) + " " + NulByteMessage(input.nulLine()));
+        else
+            ShowMessage("The data file cannot be read: " + input.error());
         failed = true;
-        return;
-    }
-
-    if (const std::string nul = NulByteMessage(lines); !nul.empty()) {
-        ShowMessage("The data file " + FileNameOf(fileName) + " " + nul);
-        failed = true;
-        return;
-    }
+    };
+    if (!input.open(fileName))
+        return readFailed();
+    for (std::string text; lines.size() < 3 && input.nextLine(text);)
+        lines.push_back(text);
+    if (!input.error().empty())
+        return readFailed();
 
     bool current = false;
     bool nameArea = false;
@@ -303,11 +315,19 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
     }
 
     ReadState r;
+    r.taxonLimit = taxonLimit;
     if (current) {
         if (version == "1.0")
-            readCurrentLayout(*this, lines, callerTag, r);
+            readCurrentLayout(*this, lines, [&](std::string& text) { return input.nextLine(text); }, callerTag, r);
     } else {
-        readFixedColumnLayout(*this, lines, nameArea, callerTag, r);
+        for (std::string text; input.nextLine(text);)
+            lines.push_back(text);
+        if (input.error().empty())
+            readFixedColumnLayout(*this, lines, nameArea, callerTag, r);
+    }
+    if (!input.error().empty()) {
+        Clear();
+        return readFailed();
     }
     lines.clear();
     lines.shrink_to_fit();

@@ -1,8 +1,12 @@
 #pragma once
 // Limits of the character data sets, shared by the reader, the editing operations and the
 // calculations that add taxa.
+#include <cstddef>
 
 constexpr int MaxTaxaRead = 30000;            // taxa read from a file or inserted by the user
+// Distinct sequences of a FASTA alignment that the minimum spanning network reads beyond a
+// data file's limit (every key of its result file still fits six digits).
+constexpr size_t MaxTaxaOfLargeAlignment = 999999;
 constexpr int MaxTaxaWithGenerated = 40000;   // room for median vectors ("mv") and star centres ("sco")
 constexpr int MaxFixedColumnCharacters = 5000;
 constexpr int MinWeight = 0;

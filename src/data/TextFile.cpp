@@ -48,12 +48,17 @@ std::vector<std::string> SplitTextLines(const std::string& text)
     return lines;
 }
 
+std::string NulByteMessage(size_t lineNumber)
+{
+    return "contains a NUL byte in line " + std::to_string(lineNumber) +
+           ": it is no text file (binary or damaged). Please choose the right file and try again.";
+}
+
 std::string NulByteMessage(const std::vector<std::string>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find('\0') != std::string::npos)
-            return "contains a NUL byte in line " + std::to_string(i + 1) +
-                   ": it is no text file (binary or damaged). Please choose the right file and try again.";
+            return NulByteMessage(i + 1);
     return std::string();
 }
 

@@ -37,6 +37,8 @@ bool EndsWithLineEnd(const std::string& path);
 // "" when none does. Text files never hold one; a file that does is binary or damaged, and its
 // readers say so instead of what its bytes happen to look like.
 std::string NulByteMessage(const std::vector<std::string>& lines);
+// The same message for line `lineNumber` (from 1).
+std::string NulByteMessage(size_t lineNumber);
 
 // Splits text held in memory the same way.
 std::vector<std::string> SplitTextLines(const std::string& text);

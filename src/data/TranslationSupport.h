@@ -2,10 +2,12 @@
 // What the translators of foreign data files share.
 #include <cstdint>
 #include "data/TessaraConsts.h"
+#include <functional>
 #include <string>
 #include <vector>
 
 class AtomicTextFile;
+class HaplotypeMerger;
 
 namespace translation {
 // Reads the input's lines (any line ends); shows a message and returns false when it cannot.
@@ -68,6 +70,17 @@ struct ColumnChoice {
 ColumnChoice VariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
                              bool limitMultistateMessages);
 
+// What the choice needs to know of one column, gathered from its states in taxon order.
+struct ColumnStates {
+    char s1 = '\0';  // the first state (with `binary` the first determined one)
+    char s2 = '\0';  // another
+    bool third = false, undetermined = false;
+    void add(char state, bool binary, bool aminoAcids);
+};
+// The choice from the columns' states; `firstState(c)` is the first taxon's state of column c.
+ColumnChoice ChooseColumns(const std::vector<ColumnStates>& columns, const std::function<char(size_t)>& firstState,
+                           bool binary, bool limitMultistateMessages);
+
 // The state the 0/1 recoding writes: "0" for the column's reference state, "1" for the other
 // determined state; an undetermined state stays unknown ("?" and "." as they are, any other
 // "N").
@@ -80,9 +93,13 @@ void WriteSitesOfAlignment(const std::string& output, size_t characters, const C
 // Writes the fixed-column rdf layout of the variable columns. Names must fit
 // kFixedColumnNameWidth; two equal names refuse the file with a message. With `binary` each
 // kept column is recoded into 0/1 (0 the first taxon's state). Asks before replacing an
-// existing output.
+// existing output. When `originalNames` (one per taxon, may be empty) holds a name longer than
+// the data file keeps, the whole names go into the side file of OriginalNames.h, so that the
+// drawing, the traits and the taxon information still see "GQ243757" and not "GQ2437"; the
+// data file itself stays the classic layout byte for byte.
 bool WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
-                          bool limitMultistateMessages, const std::string& output);
+                          bool limitMultistateMessages, const std::string& output,
+                          const std::vector<std::string>& originalNames = {});
 
 // An alignment of more sequences than this has its identical sequences merged into one taxon
 // each. Median joining holds observed taxa and median vectors together within the data set's
@@ -100,6 +117,8 @@ bool HoldsData(size_t distinctTaxa, size_t characters);
 // different states other than "?" (a column of gaps and "?" tells nothing), and taxa differ
 // in the characters that count.
 bool HoldsData(const std::vector<std::string>& rows);
+// The same for `rowCount` rows that `rowOf` gives one at a time (into its string argument).
+bool HoldsData(size_t rowCount, const std::function<void(size_t, std::string&)>& rowOf);
 
 // True when two of the names are equal.
 bool HasRepeatedName(const std::vector<Taxon>& taxa);
@@ -144,6 +163,12 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // input (variant calls) lists only some sites of its genome, so no sites file is written.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
                     const std::string& output, const std::vector<std::string>* columnNames = nullptr);
+// The same for sequences already merged as they were read (HaplotypeMerger.h); the reference
+// sequence is the first taxon, so a 0/1 recoding takes its states as 0.
+// `taxonLimit` is the number of distinct sequences refused (a data file's limit unless raised).
+bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
+                          const std::string& output, size_t taxonLimit,
+                          const std::vector<std::string>* columnNames = nullptr);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
@@ -155,6 +180,8 @@ bool IsProteinAlignment(const std::vector<Taxon>& taxa);
 // and "." (an amino acid data file has no other unknown state), so the calculations that read
 // ".ami" files read them as amino acids.
 std::string ChooseOutput(std::vector<Taxon>& taxa, bool binary, const std::string& input, const std::string& output,
+                         std::string* chosen);
+std::string ChooseOutput(HaplotypeMerger& merger, bool binary, const std::string& input, const std::string& output,
                          std::string* chosen);
 
 // A state of an alignment as the readers accept it: a letter, "-", ".", "?", "0" or "1".

@@ -135,3 +135,11 @@ bool FixLineEnds(const std::string& fileName)
     ProcessMessages();
     return ok;
 }
+
+size_t LinkLineShift(const std::string& line)
+{
+    // " Seq. " begins in column 12 after "Link", a number right-aligned in 5 and the marker.
+    constexpr size_t usual = 11;
+    const size_t seq = line.find(" Seq. ", 9);
+    return seq != std::string::npos && seq > usual ? seq - usual : 0;
+}

@@ -45,3 +45,8 @@ const char* const* PenStyleNames();     // 6 names
 // file must never change it (a diagram rewritten on opening, even when its reading then fails,
 // or a log rewritten while the sub-program still appends to it).
 bool FixLineEnds(const std::string& fileName);
+
+// How far the fields of a result file's "Link" line stand right of their columns: a link
+// number of more than five digits ("Link123456 0 Seq. ...") moves the rest of the line. Readers
+// add it to every column they read after the number (0 for the usual lines).
+size_t LinkLineShift(const std::string& line);

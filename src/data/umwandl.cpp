@@ -96,26 +96,38 @@ bool HoldsData(size_t distinctTaxa, size_t characters)
     return true;
 }
 
-bool HoldsData(const std::vector<std::string>& rows)
+bool HoldsData(size_t rowCount, const std::function<void(size_t, std::string&)>& rowOf)
 {
-    const size_t length = rows.empty() ? 0 : rows.front().size();
-    std::vector<size_t> informative;
-    for (size_t c = 0; c < length; ++c) {
-        char seen = '?';
-        for (const std::string& row : rows) {
+    // One row at a time, so that a large alignment is never held a second time.
+    std::string row;
+    size_t length = 0;
+    std::vector<char> seen;  // per column: the first state other than "?", or "?"
+    std::vector<bool> differs;
+    for (size_t r = 0; r < rowCount; ++r) {
+        rowOf(r, row);
+        if (r == 0) {
+            length = row.size();
+            seen.assign(length, '?');
+            differs.assign(length, false);
+        }
+        for (size_t c = 0; c < length; ++c) {
             const char s = c < row.size() ? row[c] : '?';
-            if (s == '?')
+            if (s == '?' || differs[c])
                 continue;
-            if (seen == '?')
-                seen = s;
-            else if (s != seen) {
-                informative.push_back(c);
-                break;
-            }
+            if (seen[c] == '?')
+                seen[c] = s;
+            else if (s != seen[c])
+                differs[c] = true;
         }
     }
+    std::vector<size_t> informative;
+    for (size_t c = 0; c < length; ++c)
+        if (differs[c])
+            informative.push_back(c);
+    // Only "fewer than 3" matters, so counting stops at 3.
     std::unordered_set<std::string> distinct;
-    for (const std::string& row : rows) {
+    for (size_t r = 0; r < rowCount && distinct.size() < 3 && !informative.empty(); ++r) {
+        rowOf(r, row);
         std::string kept;
         kept.reserve(informative.size());
         for (size_t c : informative)
@@ -123,6 +135,11 @@ bool HoldsData(const std::vector<std::string>& rows)
         distinct.insert(std::move(kept));
     }
     return HoldsData(distinct.size(), informative.size());
+}
+
+bool HoldsData(const std::vector<std::string>& rows)
+{
+    return HoldsData(rows.size(), [&](size_t r, std::string& row) { row = rows[r]; });
 }
 
 std::string OutputName(const std::string& input, const std::string& output)

@@ -5,6 +5,8 @@
 // existing file is replaced only when the user agrees. The input is never changed.
 #include <string>
 
+#include "data/TessaraConsts.h"
+
 // The input name with the extension of its file name replaced by ".rdf" (appended when the
 // file name has none).
 std::string RdfNameFor(const std::string& inputFileName);
@@ -60,10 +62,19 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
 // `binary` asks for the 0/1 recoding, as an amino acid data file: under AmiNameFor(input) when
 // no output name is given, "?" and "." becoming "X" (unknown); the calculations that read ".ami"
 // files then read it as amino acids. `writtenFileName` receives the name of the file written.
+// An alignment of more than MaxTaxaRead sequences is merged into its distinct sequences, and
+// refused when they are more than `taxonLimit` (a data file's limit unless a caller that reads
+// the file itself raises it, up to MaxTaxaOfLargeAlignment).
 bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string(),
-                    std::string* writtenFileName = nullptr);
+                    std::string* writtenFileName = nullptr, size_t taxonLimit = MaxTaxaRead);
 
-// True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case.
+// Aligned FASTA from standard input, written where TranslateFasta(namedAs) writes without an
+// output name (RdfNameFor(namedAs), AmiNameFor(namedAs) for amino acids).
+bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName,
+                            size_t taxonLimit = MaxTaxaRead);
+
+// True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case, also
+// followed by ".gz" (read compressed).
 bool IsFastaFileName(const std::string& fileName);
 
 // True for the files TranslateByExtension translates.

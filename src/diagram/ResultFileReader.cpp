@@ -127,12 +127,13 @@ void TNetwork_Diagramm::readResultLine(const std::string& line, ResultReadState&
             DataFileName = line.substr(resultsOf.size(), with - resultsOf.size());
     } else if (kind == "Link") {
         LinkType link;
-        link.Taxon1 = Columns(line, 18, 6);
-        link.Taxon2 = Columns(line, 35, 6);
-        const char marker = line.size() >= 11 ? line[10] : ' ';
+        const size_t shift = LinkLineShift(line);
+        link.Taxon1 = Columns(line, 18 + shift, 6);
+        link.Taxon2 = Columns(line, 35 + shift, 6);
+        const char marker = line.size() >= 11 + shift ? line[10 + shift] : ' ';
         link.InTorso = marker == '*' || marker == 'a' || (marker >= '1' && marker <= '9');
         link.TorsoPart = link.InTorso ? 1 : 0;
-        const long long length = static_cast<long long>(line.size());
+        const long long length = static_cast<long long>(line.size() - shift);
         long long count = 0;
         if (length > 55)
             count = (length - 55) / 9 + ((length - 55) % 9 > 0 ? 1 : 0);
@@ -142,7 +143,7 @@ void TNetwork_Diagramm::readResultLine(const std::string& line, ResultReadState&
         }
         for (long long k = 1; k <= count; ++k) {
             MutationType m;
-            m.Position = mutationPosition(Columns(line, static_cast<size_t>(9 * (k - 1) + 56), 8));
+            m.Position = mutationPosition(Columns(line, static_cast<size_t>(9 * (k - 1) + 56) + shift, 8));
             link.Mutations.push_back(m);
         }
         Links.push_back(std::move(link));

@@ -1,11 +1,14 @@
 #include "mp/MpNetwork.h"
 
+#include "data/UHelp.h"
+
 #include <map>
 #include <optional>
 #include <unordered_map>
 
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
+#include "data/UHelp.h"
 
 namespace {
 
@@ -101,10 +104,11 @@ bool ParseMpNetwork(std::vector<std::string> lines, MpNetwork& network, std::str
         if (line.compare(0, 4, "Link") == 0) {
             RawLink link;
             link.line = n + 1;
-            link.from = columns(line, 18, 6);
-            link.to = columns(line, 35, 6);
-            if (line.size() < 40 || trimmed(link.from).empty() || trimmed(link.to).empty() ||
-                line.compare(11, 5, " Seq.") != 0) {
+            const size_t shift = LinkLineShift(line);
+            link.from = columns(line, 18 + shift, 6);
+            link.to = columns(line, 35 + shift, 6);
+            if (line.size() < 40 + shift || trimmed(link.from).empty() || trimmed(link.to).empty() ||
+                line.compare(11 + shift, 5, " Seq.") != 0) {
                 error = where + " is not a link line of a network result file";
                 return false;
             }
@@ -112,7 +116,7 @@ bool ParseMpNetwork(std::vector<std::string> lines, MpNetwork& network, std::str
                 error = where + " links node \"" + trimmed(link.from) + "\" with itself";
                 return false;
             }
-            for (size_t start = 56; start <= line.size(); start += 9) {
+            for (size_t start = 56 + shift; start <= line.size(); start += 9) {
                 const std::string entry = columns(line, start, 8);
                 if (trimmed(entry).empty())
                     continue;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -45,6 +46,20 @@ Handlers CommandLineHandlers(bool answer)
         return answer;
     };
     h.processMessages = [] {};
+    h.showProgress = [](const std::string& text, double) {
+        // On a terminal one line rewritten in place; in a log one line per report.
+        static const bool terminal = isatty(fileno(stderr));
+        static bool open = false;
+        if (text.empty()) {
+            if (open && terminal)
+                std::fprintf(stderr, "\n");
+            open = false;
+        } else {
+            std::fprintf(stderr, terminal ? "\r%s\033[K" : "%s\n", text.c_str());
+            open = true;
+        }
+        std::fflush(stderr);
+    };
     h.now = [] { return SystemNow(); };
     h.sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     h.askFileName = [](const FileDialogRequest&) { return std::optional<std::string>(); };
@@ -72,6 +87,7 @@ Recorder::Recorder() : saved_(CurrentHandlers())
         return a;
     };
     h.processMessages = [this] { ++pumps; };
+    h.showProgress = [this](const std::string& text, double) { progress.push_back(text); };
     h.now = [this] { return clock; };
     h.sleepMs = [this](int ms) {
         sleeps.push_back(ms);
@@ -150,6 +166,12 @@ void ShowMessage(const std::string& text)
 {
     auto& h = platform::CurrentHandlers();
     (h.showMessage ? h.showMessage : fallback().showMessage)(text);
+}
+
+void ShowProgress(const std::string& text, double share)
+{
+    auto& h = platform::CurrentHandlers();
+    (h.showProgress ? h.showProgress : fallback().showProgress)(text, share);
 }
 
 bool AskYesNo(const std::string& text, const std::string& caption)

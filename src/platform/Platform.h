@@ -17,6 +17,10 @@ bool AskYesNo(const std::string& text, const std::string& caption = std::string(
 bool AskOkCancel(const std::string& text, const std::string& caption);
 // Lets the window system process pending messages (repaints, clicks).
 void ProcessMessages();
+// Reports how far a long piece of work has come: a one-line text and the share done (0..1, or
+// -1 when unknown); an empty text ends the report. The command line writes it on stderr, a
+// form in its gauge.
+void ShowProgress(const std::string& text, double share);
 // Current date-time as days since 1899-12-30 with a fractional part.
 double Now();
 // Sleeps for the given number of milliseconds.
@@ -45,6 +49,7 @@ struct Handlers {
     std::function<bool(const std::string& text, const std::string& caption)> askYesNo;
     std::function<bool(const std::string& text, const std::string& caption)> askOkCancel;
     std::function<void()> processMessages;
+    std::function<void(const std::string& text, double share)> showProgress;
     std::function<double()> now;
     std::function<void(int)> sleepMs;
     std::function<std::optional<std::string>(const FileDialogRequest&)> askFileName;
@@ -79,6 +84,7 @@ public:
     std::vector<FileDialogRequest> dialogs;
     int pumps = 0;
     std::vector<int> sleeps;
+    std::vector<std::string> progress;  // texts of ShowProgress, the closing "" included
 
     // Answers to the next questions, in order; when they run out, `defaultAnswer` is used.
     std::vector<bool> answers;

@@ -577,6 +577,71 @@ TEST(StatisticalParsimony, MatchesLiteralRulesOnRandomData)
     EXPECT_GT(withIdentical, 0);
 }
 
+// The pairs are gathered a few distances at a time within a budget: a budget of one pair narrows
+// every gathering to one distance, after a refused try wherever two distances have more. The
+// network, its intermediates' states included, must not depend on it.
+TEST(StatisticalParsimony, SameNetworkWhateverThePairBudget)
+{
+    platform::Recorder recorder;
+    std::mt19937 rng(977);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    int compared = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Larger sets too: a gathering stops part way once it exceeds the budget, and what it
+        // found so far must not be taken for the whole.
+        const auto states = RandomHaplotypes(rng, round % 4 < 2 ? uniform(8, 30) : uniform(40, 90), uniform(6, 24));
+        TCSParameters p;
+        if (round % 2) {
+            p.Limited = true;
+            p.FixedSteps = uniform(2, 5);
+        }
+        Trdf_DataSet wide = Data(states), narrow = Data(states);
+        const TCSResult a = CalculateStatisticalParsimony(wide, p, false, false);
+        TCSResources tight;
+        tight.PairBudget = 1;
+        const TCSResult b = CalculateStatisticalParsimony(narrow, p, false, false, {}, MaxTaxaRead, tight);
+        ASSERT_EQ(a.Outcome, b.Outcome);
+        if (a.Outcome != NetworkOutcome::Calculated)
+            continue;
+        ++compared;
+        EXPECT_EQ(Ends(a.Links), Ends(b.Links));
+        EXPECT_EQ(a.Components, b.Components);
+        ASSERT_EQ(wide.SequenceCount(), narrow.SequenceCount());
+        for (int t = 1; t <= wide.SequenceCount(); ++t)
+            EXPECT_EQ(wide.Sequence(t).States, narrow.Sequence(t).States) << t;
+    }
+    EXPECT_GT(compared, 30);
+}
+
+// A table that would not fit in the memory allowed (the distances between the two components a
+// pass joins; the pairs of one distance) stops the calculation with a message, the data set as it
+// came and nothing to write.
+TEST(StatisticalParsimony, TableBeyondTheMemoryLeavesTheDataAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        size_t pairBudget;
+    };
+    for (const Case c : {Case{"distances of two components", 0}, Case{"pairs of one distance", 1}}) {
+        SCOPED_TRACE(c.what);
+        platform::Recorder recorder;
+        Trdf_DataSet d = Data({"AAAAAAAA", "TTTTAAAA", "AAAATTTT"});
+        const std::vector<Trdf_Sequence> before = d.Sequences;
+        TCSResources resources;
+        resources.TableBytes = 1;
+        resources.PairBudget = c.pairBudget;
+        const TCSResult r = CalculateStatisticalParsimony(d, {}, false, false, {}, MaxTaxaRead, resources);
+        EXPECT_EQ(r.Outcome, NetworkOutcome::TooLarge);
+        EXPECT_TRUE(r.Links.empty());
+        ASSERT_EQ(d.SequenceCount(), static_cast<int>(before.size()));
+        for (size_t t = 0; t < before.size(); ++t)
+            EXPECT_EQ(d.Sequences[t].States, before[t].States);
+        ASSERT_FALSE(recorder.messages.empty());
+        EXPECT_EQ(recorder.messages.back(), TCSMemoryMessage);
+    }
+}
+
 // The published program's counts (vertices, links, total steps once intermediates of degree two
 // are joined) on shared sets reduced to the columns where every sequence has A, C, G or T, one
 // FASTA record per individual, as users compare them.

@@ -220,6 +220,8 @@ TEST(CliFileSafety, CutBinaryAndEndlessInputsAreRefused)
         {"a.rdf", WithByte(rdf, rdf.size() / 2, '\0'), "sc {F} -o {D}/x.sco --protocol {D}/x.pro", nul},
         {"z.out", "/dev/zero", "draw {F} -o {D}/x.png", "NUL bytes"},
         {"z.out", "/dev/zero", "mp {F} -o {D}/x.sto --log {D}/x.log", nul},
+        {"z.rdf", "/dev/zero", "msn {F} -o {D}/x.out", nul},
+        {"z.fas", "/dev/zero", "convert {F} -o {D}/x.rdf", nul},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.arguments);

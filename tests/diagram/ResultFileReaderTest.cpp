@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "calc/HaplotypeNetwork.h"
+#include "calc/MJ_Input.h"
+#include "calc/Minimum_spanning.h"
+#include "calc/ResultFile.h"
 #include "common/TestSupport.h"
+#include "data/TextFile.h"
+#include "mp/MpNetwork.h"
 #include "diagram/Dia_File.h"
 #include "platform/Platform.h"
 
@@ -281,4 +287,59 @@ TEST(SteinerFileReader, ALinkNumberThatIsNoIntegerLeavesAnEmptyModel)
     EXPECT_EQ(d.SteinerTreeCount, 0);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0], "Unknown error: 'x1' is not a valid integer value");
+}
+
+// A network of more than 99,999 links writes its link numbers whole, which moves the rest of
+// those lines to the right; the diagram and the MP reader find the fields where they are.
+TEST(ResultFileReader, LinkNumbersOfMoreThanFiveDigitsMoveTheirLines)
+{
+    platform::Recorder rec;
+    TempDir dir;
+    Trdf_DataSet data;
+    MJInput input;
+    ASSERT_TRUE(LoadMedianJoiningData(DataPath("sim/sim_small.rdf"), data, input));
+    MSNParameters parameters;
+    parameters.Epsilon = 10;  // loops, so that torso markers are written too
+    const MSNResult msn = CalculateMinimumSpanningNetwork(data, parameters);
+    ASSERT_GT(msn.LinkCount(), 10);
+    const std::string usual = dir.file("usual.out"), wide = dir.file("wide.out");
+    ASSERT_TRUE(WriteResultFile(usual, HaplotypeNetworkResultFile(data, msn.Links, msn.Epsilon, input.BinaryData,
+                                                                  input.AminoData, input.DataFileName)));
+    std::string widened;
+    for (const std::string& line : SplitTextLines(ReadFileBytes(usual))) {
+        // "Link    7 ..." as link 100007 would be written: "Link100007 ...".
+        std::string l = line;
+        if (l.compare(0, 4, "Link") == 0)
+            l = "Link" + std::to_string(100000 + std::stoi(l.substr(4, 5))) + l.substr(9);
+        widened += l + "\r\n";
+    }
+    WriteFileBytes(wide, widened);
+
+    TNetwork_Diagramm a, b;
+    a.LoadResultFile(usual);
+    b.LoadResultFile(wide);
+    ASSERT_EQ(a.LinkCount(), msn.LinkCount());
+    ASSERT_EQ(b.LinkCount(), a.LinkCount());
+    int torso = 0;
+    for (int k = 1; k <= a.LinkCount(); ++k) {
+        EXPECT_EQ(b.Link(k).Taxon1, a.Link(k).Taxon1) << k;
+        EXPECT_EQ(b.Link(k).Taxon2, a.Link(k).Taxon2) << k;
+        EXPECT_EQ(b.Link(k).InTorso, a.Link(k).InTorso) << k;
+        ASSERT_EQ(b.Link(k).MutationCount(), a.Link(k).MutationCount()) << k;
+        for (int m = 0; m < a.Link(k).MutationCount(); ++m)
+            EXPECT_EQ(b.Link(k).Mutations[size_t(m)].Position, a.Link(k).Mutations[size_t(m)].Position);
+        torso += a.Link(k).InTorso ? 1 : 0;
+    }
+    EXPECT_GT(torso, 0);
+
+    MpNetwork usualMp, wideMp;
+    std::string error;
+    ASSERT_TRUE(ReadMpNetwork(usual, usualMp, error)) << error;
+    ASSERT_TRUE(ReadMpNetwork(wide, wideMp, error)) << error;
+    ASSERT_EQ(wideMp.Links.size(), usualMp.Links.size());
+    for (size_t k = 0; k < usualMp.Links.size(); ++k) {
+        EXPECT_EQ(wideMp.Links[k].From, usualMp.Links[k].From);
+        EXPECT_EQ(wideMp.Links[k].To, usualMp.Links[k].To);
+        EXPECT_EQ(wideMp.Links[k].Cost, usualMp.Links[k].Cost);
+    }
 }

@@ -88,6 +88,26 @@ QLineEdit* AddDisplay(QWidget* parent, const char* name, int x, int y, int width
     return edit;
 }
 
+ReadingGauge::ReadingGauge(QProgressBar& gauge, QLabel* status)
+    : gauge_(gauge), status_(status), statusText_(status ? status->text() : QString()),
+      saved_(platform::CurrentHandlers().showProgress)
+{
+    platform::CurrentHandlers().showProgress = [this](const std::string& text, double share) {
+        if (!text.empty() && share >= 0)
+            MoveGauge(gauge_, share * 100);
+        if (status_)
+            status_->setText(text.empty() ? statusText_ : Latin1(text));
+    };
+}
+
+ReadingGauge::~ReadingGauge()
+{
+    platform::CurrentHandlers().showProgress = saved_;
+    gauge_.setValue(0);
+    if (status_)
+        status_->setText(statusText_);
+}
+
 QProgressBar* AddGauge(QWidget* parent, const char* name, int x, int y, int width)
 {
     auto* gauge = new QProgressBar(parent);

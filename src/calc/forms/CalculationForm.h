@@ -29,6 +29,24 @@ std::string RightAlignedNumber(int64_t value, int width);
 // below the shown one starts a new computation and is shown as it is. True when moved.
 bool MoveGauge(QProgressBar& gauge, double percent);
 
+// While it lives, the progress of a long read (ShowProgress) moves `gauge` and, since the gauge's
+// box may still be hidden while a file is opened, shows its text in `status` (the form's
+// status line); the gauge is cleared, the status text and the previous handler restored
+// when it goes.
+class ReadingGauge {
+public:
+    ReadingGauge(QProgressBar& gauge, QLabel* status);
+    ~ReadingGauge();
+    ReadingGauge(const ReadingGauge&) = delete;
+    ReadingGauge& operator=(const ReadingGauge&) = delete;
+
+private:
+    QProgressBar& gauge_;
+    QLabel* status_;
+    QString statusText_;
+    std::function<void(const std::string&, double)> saved_;
+};
+
 // A menu of a calculation form's menu bar, and its items, named after their handlers (e.g.
 // "Open1" for Open1Click); choosing an item calls `handler`.
 QMenu* AddMenu(class QMenuBar* bar, const char* caption, const char* name);
@@ -79,6 +97,8 @@ protected:
     virtual void CloseForm() { close(); }
 
     void closeEvent(QCloseEvent* event) override;
+    // The status line that names the data file (it also shows the progress of a long read).
+    QLabel* DataFileLabel() const { return dataFileLabel_; }
 
 private:
     QSize designSize_, screen_;

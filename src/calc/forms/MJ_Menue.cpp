@@ -197,7 +197,12 @@ void TMJ_Menue::Open1Click()
         return;
     auto data = std::make_unique<Trdf_DataSet>();
     MJInput input;
-    if (!LoadMedianJoiningData(*name, *data, input)) {
+    bool opened = false;
+    {
+        ReadingGauge reading(*gaugeFeas_, DataFileLabel());
+        opened = LoadMedianJoiningData(*name, *data, input);
+    }
+    if (!opened) {
         // A failed Phylip or Nexus translation only ends the opening; a reading error (its
         // message shown) closes the form.
         if (!input.TranslationFailed)

@@ -90,7 +90,12 @@ void NetworkMethodForm::Open1Click()
         return;
     auto data = std::make_unique<Trdf_DataSet>();
     MJInput input;
-    if (!LoadMedianJoiningData(*name, *data, input)) {
+    bool opened = false;
+    {
+        ReadingGauge reading(*gauge_, DataFileLabel());
+        opened = LoadMedianJoiningData(*name, *data, input);
+    }
+    if (!opened) {
         // As on the median-joining form: a failed translation only ends the opening.
         if (!input.TranslationFailed)
             Exit2Click();

@@ -134,6 +134,7 @@ void InstallQtPlatformHandlers()
     handlers.askYesNo = &AskQtYesNo;
     handlers.askOkCancel = &AskQtOkCancel;
     handlers.processMessages = [] { QCoreApplication::processEvents(); };
+    handlers.showProgress = [](const std::string&, double) {};  // a form that reads shows it in its gauge
     handlers.askFileName = &AskQtFileName;
     platform::CurrentHandlers() = handlers;
 }
