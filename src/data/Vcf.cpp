@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "data/NumberFormat.h"
 #include "data/TranslationSupport.h"
@@ -145,6 +146,19 @@ struct RecordCloser {
 };
 
 }  // namespace
+
+namespace {
+VcfSelection currentSelection;
+}  // namespace
+
+VcfSelectionScope::VcfSelectionScope(VcfSelection selection) : previous_(std::move(currentSelection))
+{
+    currentSelection = std::move(selection);
+}
+
+VcfSelectionScope::~VcfSelectionScope() { currentSelection = std::move(previous_); }
+
+const VcfSelection& CurrentVcfSelection() { return currentSelection; }
 
 bool IsVcfFileName(const std::string& fileName)
 {

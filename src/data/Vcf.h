@@ -28,6 +28,22 @@ struct VcfHaplotypes {
     int64_t RecordsOutsideRegion = 0;
 };
 
+// While it lives, a VCF translated without a selection of its own (TranslateByExtension: the
+// calculations of the command line and of the forms) takes `selection`; scopes nest.
+class VcfSelectionScope {
+public:
+    explicit VcfSelectionScope(VcfSelection selection);
+    ~VcfSelectionScope();
+    VcfSelectionScope(const VcfSelectionScope&) = delete;
+    VcfSelectionScope& operator=(const VcfSelectionScope&) = delete;
+
+private:
+    VcfSelection previous_;
+};
+
+// The selection of the innermost living VcfSelectionScope; all samples and sites without one.
+const VcfSelection& CurrentVcfSelection();
+
 // True for ".vcf", ".vcf.gz", ".vcf.bgz" and ".bcf" in any letter case.
 bool IsVcfFileName(const std::string& fileName);
 
