@@ -261,6 +261,7 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
                     d.Schemes.end());
     DeactivateSchemes(d);
     d.Schemes.push_back(std::move(scheme));
+    d.Figure.traitColumn = table.Column;
 
     for (size_t r = 0; r < table.Rows.size(); ++r)
         if (!used[r])

@@ -96,6 +96,41 @@ TEST(MetadataDrawing, NextstrainTableColoursByCountry)
     EXPECT_EQ(shared->Pies[1].Color, TraitGroupStyle(2).Color);  // Spain
 }
 
+TEST(MetadataDrawing, TheLegendIsCaptionedByTheColumnUnlessTitled)
+{
+    Network n("data/nextstrain.fasta");
+    const std::string traits = " --traits " + inQuotes(FixturePath("data/metadata.tsv")) + " --key strain --column ";
+    // The scheme keeps its old name, so older readers and the style dialogs still find it; the
+    // column rides beside it in the file.
+    const std::string fdi = n.dir.file("country.fdi");
+    ASSERT_EQ(cli("draw " + inQuotes(n.out) + traits + "country -o " + inQuotes(fdi)).status, 0);
+    const std::string file = ReadFileBytes(fdi);
+    EXPECT_NE(file.find("TRAIT_COLUMN;country"), std::string::npos);
+    const TNetwork_Diagramm d = drawn(fdi);
+    ASSERT_NE(TraitsScheme(d), nullptr);
+    EXPECT_EQ(d.Figure.traitColumn, "country");
+
+    const struct {
+        std::string options, shown, notShown;
+    } cases[] = {
+        {traits + "country", ">country<", ">Traits<"},
+        {traits + "country --legend-title Origin", ">Traits<", ">country<"},
+        // A table of two columns names no column of many: the caption stays.
+        {" --traits " + inQuotes(n.dir.file("two.tsv")), ">Traits<", ">country<"},
+    };
+    WriteFileBytes(n.dir.file("two.tsv"), "strain\tcountry\nDenmark/DCGC-40017/2021\tDenmark\n"
+                                          "England/MILK-9E05B3/2020\tUnited Kingdom\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string svg = n.dir.file("figure.svg");
+        const CommandResult r = cli("draw " + inQuotes(n.out) + c.options + " --yes -o " + inQuotes(svg));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string picture = ReadFileBytes(svg);
+        EXPECT_NE(picture.find(c.shown), std::string::npos);
+        EXPECT_EQ(picture.find(c.notShown), std::string::npos);
+    }
+}
+
 TEST(MetadataDrawing, DatesOnAColourRampByTheMedianOfEachNode)
 {
     Network n("data/nextstrain.fasta");
