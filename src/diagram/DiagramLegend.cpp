@@ -6,6 +6,7 @@
 
 #include "data/NumberFormat.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/Traits.h"
 
 namespace {
@@ -210,7 +211,7 @@ void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplay
             const int top = y + (l.rowHeight - 3) / 2;
             const int bottom = y + (l.rampStops - 1) * l.rowHeight + (l.rowHeight - 3) / 2;
             for (int py = top; py <= bottom; ++py) {
-                const TColor c = TimeRampColor(static_cast<double>(py - top) / std::max(1, bottom - top));
+                const TColor c = DiagramRampColour(d, static_cast<double>(py - top) / std::max(1, bottom - top));
                 canvas.SetPen(c, 1, PenSolid);
                 canvas.SetBrush(c, BrushSolid);
                 canvas.Rectangle(x, py, x + m.swatch, py + 1);

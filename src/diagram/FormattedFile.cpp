@@ -217,6 +217,9 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
             out.writeLine("PALETTE;" + text(Figure.palette));
         if (!Figure.traitColumn.empty())
             out.writeLine("TRAIT_COLUMN;" + text(Figure.traitColumn));
+        if (Figure.dateSpanKnown)
+            out.writeLine("DATE_RAMP;" + exactReal(Figure.dateFirst) + ";" + exactReal(Figure.dateLast) + ";" +
+                          text(Figure.dateRamp));
         if (Figure.width > 0 && Figure.height > 0)
             out.writeLine("PICTURE_SIZE;" + num(Figure.width) + ";" + num(Figure.height));
         out.writeLine();
@@ -596,6 +599,12 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                 Figure.palette = TakeField(rest);
             else if (key == "TRAIT_COLUMN")
                 Figure.traitColumn = TakeField(rest);
+            else if (key == "DATE_RAMP") {
+                Figure.dateFirst = real(TakeField(rest));
+                Figure.dateLast = real(TakeField(rest));
+                Figure.dateRamp = TakeField(rest);
+                Figure.dateSpanKnown = Figure.dateLast >= Figure.dateFirst;
+            }
             else if (key == "PICTURE_SIZE") {
                 const int32_t w = integer(TakeField(rest)), h = integer(TakeField(rest));
                 // Sizes a picture can have; anything else is not used.
