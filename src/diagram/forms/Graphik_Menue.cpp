@@ -22,6 +22,7 @@
 #include "data/TextFile.h"
 #include "data/UHelp.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/FigureColours.h"
 #include "diagram/InformationSchemes.h"
@@ -326,6 +327,14 @@ void TGraphik_Menue::BuildMenu()
         a->setCheckable(true);
         PaletteActions.push_back(a);
     }
+    // The ramps of a network coloured by sampling date (greyscale above serves both).
+    palettes->addSeparator();
+    for (const std::string& name : DateRampNames())
+        if (!IsPaletteName(name)) {
+            QAction* a = palettes->addAction(QString::fromStdString(name));
+            a->setCheckable(true);
+            PaletteActions.push_back(a);
+        }
     Legend1 = edit->addAction("&Legend...");
     Legend1->setObjectName("Legend1");
     PictureSize1 = edit->addAction("Picture &size...");

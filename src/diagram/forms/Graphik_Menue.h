@@ -106,6 +106,7 @@ public:
     // The figure's own commands: the trait groups' colours, a named palette, the legend's title
     // and font size, the size pictures are saved at.
     void TraitColours1Click();
+    void DateRampColours1Click();
     bool ApplyPaletteNamed(const std::string& name);
     void Legend1Click();
     void SetLegend(const std::string& title, int fontSize);

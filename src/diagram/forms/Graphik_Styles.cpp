@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "diagram/DateRamp.h"
 #include "diagram/InformationSchemes.h"
 #include "diagram/TaxonInformation.h"
 #include "diagram/Traits.h"
@@ -159,6 +160,9 @@ void TGraphik_Menue::CmbColorSchemeChange()
         return;
     SaveUndoInformation();
     scheme.Colors = dialog->SchemeColours();
+    // The stops of a ramp of dates: the nodes follow them.
+    if (scheme.Name == TimeSchemeName)
+        SetDateRampFromScheme(*diagram_);
     DeactivateSchemes(*diagram_);
     scheme.Active = true;
     refreshButtonClick();

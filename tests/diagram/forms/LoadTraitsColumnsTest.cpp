@@ -4,11 +4,15 @@
 
 #include <QComboBox>
 
+#include <cmath>
+
 #include "common/TestSupport.h"
 #include "data/TextFile.h"
+#include "diagram/DateRamp.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/Traits.h"
 #include "diagram/forms/DrawingFormSupport.h"
+#include "diagram/forms/SchemeColorsDlg.h"
 #include "shell/forms/TraitColumnsDlg.h"
 
 namespace {
@@ -88,4 +92,45 @@ TEST(LoadTraitsColumns, TheDialogChoosesTheColumnsAndDatesMakeARamp)
     ASSERT_EQ(tromso.Pies.size(), 1u);
     EXPECT_EQ(tromso.Pies[0].Color, TimeRampColor((june - first) / (last - first)));
     EXPECT_FALSE(g.legendBox().empty());
+
+    // The colours of the "Sampling dates" scheme edited: the nodes follow the new stops.
+    auto colourOf = [&](const char* name) { return f.d().Taxon(f.d().FindTaxon(name)).Pies[0].Color; };
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = static_cast<TSchemeColorsDlg*>(modal);
+            dialog->SetSchemeColours(std::vector<TColor>(static_cast<size_t>(dialog->RowCount()), 0x123456));
+            dialog->accept();
+        }});
+        g.CmbColorSchemeChange();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    EXPECT_EQ(colourOf("     1"), 0x123456);
+    EXPECT_EQ(colourOf("     3"), 0x123456);
+
+    // Edit > Trait colours on a ramp: its two ends, by date.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = static_cast<TSchemeColorsDlg*>(modal);
+            EXPECT_EQ(dialog->SchemeLabels(),
+                      (std::vector<std::string>{"First date (2020-01-01)", "Last date (2021-01-01)"}));
+            dialog->SetSchemeColours({ColorBlack, ColorWhite});
+            dialog->accept();
+        }});
+        g.TraitColours1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    EXPECT_EQ(colourOf("     1"), ColorBlack);
+    const int grey = static_cast<int>(std::lround(255 * (june - first) / (last - first)));
+    EXPECT_EQ(colourOf("     3"), grey | (grey << 8) | (grey << 16));
+
+    // Edit > Palette offers the ramps; a palette of groups is refused on dates, and Undo takes
+    // a ramp back.
+    ASSERT_TRUE(g.ApplyPaletteNamed("cividis"));
+    EXPECT_EQ(colourOf("     1"), RampColour(DateRampStops("cividis"), 0));
+    f.recorder.messages.clear();
+    EXPECT_FALSE(g.ApplyPaletteNamed("okabe-ito"));
+    ASSERT_EQ(f.recorder.messages.size(), 1u);
+    EXPECT_NE(f.recorder.messages[0].find("coloured by sampling date"), std::string::npos);
+    g.UndoButtonClick();
+    EXPECT_EQ(colourOf("     1"), ColorBlack);
 }
