@@ -82,6 +82,8 @@ public:
     bool OpenFileNamed(const std::string& fileName);
     // "Load &traits...": a traits table or NEXUS TRAITS block makes the nodes trait pies.
     void LoadTraits1Click();
+    // Traits (dates above all) from a label of the data file's information texts.
+    void InformationTraits1Click();
     void Initialize();
     void ShowFinishedView();
     void refreshButtonClick();  // the redraw used everywhere
@@ -228,6 +230,7 @@ public:
     QAction* File1 = nullptr;  // "&File"
     QAction* Open1 = nullptr;
     QAction* LoadTraits1 = nullptr;
+    QAction* InformationTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* ExportNetwork1 = nullptr;
     QAction* MapOfPlaces1 = nullptr;

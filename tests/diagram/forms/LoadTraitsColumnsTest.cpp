@@ -134,3 +134,64 @@ TEST(LoadTraitsColumns, TheDialogChoosesTheColumnsAndDatesMakeARamp)
     g.UndoButtonClick();
     EXPECT_EQ(colourOf("     1"), ColorBlack);
 }
+
+TEST(LoadTraitsColumns, DatesFromTheInformationTextsOfTheDataFile)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("dated.rdf"), ReadFileBytes(FixturePath("data/dated.rdf")));
+    const CommandResult mj = RunCommand("'" + CliPath() + "' mj '" + dir.file("dated.rdf") + "'");
+    ASSERT_EQ(mj.status, 0) << mj.err;
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    f.OpenFinished(dir.file("dated.out"), 1);
+    ASSERT_TRUE(g.InformationTraits1->isEnabled());
+
+    // The dialog offers the labels of the texts, the one of dates first, as dates.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = qobject_cast<TTraitColumnsDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            QStringList labels;
+            for (int k = 0; k < dialog->ColumnCombo->count(); ++k)
+                labels << dialog->ColumnCombo->itemText(k);
+            EXPECT_EQ(labels, (QStringList{"Geography", "Group1"}));  // the labels no taxon uses are left out
+            EXPECT_EQ(dialog->ColumnCombo->currentText(), "Group1");
+            EXPECT_EQ(dialog->DatesCombo->currentText(), "Dates: colour ramp by median date");
+            EXPECT_FALSE(dialog->KeyCombo->isEnabled());
+            dialog->DatesCombo->setCurrentText("Dates by year");
+            dialog->accept();
+        }});
+        f.recorder.messages.clear();
+        g.InformationTraits1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    ASSERT_NE(TraitsScheme(f.d()), nullptr);
+    EXPECT_EQ(TraitsScheme(f.d())->Labels, (std::vector<std::string>{"2019", "2020", "2021", NoTraitLabel}));
+    EXPECT_EQ(f.d().Figure.traitColumn, "Group1");
+    ASSERT_FALSE(f.recorder.messages.empty());
+    EXPECT_NE(f.recorder.messages[0].find("2 dates give only a month or a year"), std::string::npos)
+        << f.recorder.messages[0];
+
+    // A label of places colours by place; the ramp replaces the pies of years.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = static_cast<TTraitColumnsDlg*>(modal);
+            dialog->ColumnCombo->setCurrentText("Geography");
+            EXPECT_EQ(dialog->DatesCombo->currentText(), "Not dates");
+            dialog->accept();
+        }});
+        g.InformationTraits1Click();
+    }
+    ASSERT_NE(TraitsScheme(f.d()), nullptr);
+    EXPECT_EQ(TraitsScheme(f.d())->Labels, (std::vector<std::string>{"Oslo", "Bergen"}));
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            auto* dialog = static_cast<TTraitColumnsDlg*>(modal);
+            dialog->accept();
+        }});
+        g.InformationTraits1Click();
+    }
+    EXPECT_EQ(TraitsScheme(f.d()), nullptr);
+    ASSERT_NE(TimeScheme(f.d()), nullptr);
+    EXPECT_EQ(TimeScheme(f.d())->Labels.front(), "2019-05");
+}
