@@ -101,8 +101,7 @@ void TGraphik_Menue::RestoreSnapshot(FigureSnapshot s)
     fontSizeShown_ = s.fontSize;
     if (schemesChanged)
         FillSchemeCombo("None");
-    for (QAction* a : PaletteActions)
-        a->setChecked(a->text().toStdString() == shownPalette(*diagram_));
+    CheckShownPalette();
 }
 
 void TGraphik_Menue::SaveUndoInformation()
@@ -185,6 +184,12 @@ void TGraphik_Menue::TraitColours1Click()
     refreshButtonClick();
 }
 
+void TGraphik_Menue::CheckShownPalette()
+{
+    for (QAction* a : PaletteActions)
+        a->setChecked(diagram_ && a->text().toStdString() == shownPalette(*diagram_));
+}
+
 // The ends of a ramp of sampling dates: the colours of the first and the last date.
 void TGraphik_Menue::DateRampColours1Click()
 {
@@ -204,8 +209,7 @@ void TGraphik_Menue::DateRampColours1Click()
     const std::vector<TColor> chosen = dialog->SchemeColours();
     SaveUndoInformation();
     SetDateRampEnds(*diagram_, chosen[0], chosen[1]);
-    for (QAction* a : PaletteActions)
-        a->setChecked(a->text().toStdString() == shownPalette(*diagram_));
+    CheckShownPalette();
     refreshButtonClick();
 }
 
@@ -224,14 +228,12 @@ bool TGraphik_Menue::ApplyPaletteNamed(const std::string& name)
                          "or greyscale.";
     if (!refusal.empty()) {
         ShowMessage(refusal);
-        for (QAction* a : PaletteActions)
-            a->setChecked(a->text().toStdString() == shownPalette(*diagram_));
+        CheckShownPalette();
         return false;
     }
     SaveUndoInformation();
     const bool applied = dates ? SetDateRamp(*diagram_, name) : ApplyPalette(*diagram_, name);
-    for (QAction* a : PaletteActions)
-        a->setChecked(a->text().toStdString() == shownPalette(*diagram_));
+    CheckShownPalette();
     refreshButtonClick();
     return applied;
 }

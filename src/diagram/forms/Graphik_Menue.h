@@ -109,6 +109,8 @@ public:
     // and font size, the size pictures are saved at.
     void TraitColours1Click();
     void DateRampColours1Click();
+    // Ticks the palette (or ramp of dates) the figure shows in Edit > Palette.
+    void CheckShownPalette();
     bool ApplyPaletteNamed(const std::string& name);
     void Legend1Click();
     void SetLegend(const std::string& title, int fontSize);

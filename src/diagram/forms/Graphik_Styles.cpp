@@ -255,6 +255,7 @@ void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
     const std::string report = TraitsReportMessage(applied);
     SchemesBuilt = true;
     FillSchemeCombo(table.TimeRamp ? TimeSchemeName : TraitsSchemeName);
+    CheckShownPalette();
     refreshButtonClick();
     if (!report.empty())
         ShowMessage(applied.MatchText + "\n" + report);

@@ -2,6 +2,7 @@
 // date ramp with its colour bar, and a table of other names refused before anything changes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 
 #include <cmath>
@@ -125,7 +126,15 @@ TEST(LoadTraitsColumns, TheDialogChoosesTheColumnsAndDatesMakeARamp)
 
     // Edit > Palette offers the ramps; a palette of groups is refused on dates, and Undo takes
     // a ramp back.
+    auto ticked = [&] {
+        std::string names;
+        for (QAction* a : g.PaletteActions)
+            names += a->isChecked() ? a->text().toStdString() : "";
+        return names;
+    };
+    EXPECT_EQ(ticked(), "");  // the ramp is the user's own two ends
     ASSERT_TRUE(g.ApplyPaletteNamed("cividis"));
+    EXPECT_EQ(ticked(), "cividis");
     EXPECT_EQ(colourOf("     1"), RampColour(DateRampStops("cividis"), 0));
     f.recorder.messages.clear();
     EXPECT_FALSE(g.ApplyPaletteNamed("okabe-ito"));
@@ -194,4 +203,7 @@ TEST(LoadTraitsColumns, DatesFromTheInformationTextsOfTheDataFile)
     EXPECT_EQ(TraitsScheme(f.d()), nullptr);
     ASSERT_NE(TimeScheme(f.d()), nullptr);
     EXPECT_EQ(TimeScheme(f.d())->Labels.front(), "2019-05");
+    // Edit > Palette ticks the ramp the nodes now have.
+    for (QAction* a : g.PaletteActions)
+        EXPECT_EQ(a->isChecked(), a->text() == "viridis") << a->text().toStdString();
 }
