@@ -1,6 +1,10 @@
 // A form opening a VCF asks for its region and samples first, as --region and --samples
 // choose them on the command line.
 #include "calc/forms/MJ_Menue.h"
+#include "calc/forms/MSN_Menue.h"
+#include "calc/forms/RM_Menue.h"
+#include "calc/forms/Star_Menue.h"
+#include "calc/forms/TCS_Menue.h"
 
 #include "calc/forms/FormTestSupport.h"
 #include "common/GuiTestSupport.h"
@@ -106,4 +110,33 @@ TEST(VcfOpening, TheFormsChooseRegionAndSamplesAsTheCommandLineDoes)
     }
     form->close();
     delete guard.data();
+}
+
+TEST(VcfOpening, EveryCalculationFormAsksBeforeItTranslates)
+{
+    EnsureApplication();
+    TempDir dir;
+    const std::string vcf = dir.file("study.vcf");
+    WriteFileBytes(vcf, ReadFileBytes(DataPath("modern/phased_diploid.vcf")));
+    TMSN_Menue msn(QSize(1024, 768));
+    TTCS_Menue tcs(QSize(1024, 768));
+    TRM_Menue rm(QSize(1024, 768));
+    TStar_Menue sc(QSize(1024, 768));
+    const struct {
+        const char* form;
+        QAction* open;
+    } forms[] = {{"MSN", msn.Open1()}, {"TCS", tcs.Open1()}, {"RM", rm.Open1()}, {"SC", sc.File1()}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        platform::Recorder recorder;
+        recorder.fileNames = {vcf};
+        ModalDriver driver({[](QWidget* modal) {
+            ASSERT_NE(qobject_cast<TVcfSelectionDlg*>(modal), nullptr);
+            static_cast<QDialog*>(modal)->reject();
+        }});
+        f.open->trigger();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+        EXPECT_FALSE(FileExists(dir.file("study.rdf")));
+        EXPECT_TRUE(recorder.messages.empty());
+    }
 }
