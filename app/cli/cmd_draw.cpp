@@ -309,11 +309,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         const auto points = ParseFloat(args.value("--font-size"));
         if (!points || *points < 2 || *points > 72)
             return cli::Usage(kUsage, "--font-size needs a size from 2 to 72 points");
-        // The mutation labels and the legend keep their proportion to the names (6 and 8 to 7).
-        const PrintUnits standard;
-        print.mutationPoints = standard.mutationPoints * *points / standard.namePoints;
-        print.legendPoints = standard.legendPoints * *points / standard.namePoints;
-        print.namePoints = *points;
+        print.SetNamePoints(*points);
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
@@ -404,6 +400,17 @@ int drawCommand(int rawArgc, char** rawArgv)
         width = diagram.Figure.width;
         height = diagram.Figure.height;
     }
+    if (figure) {
+        // The figure's own page and type sizes; only the options given here change them.
+        if (args.values.count("--width-mm"))
+            diagram.Figure.print.widthMm = print.widthMm;
+        if (args.values.count("--font-size"))
+            diagram.Figure.print.SetNamePoints(print.namePoints);
+        if (args.has("--median-names"))
+            diagram.Figure.medianNames = true;
+        if (args.has("--frame"))
+            diagram.Figure.frame = true;
+    }
     if ((args.has("--palette") || !groupColours.empty()) && GroupColours(diagram).empty()) {
         std::fprintf(stderr, "tessara-cli: the diagram has no trait groups to colour; give --traits FILE\n");
         return cli::Failed;
@@ -476,6 +483,22 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.medianDots = readable.medianDots;
         display.medianNames = args.has("--median-names");
         TidyForPicture(diagram, width, height, display, legend);
+    } else if (network && !plain) {
+        // A figure for the drawing form: the readable picture's layout, recorded as the form's
+        // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
+        DiagramDisplayOptions readable = ReadableDisplayOptions(diagram, display);
+        readable.print = print;
+        readable.frame = args.has("--frame");
+        readable.medianNames = args.has("--median-names");
+        TidyForPicture(diagram, width, height, readable, legend);
+        DiagramFigure& f = diagram.Figure;
+        f.tidied = true;
+        f.breakLinksAbove = readable.breakLinksAbove;
+        f.width = width;
+        f.height = height;
+        f.print = print;
+        f.medianNames = readable.medianNames;
+        f.frame = readable.frame;
     }
 
     // The legend's place once the picture's layout is known (a corner depends on its size).
@@ -486,17 +509,14 @@ int drawCommand(int rawArgc, char** rawArgv)
     bool written = false;
     if (outKind == "fdi") {
         written = diagram.SaveFormatted(output, display);
-    } else if (figure) {
-        FigureExportSettings settings;
-        // The figure's pixels as the form shows them; PDF and SVG pages of the same proportions.
-        settings.widthMm = width * 25.4 / 96;
-        settings.dpi = 96;
-        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
-                              settings);
-    }
-    else if (graph)
+    } else if (graph) {
+        // The network itself, also of a saved figure (its picture settings do not matter).
         written = ExportNetworkGraph(diagram, output, graphFormat, display);
-    else
+    } else if (figure) {
+        // As the drawing form writes it: at the figure's print width, bitmaps at 300 dpi.
+        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
+                              FigureExport(diagram));
+    } else
         written = WriteFigurePicture(
             width, height,
             [&](Canvas& canvas) {

@@ -167,7 +167,19 @@ struct PrintUnits {
     {
         return widthMm > 0 ? widthPixels / (widthMm / 25.4 * 72) : 1;
     }
+    // Names of `points`; the mutation labels and the legend keep their proportion to the names
+    // (6 and 8 to 7).
+    void SetNamePoints(double points)
+    {
+        const PrintUnits standard;
+        mutationPoints = standard.mutationPoints * points / standard.namePoints;
+        legendPoints = standard.legendPoints * points / standard.namePoints;
+        namePoints = points;
+    }
+    bool operator==(const PrintUnits&) const = default;
 };
+constexpr double MinPrintWidthMm = 20, MaxPrintWidthMm = 2000;
+constexpr double MinPrintPoints = 2, MaxPrintPoints = 72;
 
 struct DiagramDisplayOptions {
     int minRadius = 8;
@@ -229,6 +241,12 @@ struct DiagramFigure {
     int legendFontSize = 0;   // points; 0: the legend's own size
     std::string palette;      // the named palette the trait groups were coloured from ("" none)
     int width = 0, height = 0;  // the picture it was made on, pixels (0: not known)
+    // The page it is printed on: its physical width (also of the PDF, SVG and PNG written of it)
+    // and type sizes; and, in the readable view, whether median vectors are named and the
+    // picture framed.
+    PrintUnits print;
+    bool medianNames = false;
+    bool frame = false;
 
     bool operator==(const DiagramFigure&) const = default;
 };

@@ -217,6 +217,22 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
             out.writeLine("PALETTE;" + text(Figure.palette));
         if (Figure.width > 0 && Figure.height > 0)
             out.writeLine("PICTURE_SIZE;" + num(Figure.width) + ";" + num(Figure.height));
+        const PrintUnits standard;
+        const PrintUnits& print = Figure.print;
+        if (print.widthMm != standard.widthMm)
+            out.writeLine("PRINT_WIDTH_MM;" + exactReal(print.widthMm));
+        if (print.namePoints != standard.namePoints || print.mutationPoints != standard.mutationPoints ||
+            print.legendPoints != standard.legendPoints)
+            out.writeLine("PRINT_TYPE_POINTS;" + exactReal(print.namePoints) + ";" + exactReal(print.mutationPoints) +
+                          ";" + exactReal(print.legendPoints));
+        if (print.linkPoints != standard.linkPoints || print.tickPoints != standard.tickPoints ||
+            print.tickLengthPoints != standard.tickLengthPoints)
+            out.writeLine("PRINT_STROKE_POINTS;" + exactReal(print.linkPoints) + ";" + exactReal(print.tickPoints) +
+                          ";" + exactReal(print.tickLengthPoints));
+        if (Figure.medianNames)
+            out.writeLine("MEDIAN_NAMES;TRUE");
+        if (Figure.frame)
+            out.writeLine("FIGURE_FRAME;TRUE");
         out.writeLine();
         out.writeLine("SPECIAL_FILE_TYPE;" + boolText(SpecialFileType));
         out.writeLine("DIAGRAM_CENTER;" + num(DiagramCenterX) + ";" + num(DiagramCenterY));
@@ -600,6 +616,27 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                     Figure.height = h;
                 }
             }
+            else if (key == "PRINT_WIDTH_MM") {
+                // Sizes a page can have; anything else is not used.
+                const double mm = real(TakeField(rest));
+                if (mm >= MinPrintWidthMm && mm <= MaxPrintWidthMm)
+                    Figure.print.widthMm = mm;
+            } else if (key == "PRINT_TYPE_POINTS" || key == "PRINT_STROKE_POINTS") {
+                const bool type = key == "PRINT_TYPE_POINTS";
+                double v[3];
+                for (double& x : v)
+                    x = real(TakeField(rest));
+                const double low = type ? MinPrintPoints : 0.05;
+                if (std::all_of(std::begin(v), std::end(v), [&](double x) { return x >= low && x <= MaxPrintPoints; })) {
+                    PrintUnits& p = Figure.print;
+                    (type ? p.namePoints : p.linkPoints) = v[0];
+                    (type ? p.mutationPoints : p.tickPoints) = v[1];
+                    (type ? p.legendPoints : p.tickLengthPoints) = v[2];
+                }
+            } else if (key == "MEDIAN_NAMES")
+                Figure.medianNames = boolean(TakeField(rest));
+            else if (key == "FIGURE_FRAME")
+                Figure.frame = boolean(TakeField(rest));
             else if (key == "MIN_CIRC_RADIUS")
                 o.minRadius = integer(TakeField(rest));
             else if (key == "MAX_CIRC_RADIUS")

@@ -110,6 +110,8 @@ public:
     void Legend1Click();
     void SetLegend(const std::string& title, int fontSize);
     void PictureSize1Click();
+    // The figure's print width and name size (undoable; the mutation labels and legend follow).
+    void SetPrintSize(double widthMm, double namePoints);
     // The mouse wheel zooms about the pointer.
     void Image1Wheel(int steps, int x, int y);
     // The finished view's image takes the window's room (the controls keep their places at its
@@ -149,8 +151,8 @@ public:
     bool ruecksetzen();
     void SaveToPDF(const std::string& fileName);
     QImage GetScreenShot();
-    // The physical size of saved pictures (PDF, SVG, PNG) and the resolution of PNG.
-    FigureExportSettings exportSettings;
+    // The resolution of saved PNG pictures; their physical width is the figure's print width.
+    int exportDpi = FigureExportSettings().dpi;
 
     // --- state, readable by tests ---
     TDrawNetwork_Diagramm* diagram() { return diagram_.get(); }

@@ -157,11 +157,16 @@ TEST(FigureEditing, HandEditsSurviveTidyLayoutSavingAndReopeningPixelForPixel)
     EXPECT_EQ(f.d().Figure.legendTitle, "Region");
     EXPECT_EQ(f.image(), shown);
 
-    // The command line draws the saved figure as the form showed it.
+    // The command line draws the saved figure as the form writes it: at its print width
+    // (174 mm unless chosen) and 300 dpi.
+    f.Script(dir.file("form.png"), 5);
+    f.form->SaveCommand();
     const std::string png = dir.file("cli.png");
     const CommandResult r = RunCommand(Quoted(CliPath()) + " draw " + Quoted(fdi) + " -o " + Quoted(png));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32), shown);
+    const QImage cli(QString::fromStdString(png));
+    EXPECT_EQ(cli.width(), 2055);
+    EXPECT_EQ(cli, QImage(QString::fromStdString(dir.file("form.png"))));
 }
 
 TEST(FigureEditing, TheBackgroundAndTheWheelMoveTheView)
