@@ -106,6 +106,13 @@ struct MutationType {
     uint8_t Style = 0;     // font-style bits
     TColor Color = 0;
     DiagramRect LabelRect;  // where the label was last drawn (for hit testing)
+    // A label the user dragged: the top left corner of its text relative to its point on the
+    // link (its own, or the link's middle for a count label, which is the first mutation's).
+    bool LabelPlaced = false;
+    double LabelOffsetX = 0, LabelOffsetY = 0;
+    // As last drawn: whether the label was a text (not a tick) and its point on the link.
+    bool LabelIsText = false;
+    double AnchorX = 0, AnchorY = 0;
 };
 
 struct LinkType {

@@ -151,6 +151,12 @@ std::string linkLine(const ShownNames& shown, const LinkType& l)
         s += "LINK_LINE_STYLE;CLEAR;";
     s += "LINK_LINE_COLOR;" + num(l.Color) + ";";
     s += "LINK_ACTIVE;" + boolText(l.Active);
+    // Mutation labels the user dragged, after everything an older reader knows.
+    for (int j = 1; j <= l.MutationCount(); ++j) {
+        const MutationType& m = l.Mutation(j);
+        if (m.LabelPlaced)
+            s += ";MUTATION_LABEL_PLACE;" + num(j) + ";" + exactReal(m.LabelOffsetX) + ";" + exactReal(m.LabelOffsetY);
+    }
     return s;
 }
 
@@ -492,6 +498,17 @@ void readLinkLine(std::string rest, LinkType& l)
             l.Color = integer(TakeField(rest));
         else if (key == "LINK_ACTIVE")
             l.Active = boolean(TakeField(rest));
+        else if (key == "MUTATION_LABEL_PLACE") {
+            const int32_t j = integer(TakeField(rest));
+            const double x = real(TakeField(rest)), y = real(TakeField(rest));
+            // A mutation the link does not have is passed over.
+            if (j >= 1 && j <= l.MutationCount()) {
+                MutationType& m = l.Mutation(j);
+                m.LabelPlaced = true;
+                m.LabelOffsetX = x;
+                m.LabelOffsetY = y;
+            }
+        }
     }
 }
 

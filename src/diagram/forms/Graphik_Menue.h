@@ -172,6 +172,7 @@ public:
     double RotationAngle = 0;
     bool UndoPending = false;
     int DraggedName = 0;        // node whose name is being dragged
+    int DraggedMutationLink = 0, DraggedMutation = 0;  // mutation label being dragged (1-based)
     bool LegendDragged = false;  // the legend is being dragged
     bool Panning = false;        // the background is being dragged
     int ShiftStep = 30;
