@@ -638,6 +638,8 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             std::vector<DiagramRect> placed;
             std::vector<std::string> texts;
             bool fits = true;
+            const bool anyPlaced = std::any_of(link.Mutations.begin(), link.Mutations.end(),
+                                               [](const MutationType& m) { return m.LabelPlaced; });
             for (int k = 1; k <= n && fits; ++k) {
                 const MutationType& m = link.Mutation(k);
                 const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
@@ -671,6 +673,14 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                         fits = true;
                         break;
                     }
+                }
+                // A link with a label the user placed keeps its positions: one that finds no
+                // free place takes the least covered, rather than the link falling back to its
+                // count and the user's label vanishing.
+                if (!fits && anyPlaced) {
+                    placed.push_back(freest(candidates, occupied, 0, dx, dy, width, height));
+                    texts.push_back(text);
+                    fits = true;
                 }
             }
             if (fits) {
