@@ -48,6 +48,71 @@ Tree treeOf(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& le
     return t;
 }
 
+// Distances from the characters at which each node differs from the first node, for data whose
+// haplotypes are close to one another (genomes of an outbreak differ at a few of thousands of
+// variable sites): a merge of two short lists instead of reading every packed word. Exactly the
+// packed distance: where neither differs from the first node the two agree, where one does they
+// differ, where both do their codes decide. Only for plain characters (no complex ones).
+class SparseDistances {
+public:
+    // The lists are kept only while they stay much shorter than the packed rows (a merge step
+    // costs several times a packed word), unless `whatever`; `Used` tells whether they are.
+    SparseDistances(const MJNodeSpace& nodes, bool whatever) : nodes_(nodes)
+    {
+        const size_t n = nodes.NodeCount();
+        if (nodes.CodeCount() != 0 || n < 2)
+            return;
+        const size_t budget = whatever ? std::numeric_limits<size_t>::max() : n * nodes.PlaneWords() / 8;
+        start_.assign(n + 1, 0);
+        for (size_t v = 0; v < n; ++v) {
+            nodes.AppendDifferences(v, 0, entries_);
+            start_[v + 1] = entries_.size();
+            if (entries_.size() > budget) {
+                start_ = {};
+                entries_ = {};
+                return;
+            }
+        }
+        used_ = true;
+    }
+    bool Used() const { return used_; }
+    size_t NodeCount() const { return nodes_.NodeCount(); }
+    size_t CodeCount() const { return 0; }
+    uint32_t Distance(size_t a, size_t b) const { return DistanceBelow(a, b, kNone); }
+    uint32_t DistanceBelow(size_t a, size_t b, uint32_t bound) const
+    {
+        const NodeDifference* x = entries_.data() + start_[a];
+        const NodeDifference* xe = entries_.data() + start_[a + 1];
+        const NodeDifference* y = entries_.data() + start_[b];
+        const NodeDifference* ye = entries_.data() + start_[b + 1];
+        uint64_t d = 0;
+        while (x != xe && y != ye) {
+            if (x->at < y->at) {
+                d += x++->cost;
+            } else if (y->at < x->at) {
+                d += y++->cost;
+            } else {
+                d += x->code != y->code ? x->cost : 0;
+                ++x;
+                ++y;
+            }
+            if (d >= bound)
+                return bound;
+        }
+        for (; x != xe; ++x)
+            d += x->cost;
+        for (; y != ye; ++y)
+            d += y->cost;
+        return d >= bound ? bound : static_cast<uint32_t>(d);
+    }
+
+private:
+    const MJNodeSpace& nodes_;
+    std::vector<size_t> start_;
+    std::vector<NodeDifference> entries_;
+    bool used_ = false;
+};
+
 // Distances of every node to a few pivots, for lower bounds by the triangle inequality:
 // d(a, b) >= |d(a, p) - d(b, p)| for every pivot p. Only where every character costs the same
 // for any change (no ambiguous states, no pair-dependent weights) are distances a metric;
@@ -56,7 +121,8 @@ class PivotBounds {
 public:
     static constexpr size_t kPivots = 8;
 
-    PivotBounds(const MJNodeSpace& nodes, const std::function<void()>& between)
+    template <class Distances>
+    PivotBounds(const Distances& nodes, const std::function<void()>& between)
     {
         const size_t n = nodes.NodeCount();
         if (nodes.CodeCount() != 0 || n < 64)
@@ -94,10 +160,9 @@ private:
     std::vector<uint32_t> distances_;  // node-major: kPivots per node
 };
 
-}  // namespace
-
-std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
-                                               const std::function<void(const SpanningLinkPhase&)>& between)
+template <class Distances>
+std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64_t minCharWeight,
+                                  const std::function<void(const SpanningLinkPhase&)>& between)
 {
     const size_t n = nodes.NodeCount();
     std::vector<FeasiblePair> links;
@@ -218,4 +283,18 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
               [](const FeasiblePair& x, const FeasiblePair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
     report(false, 100);
     return links;
+}
+
+}  // namespace
+
+std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
+                                               const std::function<void(const SpanningLinkPhase&)>& between,
+                                               SpanningDistances distances)
+{
+    if (distances == SpanningDistances::Packed)
+        return linksOf(nodes, epsilon, minCharWeight, between);
+    const SparseDistances sparse(nodes, distances == SpanningDistances::Sparse);
+    if (sparse.Used())
+        return linksOf(sparse, epsilon, minCharWeight, between);
+    return linksOf(nodes, epsilon, minCharWeight, between);
 }

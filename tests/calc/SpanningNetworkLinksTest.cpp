@@ -57,7 +57,13 @@ void expectSameLinks(Trdf_DataSet& data, const std::vector<int64_t>& epsilons)
         for (unsigned count : {1u, 3u, threads}) {
             SCOPED_TRACE(count);
             SetWorkerCount(count);
-            expectSamePairs(SpanningNetworkLinks(nodes, epsilon, MinCharWeightOf(data)), expected);
+            // The lists of differences are taken only where every character is plain; the
+            // packed rows elsewhere.
+            for (SpanningDistances way :
+                 {SpanningDistances::Automatic, SpanningDistances::Packed, SpanningDistances::Sparse}) {
+                SCOPED_TRACE(static_cast<int>(way));
+                expectSamePairs(SpanningNetworkLinks(nodes, epsilon, MinCharWeightOf(data), {}, way), expected);
+            }
         }
     }
     SetWorkerCount(threads);
