@@ -48,23 +48,25 @@ Tree treeOf(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& le
     return t;
 }
 
-// Distances from the characters at which each node differs from the first node, for data whose
-// haplotypes are close to one another (genomes of an outbreak differ at a few of thousands of
-// variable sites): a merge of two short lists instead of reading every packed word. Exactly the
-// packed distance: where neither differs from the first node the two agree, where one does they
-// differ, where both do their codes decide. Only for plain characters (no complex ones).
+// Rows of distances from the characters at which each node differs from the first node, for
+// data whose haplotypes are close to one another (genomes of an outbreak differ at a few of
+// thousands of variable sites). With W(v) the cost of v's differences, d(a, b) is W(a) + W(b)
+// less, for every character where both differ, twice its cost when their codes agree and once
+// when they do not (where neither differs the two agree, where one does they differ). A row
+// d(a, .) is therefore W(a) + W(.) corrected along the lists of the nodes that differ at a's
+// characters, which an index by character holds: a few operations per node instead of reading
+// every packed word, and exactly the packed distance. Only for plain characters.
 class SparseDistances {
 public:
-    // The lists are kept only while they stay much shorter than the packed rows (a merge step
-    // costs several times a packed word), unless `whatever`; `Used` tells whether they are.
-    SparseDistances(const MJNodeSpace& nodes, bool whatever) : nodes_(nodes)
+    // The lists are kept only while they stay much shorter than the packed rows, unless
+    // `whatever`; `Used` tells whether they are.
+    SparseDistances(const MJNodeSpace& nodes, bool whatever) : n_(nodes.NodeCount())
     {
-        const size_t n = nodes.NodeCount();
-        if (nodes.CodeCount() != 0 || n < 2)
+        if (nodes.CodeCount() != 0 || n_ < 2)
             return;
-        const size_t budget = whatever ? std::numeric_limits<size_t>::max() : n * nodes.PlaneWords() / 8;
-        start_.assign(n + 1, 0);
-        for (size_t v = 0; v < n; ++v) {
+        const size_t budget = whatever ? std::numeric_limits<size_t>::max() : n_ * nodes.PlaneWords() / 8;
+        start_.assign(n_ + 1, 0);
+        for (size_t v = 0; v < n_; ++v) {
             nodes.AppendDifferences(v, 0, entries_);
             start_[v + 1] = entries_.size();
             if (entries_.size() > budget) {
@@ -73,43 +75,57 @@ public:
                 return;
             }
         }
+        weight_.assign(n_, 0);
+        uint32_t places = 0;
+        for (size_t v = 0; v < n_; ++v)
+            for (size_t e = start_[v]; e < start_[v + 1]; ++e) {
+                weight_[v] += entries_[e].cost;
+                places = std::max(places, entries_[e].at + 1);
+            }
+        // The index: for every character the nodes that differ there (increasing) and their codes.
+        byPlace_.assign(static_cast<size_t>(places) + 1, 0);
+        for (const NodeDifference& e : entries_)
+            ++byPlace_[e.at + 1];
+        for (size_t p = 0; p < places; ++p)
+            byPlace_[p + 1] += byPlace_[p];
+        std::vector<size_t> fill(byPlace_.begin(), byPlace_.end() - 1);
+        placeNode_.resize(entries_.size());
+        placeCode_.resize(entries_.size());
+        for (size_t v = 0; v < n_; ++v)
+            for (size_t e = start_[v]; e < start_[v + 1]; ++e) {
+                const size_t at = fill[entries_[e].at]++;
+                placeNode_[at] = static_cast<uint32_t>(v);
+                placeCode_[at] = entries_[e].code;
+            }
         used_ = true;
     }
     bool Used() const { return used_; }
-    size_t NodeCount() const { return nodes_.NodeCount(); }
-    size_t CodeCount() const { return 0; }
-    uint32_t Distance(size_t a, size_t b) const { return DistanceBelow(a, b, kNone); }
-    uint32_t DistanceBelow(size_t a, size_t b, uint32_t bound) const
+    size_t NodeCount() const { return n_; }
+
+    // out[v - low] = d(a, v) for v in [low, high).
+    void Row(size_t a, size_t low, size_t high, uint32_t* out) const
     {
-        const NodeDifference* x = entries_.data() + start_[a];
-        const NodeDifference* xe = entries_.data() + start_[a + 1];
-        const NodeDifference* y = entries_.data() + start_[b];
-        const NodeDifference* ye = entries_.data() + start_[b + 1];
-        uint64_t d = 0;
-        while (x != xe && y != ye) {
-            if (x->at < y->at) {
-                d += x++->cost;
-            } else if (y->at < x->at) {
-                d += y++->cost;
-            } else {
-                d += x->code != y->code ? x->cost : 0;
-                ++x;
-                ++y;
-            }
-            if (d >= bound)
-                return bound;
+        const uint64_t wa = weight_[a];
+        for (size_t v = low; v < high; ++v)
+            out[v - low] = static_cast<uint32_t>(wa + weight_[v]);
+        for (size_t e = start_[a]; e < start_[a + 1]; ++e) {
+            const NodeDifference& x = entries_[e];
+            const uint32_t* first = placeNode_.data() + byPlace_[x.at];
+            const uint32_t* last = placeNode_.data() + byPlace_[x.at + 1];
+            const uint32_t* p = low == 0 ? first : std::lower_bound(first, last, static_cast<uint32_t>(low));
+            const uint32_t* code = placeCode_.data() + (p - placeNode_.data());
+            for (; p != last && *p < high; ++p, ++code)
+                out[*p - low] -= *code == x.code ? 2 * x.cost : x.cost;
         }
-        for (; x != xe; ++x)
-            d += x->cost;
-        for (; y != ye; ++y)
-            d += y->cost;
-        return d >= bound ? bound : static_cast<uint32_t>(d);
     }
 
 private:
-    const MJNodeSpace& nodes_;
+    size_t n_ = 0;
     std::vector<size_t> start_;
     std::vector<NodeDifference> entries_;
+    std::vector<uint64_t> weight_;
+    std::vector<size_t> byPlace_;
+    std::vector<uint32_t> placeNode_, placeCode_;
     bool used_ = false;
 };
 
@@ -120,6 +136,8 @@ private:
 class PivotBounds {
 public:
     static constexpr size_t kPivots = 8;
+
+    PivotBounds() = default;
 
     template <class Distances>
     PivotBounds(const Distances& nodes, const std::function<void()>& between)
@@ -160,10 +178,16 @@ private:
     std::vector<uint32_t> distances_;  // node-major: kPivots per node
 };
 
+// Whole rows of distances at a time (the lists of differences), else one distance at a time
+// with pivot bounds and early stops (the packed rows).
+template <class Distances>
+constexpr bool kByRows = requires(const Distances& d, uint32_t* out) { d.Row(size_t{}, size_t{}, size_t{}, out); };
+
 template <class Distances>
 std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64_t minCharWeight,
                                   const std::function<void(const SpanningLinkPhase&)>& between)
 {
+    constexpr bool byRows = kByRows<Distances>;
     const size_t n = nodes.NodeCount();
     std::vector<FeasiblePair> links;
     if (n < 2)
@@ -176,7 +200,10 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
 
     // Prim's method: the node joined next is the nearest to the tree (lowest index among
     // equally near ones, so the tree does not depend on the threads).
-    const PivotBounds pivots(nodes, [&] { report(true, 0); });
+    PivotBounds pivots;
+    if constexpr (!byRows)
+        pivots = PivotBounds(nodes, [&] { report(true, 0); });
+    std::vector<std::vector<uint32_t>> rows(byRows ? workers : 0);
     std::vector<uint32_t> key(n, kNone), parent(n, 0);
     std::vector<char> inTree(n, 0);
     std::vector<Candidate> nearest(workers);
@@ -187,13 +214,21 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
         std::fill(nearest.begin(), nearest.end(), Candidate());
         ParallelPieces(n, rowGrain, [&](size_t begin, size_t end, unsigned worker) {
             Candidate local = nearest[worker];
+            const uint32_t* row = nullptr;
+            if constexpr (byRows) {
+                rows[worker].resize(end - begin);
+                nodes.Row(joined, begin, end, rows[worker].data());
+                row = rows[worker].data() - begin;
+            }
             for (size_t v = begin; v < end; ++v) {
                 if (inTree[v])
                     continue;
-                // A pair the pivots already put at least key[v] apart changes nothing.
-                const uint32_t d = pivots.used() && pivots.lower(joined, v) >= key[v]
-                                       ? key[v]
-                                       : nodes.DistanceBelow(joined, v, key[v]);
+                uint32_t d;
+                if constexpr (byRows)
+                    d = row[v];
+                else  // a pair the pivots already put at least key[v] apart changes nothing
+                    d = pivots.used() && pivots.lower(joined, v) >= key[v] ? key[v]
+                                                                           : nodes.DistanceBelow(joined, v, key[v]);
                 if (d < key[v]) {
                     key[v] = d;
                     parent[v] = static_cast<uint32_t>(joined);
@@ -253,21 +288,34 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
             }
             auto& out = found[worker];
             const size_t first = out.size();
-            for (size_t b = begin + 1; b < n; ++b)
-                for (size_t a = begin; a < end && a < b; ++a) {
-                    // Linked when d - epsilon <= max(smallest weight, longest tree link): only
-                    // distances up to that reach are needed exactly.
-                    const int64_t reach =
-                        epsilon + std::max<int64_t>(minCharWeight, w.longest[(a - begin) * n + b]);
-                    if (reach < 0)
-                        continue;
-                    const uint32_t bound = static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
-                    if (pivots.used() && pivots.lower(a, b) >= bound)
-                        continue;
-                    const uint32_t d = nodes.DistanceBelow(a, b, bound);
-                    if (d < bound)
-                        out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+            // Linked when d - epsilon <= max(smallest weight, longest tree link): only
+            // distances up to that reach are needed exactly. None when the reach is negative.
+            auto boundOf = [&](size_t a, size_t b) {
+                const int64_t reach = epsilon + std::max<int64_t>(minCharWeight, w.longest[(a - begin) * n + b]);
+                return reach < 0 ? uint32_t{0} : static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
+            };
+            if constexpr (byRows) {
+                std::vector<uint32_t>& row = rows[worker];
+                row.resize(n);
+                for (size_t a = begin; a < end && a + 1 < n; ++a) {
+                    nodes.Row(a, a + 1, n, row.data());
+                    for (size_t b = a + 1; b < n; ++b) {
+                        const uint32_t d = row[b - a - 1];
+                        if (d < boundOf(a, b))
+                            out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                    }
                 }
+            } else {
+                for (size_t b = begin + 1; b < n; ++b)
+                    for (size_t a = begin; a < end && a < b; ++a) {
+                        const uint32_t bound = boundOf(a, b);
+                        if (bound == 0 || (pivots.used() && pivots.lower(a, b) >= bound))
+                            continue;
+                        const uint32_t d = nodes.DistanceBelow(a, b, bound);
+                        if (d < bound)
+                            out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                    }
+            }
             std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                       [](const FeasiblePair& x, const FeasiblePair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
         },
