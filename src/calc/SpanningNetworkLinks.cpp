@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "calc/ParallelWork.h"
 
@@ -178,6 +179,59 @@ private:
     std::vector<uint32_t> distances_;  // node-major: kPivots per node
 };
 
+// The longest link on the tree path between two nodes by binary lifting: each node's 2^k-th
+// ancestor and the longest link up to it, so a pair is answered in O(log n) without a walk of
+// the tree per row.
+class LongestOnPath {
+public:
+    LongestOnPath(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& length,
+                  const std::vector<uint32_t>& order)
+        : n_(parent.size()), depth_(n_, 0)
+    {
+        levels_ = 1;
+        while ((size_t{1} << levels_) < n_)
+            ++levels_;
+        up_.assign(levels_ * n_, 0);
+        longest_.assign(levels_ * n_, 0);
+        for (size_t i = 1; i < order.size(); ++i) {
+            const uint32_t v = order[i];
+            depth_[v] = depth_[parent[v]] + 1;
+            up_[v] = parent[v];
+            longest_[v] = length[v];
+        }
+        for (size_t k = 1; k < levels_; ++k)
+            for (size_t v = 0; v < n_; ++v) {
+                const uint32_t mid = up_[(k - 1) * n_ + v];
+                up_[k * n_ + v] = up_[(k - 1) * n_ + mid];
+                longest_[k * n_ + v] = std::max(longest_[(k - 1) * n_ + v], longest_[(k - 1) * n_ + mid]);
+            }
+    }
+    uint32_t operator()(uint32_t a, uint32_t b) const
+    {
+        uint32_t best = 0;
+        if (depth_[a] < depth_[b])
+            std::swap(a, b);
+        for (size_t k = 0, rise = depth_[a] - depth_[b]; rise != 0; ++k, rise >>= 1)
+            if (rise & 1) {
+                best = std::max(best, longest_[k * n_ + a]);
+                a = up_[k * n_ + a];
+            }
+        if (a == b)
+            return best;
+        for (size_t k = levels_; k-- > 0;)
+            if (up_[k * n_ + a] != up_[k * n_ + b]) {
+                best = std::max({best, longest_[k * n_ + a], longest_[k * n_ + b]});
+                a = up_[k * n_ + a];
+                b = up_[k * n_ + b];
+            }
+        return std::max({best, longest_[a], longest_[b]});
+    }
+
+private:
+    size_t n_, levels_;
+    std::vector<uint32_t> depth_, up_, longest_;
+};
+
 // Whole rows of distances at a time (the lists of differences), else one distance at a time
 // with pivot bounds and early stops (the packed rows).
 template <class Distances>
@@ -210,6 +264,8 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
     const size_t rowGrain = std::max<size_t>(512, n / (static_cast<size_t>(workers) * 4));
     size_t joined = 0;
     inTree[0] = 1;
+    std::vector<uint32_t> order(1, 0);  // nodes as they joined the tree, each after its parent
+    order.reserve(n);
     for (size_t added = 1; added < n; ++added) {
         std::fill(nearest.begin(), nearest.end(), Candidate());
         ParallelPieces(n, rowGrain, [&](size_t begin, size_t end, unsigned worker) {
@@ -245,10 +301,18 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
                 next = c;
         joined = next.node;
         inTree[joined] = 1;
+        order.push_back(next.node);
         if ((added & 63) == 0)
             report(true, 100.0 * static_cast<double>(added) / static_cast<double>(n));
     }
-    const Tree tree = treeOf(parent, key);
+    const Tree tree = byRows ? Tree() : treeOf(parent, key);
+    std::optional<LongestOnPath> longestOnPath;
+    uint32_t longestLink = 0;
+    if constexpr (byRows) {
+        longestOnPath.emplace(parent, key, order);
+        for (size_t v = 1; v < n; ++v)
+            longestLink = std::max(longestLink, key[v]);
+    }
 
     // Every pair, with the longest link on the tree path between its ends.
     std::vector<std::vector<FeasiblePair>> found(workers);
@@ -265,8 +329,9 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
         n, kRowsPerPiece,
         [&](size_t begin, size_t end, unsigned worker) {
             Walk& w = walks[worker];
-            w.longest.resize(kRowsPerPiece * n);
-            for (size_t a = begin; a < end; ++a) {
+            if (!byRows)
+                w.longest.resize(kRowsPerPiece * n);
+            for (size_t a = begin; a < end && !byRows; ++a) {
                 uint32_t* longest = w.longest.data() + (a - begin) * n;
                 longest[a] = 0;
                 w.stack.assign(1, static_cast<uint32_t>(a));
@@ -290,18 +355,23 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
             const size_t first = out.size();
             // Linked when d - epsilon <= max(smallest weight, longest tree link): only
             // distances up to that reach are needed exactly. None when the reach is negative.
-            auto boundOf = [&](size_t a, size_t b) {
-                const int64_t reach = epsilon + std::max<int64_t>(minCharWeight, w.longest[(a - begin) * n + b]);
+            auto boundFor = [&](int64_t longest) {
+                const int64_t reach = epsilon + std::max<int64_t>(minCharWeight, longest);
                 return reach < 0 ? uint32_t{0} : static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
             };
+            auto boundOf = [&](size_t a, size_t b) { return boundFor(w.longest[(a - begin) * n + b]); };
             if constexpr (byRows) {
+                // No pair is linked beyond the reach of the tree's longest link; the few
+                // within it ask for their own path's.
+                const uint32_t widest = boundFor(longestLink);
                 std::vector<uint32_t>& row = rows[worker];
                 row.resize(n);
                 for (size_t a = begin; a < end && a + 1 < n; ++a) {
                     nodes.Row(a, a + 1, n, row.data());
                     for (size_t b = a + 1; b < n; ++b) {
                         const uint32_t d = row[b - a - 1];
-                        if (d < boundOf(a, b))
+                        if (d < widest &&
+                            d < boundFor((*longestOnPath)(static_cast<uint32_t>(a), static_cast<uint32_t>(b))))
                             out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
                     }
                 }
