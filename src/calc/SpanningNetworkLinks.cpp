@@ -261,7 +261,10 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
     std::vector<uint32_t> key(n, kNone), parent(n, 0);
     std::vector<char> inTree(n, 0);
     std::vector<Candidate> nearest(workers);
-    const size_t rowGrain = std::max<size_t>(512, n / (static_cast<size_t>(workers) * 4));
+    // A round of rows is little work for many nodes: waking the threads for every round would
+    // cost more than it saves, so rows go in pieces of many nodes.
+    const size_t rowGrain = byRows ? std::max<size_t>(50000, n / workers + 1)
+                                   : std::max<size_t>(512, n / (static_cast<size_t>(workers) * 4));
     size_t joined = 0;
     inTree[0] = 1;
     std::vector<uint32_t> order(1, 0);  // nodes as they joined the tree, each after its parent
