@@ -15,6 +15,7 @@
 #include "calc/ResultFile.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "diagram/Canvas.h"
+#include "diagram/DiagramLegend.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/TidyLayout.h"
 #include "platform/Platform.h"
@@ -88,6 +89,66 @@ void TidyPicture(benchmark::State& state, const std::string& dataSet, int taxa)
     state.counters["labels_left_out"] = leftOut;
 }
 
+// A star-like tree of `nodes` haplotypes as outbreaks give them: each new node hangs off an
+// earlier one, mostly off the few early hubs, one to three mutations away; a fixed seed.
+TNetwork_Diagramm StarLikeTree(int nodes)
+{
+    TNetwork_Diagramm d;
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    for (int i = 0; i < nodes; ++i) {
+        TaxonType t;
+        t.Name = t.DisplayName = "h" + std::to_string(i);
+        t.X = next() % 1600;
+        t.Y = next() % 1200;
+        t.Frequency = t.OrigFrequency = 1 + static_cast<int>(next() % 5);
+        t.Pies.push_back({"", ColorYellow, t.Frequency, BrushSolid});
+        t.LineWidth = 1;
+        t.Active = true;
+        d.Taxa.push_back(t);
+        if (i == 0)
+            continue;
+        const int parent = next() % 3 == 0 ? static_cast<int>(next() % static_cast<uint32_t>(i))
+                                           : static_cast<int>(next() % static_cast<uint32_t>(std::min(i, 8)));
+        LinkType l;
+        l.Taxon1 = d.Taxa[static_cast<size_t>(parent)].Name;
+        l.Taxon2 = t.Name;
+        for (uint32_t k = 0, n = 1 + next() % 3; k < n; ++k) {
+            MutationType m;
+            m.Position = m.Label = std::to_string(next() % 29000);
+            l.Mutations.push_back(m);
+        }
+        l.Active = true;
+        d.Links.push_back(l);
+    }
+    d.ApplyDefaultStyles();
+    return d;
+}
+
+// The whole readable picture (TidyForPicture and PaintReadablePicture, print units, names and
+// mutations shown) of a generated tree of 1,000 or 10,000 nodes.
+void ReadablePictureOfTree(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const TNetwork_Diagramm tree = StarLikeTree(static_cast<int>(state.range(0)));
+    int leftOut = 0;
+    for (auto _ : state) {
+        TNetwork_Diagramm d = tree;
+        DiagramDisplayOptions o = FinishedViewOptions();
+        o.showNames = o.showCharacters = o.proportional = true;
+        o = ReadableDisplayOptions(d, o);
+        TidyForPicture(d, 1600, 1200, o, LegendChoice());
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        Canvas canvas(image);
+        PaintReadablePicture(canvas, d, 1600, 1200, o, LegendChoice());
+        leftOut = d.LabelsLeftOut;
+    }
+    state.counters["labels_left_out"] = leftOut;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +168,11 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+    benchmark::RegisterBenchmark("ReadablePictureOfTree", ReadablePictureOfTree)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

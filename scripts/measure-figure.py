@@ -2,10 +2,17 @@
 """Measures how readable a network picture is, from the SVG that `tessara-cli draw` writes.
 
 Prints: node circles, overlapping pairs of them, labels, labels that overlap another label or
-a node circle, the share of the picture covered by the nodes' bounding box, and the longest
-and the median link (centre to centre) with their ratio. The legend box is left out.
+a node circle, the share of the picture covered by the nodes' bounding box, the longest and
+the median link (centre to centre) with their ratio, pairs of crossing links, links that pass
+through a node's circle that is not one of their ends, the smallest name in points at the
+drawing's printed width (its width attribute in mm), and the mutations the picture shows
+(positions, counts "(n)" and tick marks of each link's group) against those of the network
+(the groups' data-mutations). The legend box is left out.
 
     scripts/measure-figure.py picture.svg
+    scripts/measure-figure.py --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations picture.svg
+
+With limits given, exits 1 when a picture breaks one of them (each broken limit is printed).
 """
 import math
 import re
@@ -21,6 +28,78 @@ def text_width(text, size):
         return ImageFont.truetype(FONT, max(1, int(round(size)))).getlength(text)
     except Exception:
         return 0.55 * size * len(text)
+
+
+def link_segments(root, ns, nodes):
+    """The links as straight segments between two node centres (lines or two-point polylines)."""
+    centres = [(x, y) for x, y, _ in nodes]
+    grid = {}
+    for k, (x, y) in enumerate(centres):
+        grid.setdefault((int(x // 8), int(y // 8)), []).append(k)
+
+    def node_at(x, y):
+        for gx in (int(x // 8) - 1, int(x // 8), int(x // 8) + 1):
+            for gy in (int(y // 8) - 1, int(y // 8), int(y // 8) + 1):
+                for k in grid.get((gx, gy), []):
+                    if abs(centres[k][0] - x) <= 1.5 and abs(centres[k][1] - y) <= 1.5:
+                        return k
+        return None
+
+    found = set()
+    for element in list(root.iter(ns + "polyline")) + list(root.iter(ns + "line")):
+        if element.tag.endswith("polyline"):
+            pts = [tuple(float(v) for v in q.split(",")) for q in element.get("points").split()]
+        else:
+            pts = [(float(element.get("x1")), float(element.get("y1"))),
+                   (float(element.get("x2")), float(element.get("y2")))]
+        if len(pts) != 2:
+            continue
+        a, b = node_at(*pts[0]), node_at(*pts[1])
+        if a is not None and b is not None and a != b:
+            found.add((min(a, b), max(a, b)))
+    return sorted(found)
+
+
+def crossings_and_through(segments, nodes):
+    """Pairs of links that cross (sharing no end), and links that pass through the circle of a
+    node that is not one of their ends (by more than a pixel)."""
+    def cross(p, q, r, s):
+        def orient(a, b, c):
+            return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+        d1, d2 = orient(r, s, p), orient(r, s, q)
+        d3, d4 = orient(p, q, r), orient(p, q, s)
+        return d1 * d2 < 0 and d3 * d4 < 0
+
+    pts = [(x, y) for x, y, _ in nodes]
+    crossings = 0
+    boxes = []
+    for a, b in segments:
+        (x1, y1), (x2, y2) = pts[a], pts[b]
+        boxes.append((min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)))
+    order = sorted(range(len(segments)), key=lambda k: boxes[k][0])
+    for i_index, i in enumerate(order):
+        for j in order[i_index + 1:]:
+            if boxes[j][0] > boxes[i][2]:
+                break
+            if boxes[j][1] > boxes[i][3] or boxes[j][3] < boxes[i][1]:
+                continue
+            (a, b), (c, d) = segments[i], segments[j]
+            if len({a, b, c, d}) == 4 and cross(pts[a], pts[b], pts[c], pts[d]):
+                crossings += 1
+    through = 0
+    for a, b in segments:
+        (x1, y1), (x2, y2) = pts[a], pts[b]
+        length2 = (x2 - x1) ** 2 + (y2 - y1) ** 2
+        if length2 == 0:
+            continue
+        for k, (x, y, r) in enumerate(nodes):
+            if k in (a, b) or x < min(x1, x2) - r or x > max(x1, x2) + r or y < min(y1, y2) - r or y > max(y1, y2) + r:
+                continue
+            t = max(0.0, min(1.0, ((x - x1) * (x2 - x1) + (y - y1) * (y2 - y1)) / length2))
+            if math.hypot(x1 + t * (x2 - x1) - x, y1 + t * (y2 - y1) - y) < r - 1:
+                through += 1
+                break
+    return crossings, through
 
 
 def main(path):
@@ -98,6 +177,8 @@ def main(path):
         if near(ax, ay) and near(bx, by):
             lengths.append(math.hypot(ax - bx, ay - by))
     lengths.sort()
+    segments = link_segments(root, ns, nodes)
+    crossings, through = crossings_and_through(segments, nodes)
     if nodes:
         left = max(0, min(x - r for x, y, r in nodes))
         right = min(width, max(x + r for x, y, r in nodes))
@@ -108,12 +189,59 @@ def main(path):
         share = 0
     median = lengths[(len(lengths) - 1) // 2] if lengths else 0
     longest = lengths[-1] if lengths else 0
+    names = [float(t.get("font-size") or 0) for g in root.iter(ns + "g") if g.get("class") == "name"
+             for t in g.iter(ns + "text")]
+    width_mm = root.get("width", "")
+    name_pt = None
+    if names and width_mm.endswith("mm") and width:
+        name_pt = min(names) * float(width_mm[:-2]) / width / 25.4 * 72
+    shown = wanted = 0
+    for g in root.iter(ns + "g"):
+        if g.get("class") != "mutations":
+            continue
+        wanted += int(g.get("data-mutations", "0"))
+        for t in g.iter(ns + "text"):
+            text = "".join(t.itertext()).strip()
+            if re.fullmatch(r"\(\d+\)", text):
+                shown += int(text[1:-1])
+            elif text:
+                shown += 1
+        shown += sum(1 for _ in g.iter(ns + "polyline")) + sum(1 for _ in g.iter(ns + "line"))
+    observed = sum(1 for g in root.iter(ns + "g") if g.get("class") == "node")
+    named = sum(1 for g in root.iter(ns + "g") if g.get("class") == "name")
+    result = {"overlapping": overlapping, "crossings": crossings, "through": through,
+              "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
+              "colliding": colliding, "labels": len(labels)}
+    name_text = f"{name_pt:.1f} pt" if name_pt else "-"
     print(f"{path}: {len(nodes)} nodes, {overlapping} overlapping pairs; {len(labels)} labels, "
           f"{colliding} colliding ({100.0 * colliding / max(1, len(labels)):.1f} %); bounding box "
           f"{100 * share:.0f} % of the picture; {len(lengths)} links, longest {longest:.0f}, median {median:.0f}"
-          f" (ratio {longest / median if median else 0:.1f})")
+          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes; names {name_text}; mutations shown {shown} of {wanted}; {named} of {observed} observed nodes named")
+    return result
 
 
 if __name__ == "__main__":
-    for p in sys.argv[1:]:
-        main(p)
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--max-crossings", type=int)
+    parser.add_argument("--max-through", type=int)
+    parser.add_argument("--min-name-pt", type=float)
+    parser.add_argument("--all-mutations", action="store_true")
+    parser.add_argument("pictures", nargs="+")
+    options = parser.parse_args()
+    broken = []
+    for p in options.pictures:
+        r = main(p)
+        if r["overlapping"]:
+            broken.append(f"{p}: {r['overlapping']} overlapping node circles")
+        if options.max_crossings is not None and r["crossings"] > options.max_crossings:
+            broken.append(f"{p}: {r['crossings']} crossings, more than {options.max_crossings}")
+        if options.max_through is not None and r["through"] > options.max_through:
+            broken.append(f"{p}: {r['through']} links through nodes, more than {options.max_through}")
+        if options.min_name_pt is not None and (r["name_pt"] is None or r["name_pt"] < options.min_name_pt):
+            broken.append(f"{p}: names of {r['name_pt']} pt, less than {options.min_name_pt}")
+        if options.all_mutations and r["mutations_shown"] != r["mutations"]:
+            broken.append(f"{p}: {r['mutations_shown']} of {r['mutations']} mutations shown")
+    for line in broken:
+        print("broken: " + line)
+    sys.exit(1 if broken else 0)

@@ -39,11 +39,15 @@ const char* const kUsage =
     "tidied: names are drawn whole as the data file holds them (up to 15 characters, not\n"
     "the six the drawing form shows), no node circle covers another, links longer than about\n"
     "four median links are drawn shortened with a break mark and their count, the network\n"
-    "fills the picture, and labels go where they cover no node or other label (the others are\n"
-    "left out and counted); networks of more than 150 links show mutations as ticks. The kind\n"
-    "of OUT is chosen by its extension:\n"
+    "fills the picture, and labels go where they cover no node or other label, further out\n"
+    "with a leader line where needed (the others are left out and named on stderr). Trees\n"
+    "are drawn without a crossing. Every link shows its mutations: all its positions where\n"
+    "they fit, else their count, else ticks; networks of more than 150 links show mutations\n"
+    "as ticks. Median vectors are small black dots, links dark, nodes without traits light\n"
+    "grey, and there is no frame. The kind of OUT is chosen by its extension:\n"
     "  .png .bmp   the painted image (WxH pixels)\n"
-    "  .pdf        one A4 landscape page, the drawing fitted into it as vectors\n"
+    "  .pdf        one page as large as the figure (--width-mm), vectors and text; with\n"
+    "              --plain one A4 landscape page, the drawing fitted into it\n"
     "  .svg        a vector drawing of WxH units\n"
     "  .fdi        a formatted diagram with the display options below\n"
     "  .graphml .gml  the network for graph tools (Cytoscape, Gephi, yEd, networkx), laid\n"
@@ -86,6 +90,13 @@ const char* const kUsage =
     "                      (otherwise a name goes to a side where it covers no node)\n"
     "  --plain             paint exactly as the drawing form shows the diagram: its layout,\n"
     "                      positions on every link, names on the left, no legend, no smoothing\n"
+    "  --width-mm MM       the figure's width on paper (default 174, a journal's two\n"
+    "                      columns): text and strokes are sized in points at that width,\n"
+    "                      a PDF is a page of that width and an SVG drawing states it\n"
+    "  --font-size PT      node names in points (default 7; mutation labels 6/7 and the\n"
+    "                      legend 8/7 of it)\n"
+    "  --median-names      name the median vectors (otherwise small black dots)\n"
+    "  --frame             a frame around the picture\n"
     "  --palette NAME      colour the trait groups from a palette: okabe-ito (the default,\n"
     "                      safe for colour-blind readers), tol-muted, tableau10, set2, greyscale\n"
     "  --colour GROUP=#RRGGBB  one trait group's colour, in every node and the legend (may be\n"
@@ -240,7 +251,9 @@ int drawCommand(int rawArgc, char** rawArgv)
     std::string error;
     const std::vector<cli::Option> options = {
         {"--traits", true}, {"--no-legend", false}, {"--plain", false}, {"--names-left", false}, {"--mutation-display", true},
-        {"--full-names", false}, {"--palette", true}, {"--legend-title", true}, {"--legend-position", true},
+        {"--full-names", false}, {"--width-mm", true}, {"--font-size", true}, {"--median-names", false},
+        {"--frame", false},
+        {"--palette", true}, {"--legend-title", true}, {"--legend-position", true},
         {"-o", true},           {"--size", true},          {"--names", false},       {"--no-names", false},
         {"--proportional", false}, {"--no-proportional", false}, {"--mutations", false}, {"--no-mutations", false},
         {"--only-torso", false}, {"--whole-network", false}, {"--medians", false},    {"--no-medians", false},
@@ -284,6 +297,23 @@ int drawCommand(int rawArgc, char** rawArgv)
             mutationMode = Mode::Ticks;
         else
             return cli::Usage(kUsage, "--mutations takes positions, count or ticks");
+    }
+    PrintUnits print;
+    if (args.values.count("--width-mm")) {
+        const auto mm = ParseFloat(args.value("--width-mm"));
+        if (!mm || *mm < 20 || *mm > 2000)
+            return cli::Usage(kUsage, "--width-mm needs a width from 20 to 2000 millimetres");
+        print.widthMm = *mm;
+    }
+    if (args.values.count("--font-size")) {
+        const auto points = ParseFloat(args.value("--font-size"));
+        if (!points || *points < 2 || *points > 72)
+            return cli::Usage(kUsage, "--font-size needs a size from 2 to 72 points");
+        // The mutation labels and the legend keep their proportion to the names (6 and 8 to 7).
+        const PrintUnits standard;
+        print.mutationPoints = standard.mutationPoints * *points / standard.namePoints;
+        print.legendPoints = standard.legendPoints * *points / standard.namePoints;
+        print.namePoints = *points;
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
@@ -440,6 +470,11 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.wholeNames = readable.wholeNames;
         if (!args.values.count("--mutation-display"))
             display.mutationDisplay = readable.mutationDisplay;
+        display.printUnits = readable.printUnits;
+        display.print = print;
+        display.frame = args.has("--frame");
+        display.medianDots = readable.medianDots;
+        display.medianNames = args.has("--median-names");
         TidyForPicture(diagram, width, height, display, legend);
     }
 
@@ -462,7 +497,7 @@ int drawCommand(int rawArgc, char** rawArgv)
     else if (graph)
         written = ExportNetworkGraph(diagram, output, graphFormat, display);
     else
-        written = WriteCanvasPicture(
+        written = WriteFigurePicture(
             width, height,
             [&](Canvas& canvas) {
                 if (smooth) {
@@ -472,13 +507,11 @@ int drawCommand(int rawArgc, char** rawArgv)
                     DrawLegendInFreeCorner(canvas, diagram, width, height, display, legend);
                 }
             },
-            output, format, "Network diagram drawn by Tessara");
+            output, format, "Network diagram drawn by Tessara", display.printUnits ? display.print.widthMm : 0);
     if (!written)
         return cli::Failed;
     if (diagram.LabelsLeftOut > 0)
-        ShowMessage(std::to_string(diagram.LabelsLeftOut) +
-                    (diagram.LabelsLeftOut == 1 ? " label was" : " labels were") +
-                    " left out where no place was free of nodes and other labels.");
+        ShowMessage(LeftOutLabelsMessage(diagram));
     std::printf("%s\n", output.c_str());
     return cli::Success;
 }

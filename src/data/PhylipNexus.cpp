@@ -9,6 +9,7 @@
 
 #include "data/AlignmentSites.h"
 #include "data/NumberFormat.h"
+#include "data/OriginalNames.h"
 #include "data/TessaraConsts.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
@@ -136,7 +137,8 @@ void translation::RestoreNames(std::vector<Taxon>& taxa, const std::vector<std::
 // Steps shared by the sequential translators once the taxa are known: unique names, the
 // choice and coding of columns, the overwrite question and the fixed-column file.
 bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
-                                       bool limitMultistateMessages, const std::string& output)
+                                       bool limitMultistateMessages, const std::string& output,
+                                       const std::vector<std::string>& originalNames)
 {
     for (size_t i = 0; i < taxa.size(); ++i)
         for (size_t j = i + 1; j < taxa.size(); ++j)
@@ -187,6 +189,22 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
     if (!translation::Commit(out, output))
         return false;
     WriteSitesOfAlignment(output, characters, choice);
+    std::vector<OriginalName> cut;
+    for (size_t i = 0; i < taxa.size() && i < originalNames.size(); ++i)
+        if (originalNames[i] != taxa[i].name)
+            cut.push_back({taxa[i].name, originalNames[i]});
+    if (cut.empty()) {
+        RemoveOriginalNames(output);
+        return true;
+    }
+    // Every taxon gets its line, cut or not, so that the side file reads as the whole list.
+    std::vector<OriginalName> all;
+    for (size_t i = 0; i < taxa.size() && i < originalNames.size(); ++i)
+        all.push_back({taxa[i].name, originalNames[i]});
+    std::string error;
+    if (!WriteOriginalNames(output, all, error))
+        ShowMessage("The original names of the sequences cannot be written to " + OriginalNamesFileName(output) +
+                    ": " + error);
     return true;
 }
 
@@ -302,7 +320,7 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
         const std::string output =
             translation::ChooseOutput(read, binary, inputFileName, outputFileName, writtenFileName);
         if (!relaxedNames && translation::KeepsSequentialLayout(read))
-            return translation::WriteVariableColumns(read, characters, binary, false, output);
+            return translation::WriteVariableColumns(read, characters, binary, false, output, fullNames);
         if (!relaxedNames)
             translation::RestoreNames(read, fullNames);
         return translation::WriteAlignment(std::move(read), characters, binary, false, output);
@@ -476,7 +494,7 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
     }
     const std::string output = chooseOutput(taxa);
     if (translation::KeepsSequentialLayout(taxa))
-        return translation::WriteVariableColumns(taxa, characters, binary, true, output);
+        return translation::WriteVariableColumns(taxa, characters, binary, true, output, fullNames);
     translation::RestoreNames(taxa, fullNames);
     return translation::WriteAlignment(std::move(taxa), characters, binary, true, output);
 }

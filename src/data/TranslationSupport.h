@@ -92,9 +92,13 @@ void WriteSitesOfAlignment(const std::string& output, size_t characters, const C
 // Writes the fixed-column rdf layout of the variable columns. Names must fit
 // kFixedColumnNameWidth; two equal names refuse the file with a message. With `binary` each
 // kept column is recoded into 0/1 (0 the first taxon's state). Asks before replacing an
-// existing output.
+// existing output. When `originalNames` (one per taxon, may be empty) holds a name longer than
+// the data file keeps, the whole names go into the side file of OriginalNames.h, so that the
+// drawing, the traits and the taxon information still see "GQ243757" and not "GQ2437"; the
+// data file itself stays the classic layout byte for byte.
 bool WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, bool binary,
-                          bool limitMultistateMessages, const std::string& output);
+                          bool limitMultistateMessages, const std::string& output,
+                          const std::vector<std::string>& originalNames = {});
 
 // True when two of the names are equal.
 bool HasRepeatedName(const std::vector<Taxon>& taxa);

@@ -1,5 +1,7 @@
 #include "diagram/Canvas.h"
 
+#include <cctype>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -269,6 +271,51 @@ void Canvas::PieSector(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     const int start16 = static_cast<int>(std::lround(start * 16.0));
     const int span16 = static_cast<int>(std::lround(span * 16.0));
     painter_->drawPie(figureRect(x1, y1, x2, y2), start16, span16);
+}
+
+const char* const Canvas::GroupMarkerFamily = "tessara-group-marker";
+
+namespace {
+
+std::string xmlId(const std::string& id)
+{
+    std::string out;
+    for (char c : id) {
+        if (c == ' ')
+            continue;  // the blanks of fixed-width names
+        const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+        out.push_back(keep ? c : '_');
+    }
+    if (out.empty() || !(std::isalpha(static_cast<unsigned char>(out[0])) || out[0] == '_'))
+        out = "n" + out;
+    return out;
+}
+
+// A marker: an invisible text in the marker family, whose state group the SVG writer finds.
+void drawMarker(QPainter& painter, const std::string& text)
+{
+    painter.save();
+    QFont font(QString::fromLatin1(Canvas::GroupMarkerFamily));
+    font.setPixelSize(1);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 0, 0));
+    painter.drawText(QPointF(0, 0), QString::fromLatin1(text.c_str()));
+    painter.restore();
+}
+
+}  // namespace
+
+void Canvas::BeginGroup(const std::string& id, const char* kind, int mutations)
+{
+    if (!groups_)
+        return;
+    drawMarker(*painter_, "begin " + xmlId(id) + " " + kind + " " + std::to_string(mutations));
+}
+
+void Canvas::EndGroup()
+{
+    if (groups_)
+        drawMarker(*painter_, "end");
 }
 
 void Canvas::TextOut(int x, int y, const std::string& text)

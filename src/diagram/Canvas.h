@@ -73,6 +73,17 @@ public:
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
 
+    // Groups of figures (a node, a link, a label) that a vector drawing keeps as one element
+    // with an id, so that they can be moved or restyled in a drawing program. Only a canvas
+    // with EnableGroups (the SVG drawing) records them; elsewhere these do nothing. `id` is
+    // made fit for XML (letters, digits, "-", "_", "."), `kind` becomes the class and
+    // `mutations` (when not negative) the attribute data-mutations.
+    void EnableGroups() { groups_ = true; }
+    void BeginGroup(const std::string& id, const char* kind, int mutations = -1);
+    void EndGroup();
+    // The marker font family the SVG writer's post-processing turns into groups.
+    static const char* const GroupMarkerFamily;
+
     // True when the canvas paints on an image (pixel reads work).
     bool HasPixels() const { return image_ != nullptr; }
     // Colour of a pixel of the image; -1 outside the image or on a vector canvas.
@@ -114,6 +125,7 @@ private:
     uint8_t fontStyle_ = 0;
     TColor fontColor_ = ColorBlack;
     bool antialias_ = false;
+    bool groups_ = false;
     int penX_ = 0, penY_ = 0;
     mutable std::unordered_map<std::string, int> widths_;  // text widths in the current font
     mutable std::unique_ptr<QFont> font_;

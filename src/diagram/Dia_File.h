@@ -152,6 +152,23 @@ struct SchemeType {
 
 // The display options of the drawing form, as Draw takes them and the formatted diagram
 // stores them.
+// The sizes of a picture for print: its physical width and, at that width, the text sizes in
+// points and the strokes in points. A picture of W pixels printed `widthMm` wide has
+// PixelsPerPoint(W) pixels to a point; names of 7 pt are then 7 * that many pixels high.
+struct PrintUnits {
+    double widthMm = 174;  // a journal's two-column width
+    double namePoints = 7;
+    double mutationPoints = 6;
+    double legendPoints = 8;
+    double linkPoints = 0.75;       // links at least this wide
+    double tickPoints = 0.5;        // hatch marks at least this wide
+    double tickLengthPoints = 3;    // and this long
+    double PixelsPerPoint(int widthPixels) const
+    {
+        return widthMm > 0 ? widthPixels / (widthMm / 25.4 * 72) : 1;
+    }
+};
+
 struct DiagramDisplayOptions {
     int minRadius = 8;
     int maxRadius = 50;
@@ -184,6 +201,20 @@ struct DiagramDisplayOptions {
     // Links of more mutations are drawn shortened (the tidy layout caps their length): a break
     // mark across their middle and their count. 0: none.
     int breakLinksAbove = 0;
+    // A frame around the picture (the drawing form's image has one; a figure has none).
+    bool frame = true;
+    // Median vectors as small filled black dots, as published networks draw them; with
+    // medianNames false their "mv" names are not drawn.
+    bool medianDots = false;
+    bool medianNames = true;
+    // Hatch marks of the mutations: length and width in pixels (0: as high as a label, as wide
+    // as the link).
+    double tickLength = 0;
+    int tickWidth = 0;
+    // With printUnits, a readable picture takes its text and stroke sizes from `print` at the
+    // picture's width (PrintDisplayOptions and ApplyPrintUnits in LayoutSession.h).
+    bool printUnits = false;
+    PrintUnits print;
 };
 
 // The figure as the user made it, beyond the styles of its elements: whether it is the
@@ -240,6 +271,9 @@ public:
     };
     std::vector<DrawnLabel> DrawnLabels;
     int32_t LabelsLeftOut = 0;
+    // What those labels were: the names, and for mutation labels the link and its positions
+    // ("GQ243757-mv3: 85 454 1137"), so that a message can say which.
+    std::vector<std::string> LeftOutLabels;
     // The data file a result file names in its first line ("Results of file ... with ..."),
     // where the original names of its taxa are found; empty for other files.
     std::string DataFileName;

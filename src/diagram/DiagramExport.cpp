@@ -42,14 +42,21 @@ QImage PaintDiagramImage(TNetwork_Diagramm& diagram, int width, int height, cons
 
 namespace {
 
-bool paintPdf(int width, int height, const CanvasPainting& paint, const std::string& fileName, QBuffer& buffer)
+bool paintPdf(int width, int height, const CanvasPainting& paint, const std::string& fileName, QBuffer& buffer,
+              double widthMm)
 {
     QPdfWriter pdf(&buffer);
     pdf.setCreator("Tessara");
     pdf.setTitle(QString::fromLatin1(fileName.c_str()));
     pdf.setResolution(1200);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                  QPageLayout::Millimeter));
+    if (widthMm > 0)
+        // A page as large as the figure: printed at 100 %, its type has the sizes it was made for.
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, widthMm * height / std::max(1, width)),
+                                                QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    else
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                      QPageLayout::Millimeter));
     // The painter's origin is the top left corner of the area inside the margins.
     const QRect paintArea = pdf.pageLayout().paintRectPixels(pdf.resolution());
     Canvas canvas(pdf, width, height, QRect(0, 0, paintArea.width(), paintArea.height()));
@@ -57,8 +64,67 @@ bool paintPdf(int width, int height, const CanvasPainting& paint, const std::str
     return true;
 }
 
+// Turns the canvas's group markers into groups: the state group that holds a marker is
+// dropped, and the state groups between a "begin" marker and its "end" go into one
+// <g id="..." class="..."> element. The writer closes and opens a state group at every change
+// of pen, brush or font, and a marker changes the font, so markers always stand in state
+// groups of their own, between complete ones.
+std::string GroupMarkedElements(const std::string& svg)
+{
+    const std::string family = std::string("font-family=\"") + Canvas::GroupMarkerFamily + "\"";
+    std::string out;
+    out.reserve(svg.size());
+    size_t at = 0;
+    int open = 0;
+    while (true) {
+        const size_t marker = svg.find(family, at);
+        if (marker == std::string::npos)
+            break;
+        const size_t groupStart = svg.rfind("<g ", marker);
+        const size_t groupEnd = svg.find("</g>", marker);
+        if (groupStart == std::string::npos || groupStart < at || groupEnd == std::string::npos)
+            break;
+        out.append(svg, at, groupStart - at);
+        // The texts of the marker group, in order.
+        size_t text = svg.find("<text", groupStart);
+        while (text != std::string::npos && text < groupEnd) {
+            const size_t contentStart = svg.find('>', text) + 1;
+            const size_t contentEnd = svg.find("</text>", contentStart);
+            const std::string content = svg.substr(contentStart, contentEnd - contentStart);
+            char id[256] = {0}, kind[64] = {0};
+            int mutations = -1;
+            if (content == "end") {
+                if (open > 0) {
+                    out += "</g>\n";
+                    --open;
+                }
+            } else if (std::sscanf(content.c_str(), "begin %255s %63s %d", id, kind, &mutations) >= 2) {
+                out += std::string("<g id=\"") + id + "\" class=\"" + kind + "\"";
+                if (mutations >= 0)
+                    out += " data-mutations=\"" + std::to_string(mutations) + "\"";
+                out += ">\n";
+                ++open;
+            }
+            text = svg.find("<text", contentEnd);
+        }
+        at = groupEnd + 4;
+    }
+    const size_t closing = svg.rfind("</svg>");
+    if (open > 0 && closing != std::string::npos && closing >= at) {
+        // Before the writer's outer group closes.
+        const size_t outer = svg.rfind("</g>", closing);
+        const size_t split = outer != std::string::npos && outer >= at ? outer : closing;
+        out.append(svg, at, split - at);
+        for (; open > 0; --open)
+            out += "</g>\n";
+        at = split;
+    }
+    out.append(svg, at, std::string::npos);
+    return out;
+}
+
 bool paintSvg(int width, int height, const CanvasPainting& paint, const std::string& fileName,
-              const std::string& description, QBuffer& buffer)
+              const std::string& description, QBuffer& buffer, double widthMm)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
@@ -67,8 +133,25 @@ bool paintSvg(int width, int height, const CanvasPainting& paint, const std::str
     svg.setResolution(96);
     svg.setTitle(QString::fromLatin1(fileName.c_str()));
     svg.setDescription(QString::fromLatin1(description.c_str()));
-    Canvas canvas(svg, width, height, QRect(0, 0, width, height));
-    paint(canvas);
+    {
+        Canvas canvas(svg, width, height, QRect(0, 0, width, height));
+        canvas.EnableGroups();
+        paint(canvas);
+    }
+    std::string text = GroupMarkedElements(buffer.data().toStdString());
+    if (widthMm > 0) {
+        // The drawing's printed size: its width as asked, its height in proportion, so that a
+        // font size of the drawing is a size on the page.
+        const size_t start = text.find("<svg width=\"");
+        const size_t end = start == std::string::npos ? start : text.find('\n', start);
+        if (end != std::string::npos) {
+            char size[160];
+            std::snprintf(size, sizeof size, "<svg width=\"%.2fmm\" height=\"%.2fmm\"", widthMm,
+                          widthMm * height / std::max(1, width));
+            text.replace(start, end - start, size);
+        }
+    }
+    buffer.buffer() = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     return true;
 }
 
@@ -102,6 +185,12 @@ bool WriteImagePicture(const QImage& image, const std::string& fileName, Diagram
 bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
                         DiagramPictureFormat format, const std::string& description)
 {
+    return WriteFigurePicture(width, height, paint, fileName, format, description, 0);
+}
+
+bool WriteFigurePicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
+                        DiagramPictureFormat format, const std::string& description, double widthMm)
+{
     EnsureGuiApplication();
     if (format == DiagramPictureFormat::Png || format == DiagramPictureFormat::Bmp)
         return WriteImagePicture(PaintCanvasImage(width, height, paint), fileName, format);
@@ -109,8 +198,8 @@ bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, cons
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     const bool painted = format == DiagramPictureFormat::Pdf
-                             ? paintPdf(width, height, paint, fileName, buffer)
-                             : paintSvg(width, height, paint, fileName, description, buffer);
+                             ? paintPdf(width, height, paint, fileName, buffer, widthMm)
+                             : paintSvg(width, height, paint, fileName, description, buffer, widthMm);
     buffer.close();
     return CommitPicture(bytes, painted, fileName);
 }

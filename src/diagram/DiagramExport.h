@@ -23,9 +23,15 @@ bool DiagramPictureFormatFor(const std::string& fileName, DiagramPictureFormat& 
 QImage PaintCanvasImage(int width, int height, const CanvasPainting& paint);
 
 // Writes what `paint` draws on a width x height canvas as a picture, with the same formats and
-// rules as WriteDiagramPicture below; `description` goes into an SVG drawing.
+// rules as WriteDiagramPicture below; `description` goes into an SVG drawing. WriteFigurePicture
+// takes `widthMm`
+// (a figure's print width) a PDF is one page of that width and the picture's proportions, and
+// an SVG drawing states that width, so that text sizes are sizes on paper; without it a PDF is
+// an A4 landscape page. An SVG drawing keeps the canvas's groups (Canvas::BeginGroup).
 bool WriteCanvasPicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
                         DiagramPictureFormat format, const std::string& description);
+bool WriteFigurePicture(int width, int height, const CanvasPainting& paint, const std::string& fileName,
+                        DiagramPictureFormat format, const std::string& description, double widthMm);
 
 // Writes the finished bytes of a picture through a temporary file; false after "Unknown
 // error: ..." when nothing was painted (`painted` false or no bytes) or the file could not be

@@ -111,12 +111,15 @@ void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, const Diagra
 {
     if (Links.empty())
         return;
-    canvas.SetPen(ColorBlack, 2, PenSolid);
-    canvas.SetBrush(ColorWhite, BrushSolid);
-    canvas.Rectangle(1, 1, width, height);
+    if (o.frame) {
+        canvas.SetPen(ColorBlack, 2, PenSolid);
+        canvas.SetBrush(ColorWhite, BrushSolid);
+        canvas.Rectangle(1, 1, width, height);
+    }
 
     DrawnLabels.clear();
     LabelsLeftOut = 0;
+    LeftOutLabels.clear();
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     auto segment = [&](double ax, double ay, double bx, double by) {
         int x1 = rnd(ax + dx), y1 = rnd(ay + dy), x2 = rnd(bx + dx), y2 = rnd(by + dy);
@@ -131,6 +134,7 @@ void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, const Diagra
         const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
         if (!a || !b)
             continue;
+        canvas.BeginGroup("link-" + link.Taxon1 + "-" + link.Taxon2, "link", link.MutationCount());
         canvas.SetPen(link.Color, link.Width, link.Style);
         const int n = link.MutationCount();
         const HelpPointLinkType* h =
@@ -171,6 +175,7 @@ void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, const Diagra
                 }
             }
         }
+        canvas.EndGroup();
     }
 
     DrawNodes(canvas, width, height, o);
@@ -199,6 +204,14 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
         if (rnd(x + r) > width || rnd(y + r) > height)
             continue;
         const int x1 = rnd(x - r), y1 = rnd(y - r), x2 = rnd(x + r), y2 = rnd(y + r);
+        canvas.BeginGroup(t.Name, IsMedianVectorName(t.Name) ? "median" : "node");
+        if (o.medianDots && IsMedianVectorName(t.Name)) {
+            canvas.SetBrush(ColorBlack, BrushSolid);
+            canvas.SetPen(ColorBlack, 1, PenSolid);
+            canvas.Ellipse(x1, y1, x2, y2);
+            canvas.EndGroup();
+            continue;
+        }
         canvas.SetBrush(ColorWhite, BrushSolid);
         canvas.SetPen(ColorWhite, 1, PenSolid);
         canvas.Ellipse(x1, y1, x2, y2);
@@ -230,6 +243,7 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
             canvas.SetPen(t.LineColor, t.LineWidth, t.LineStyle);
             canvas.Ellipse(x1, y1, x2, y2);
         }
+        canvas.EndGroup();
     }
 }
 
@@ -403,7 +417,7 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         r = std::min(r, o.maxRadius);
 
         std::string text = o.fullNames && !median ? FullName(t) : o.wholeNames ? withoutBlanks(t) : shownName(t);
-        if (!o.showMedians && text.compare(0, 2, "mv") == 0)
+        if ((!o.showMedians || !o.medianNames) && text.compare(0, 2, "mv") == 0)
             text.clear();
         canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
         canvas.SetBrush(ColorWhite, BrushClear);
@@ -435,17 +449,49 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             at(t.X + d + 1, t.Y + d + 1);
             double covered = 0;
             t.NameRect = freest(candidates, occupied, i, dx, dy, width, height, &covered);
+            bool leader = false;
+            if (o.dropCoveredLabels && covered > 0.5) {
+                // Further out, with a leader line back to the node: rings of the eight
+                // directions at growing distances.
+                std::vector<DiagramRect> further;
+                for (int ring = 1; ring <= 4; ++ring) {
+                    const double reach = r + 2 + ring * h;
+                    for (int k = 0; k < 16; ++k) {
+                        const double a = k * Pi / 8;
+                        const double cx = t.X + std::cos(a) * (reach + w / 2), cy = t.Y + std::sin(a) * (reach + h / 2);
+                        further.push_back({cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2});
+                    }
+                }
+                t.NameRect = freest(further, occupied, i, dx, dy, width, height, &covered);
+                leader = true;
+            }
             if (o.dropCoveredLabels && covered > 0.5) {
                 t.NameRect = DiagramRect();
                 ++LabelsLeftOut;
+                LeftOutLabels.push_back(text);
                 continue;
             }
             occupied.addRect(t.NameRect);
+            if (leader) {
+                // From the circle's rim to the nearest point of the label.
+                const double nx = std::clamp(t.X, t.NameRect.x1, t.NameRect.x2);
+                const double ny = std::clamp(t.Y, t.NameRect.y1, t.NameRect.y2);
+                const double length = std::hypot(nx - t.X, ny - t.Y);
+                if (length > r + 1) {
+                    canvas.SetPen(ColorGrey, std::max(1, o.tickWidth), PenSolid);
+                    canvas.MoveTo(rnd(t.X + (nx - t.X) * r / length + dx), rnd(t.Y + (ny - t.Y) * r / length + dy));
+                    canvas.LineTo(rnd(nx + dx), rnd(ny + dy));
+                }
+            }
         }
         if (rnd(t.NameRect.x2 + dx) <= width && rnd(t.NameRect.y2 + dy) <= height) {
-            canvas.TextOut(rnd(t.NameRect.x1 + dx), rnd(t.NameRect.y1 + dy), text);
             if (!text.empty())
+                canvas.BeginGroup("name-" + t.Name, "name");
+            canvas.TextOut(rnd(t.NameRect.x1 + dx), rnd(t.NameRect.y1 + dy), text);
+            if (!text.empty()) {
+                canvas.EndGroup();
                 DrawnLabels.push_back({t.NameRect, i, 0});
+            }
         }
     }
 }
@@ -548,12 +594,74 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             }
         }
         Mode mode = o.mutationDisplay;
-        if ((o.countMutationsAbove > 0 && n > o.countMutationsAbove) ||
-            (o.breakLinksAbove > 0 && n > o.breakLinksAbove))
+        const bool shortened = o.breakLinksAbove > 0 && n > o.breakLinksAbove;
+        if ((o.countMutationsAbove > 0 && n > o.countMutationsAbove) || shortened)
             mode = Mode::Count;
+        canvas.BeginGroup("mutations-" + link.Taxon1 + "-" + link.Taxon2, "mutations", n);
+        struct GroupEnd {
+            Canvas& canvas;
+            ~GroupEnd() { canvas.EndGroup(); }
+        } groupEnd{canvas};
+        const bool dropping = o.placeLabelsFreely && o.dropCoveredLabels;
+        auto positionsText = [&] {
+            std::string text = link.Taxon1 + "-" + link.Taxon2 + ":";
+            for (const auto& m : link.Mutations)
+                text += " " + shownLabel(m);
+            return text;
+        };
+
+        if (mode == Mode::Positions && dropping) {
+            // Every position of the link where it fits, or none: a link that showed two of its
+            // three positions would tell a reader it has two mutations. Without room for all,
+            // the link shows its count, else its ticks.
+            std::vector<DiagramRect> placed;
+            std::vector<std::string> texts;
+            bool fits = true;
+            for (int k = 1; k <= n && fits; ++k) {
+                const MutationType& m = link.Mutation(k);
+                const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
+                const std::string text = shownLabel(m);
+                canvas.SetFont("Arial", m.Height, m.Style, m.Color);
+                const double w = canvas.TextWidth(text), hgt = canvas.TextHeight(text);
+                const DiagramRect onLink{at.u - w / 2, at.v - hgt / 2, at.u + w / 2, at.v + hgt / 2};
+                const double length = std::hypot(at.dirX, at.dirY);
+                const double nx = length > 0 ? -at.dirY / length : 0, ny = length > 0 ? at.dirX / length : -1;
+                const double away = (std::fabs(nx) * w + std::fabs(ny) * hgt) / 2 + 1;
+                std::vector<DiagramRect> candidates{onLink};
+                for (double side : {1.0, -1.0})
+                    candidates.push_back({onLink.x1 + side * nx * away, onLink.y1 + side * ny * away,
+                                          onLink.x2 + side * nx * away, onLink.y2 + side * ny * away});
+                fits = false;
+                for (const DiagramRect& c : candidates) {
+                    bool clash = coverage(c, occupied, 0, dx, dy, width, height) > 0.5;
+                    for (const DiagramRect& p : placed)
+                        clash = clash || overlap(c, p.x1, p.y1, p.x2, p.y2) > 0.5;
+                    if (!clash) {
+                        placed.push_back(c);
+                        texts.push_back(text);
+                        fits = true;
+                        break;
+                    }
+                }
+            }
+            if (fits) {
+                for (int k = 1; k <= n; ++k) {
+                    MutationType& m = link.Mutation(k);
+                    m.LabelRect = placed[static_cast<size_t>(k - 1)];
+                    occupied.addRect(m.LabelRect);
+                    canvas.SetFont("Arial", m.Height, m.Style, m.Color);
+                    canvas.SetBrush(ColorWhite, BrushClear);
+                    canvas.TextOut(rnd(m.LabelRect.x1 + dx), rnd(m.LabelRect.y1 + dy), texts[static_cast<size_t>(k - 1)]);
+                    DrawnLabels.push_back({m.LabelRect, 0, linkNumber});
+                }
+                continue;
+            }
+            mode = Mode::Count;
+        }
 
         if (mode == Mode::Count) {
-            // One label "(n)" beside the middle of the link, on the side where it covers less.
+            // One label "(n)" beside the middle of the link, on the side where it covers less;
+            // where neither side is free, further along the link and further out.
             const MutationType& first = link.Mutation(1);
             const std::string text = "(" + std::to_string(n) + ")";
             canvas.SetFont("Arial", first.Height, first.Style, first.Color);
@@ -570,41 +678,74 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 const double cx = u + side * nx * away, cy = v + side * ny * away;
                 candidates.push_back({cx - w / 2, cy - hgt / 2, cx + w / 2, cy + hgt / 2});
             }
+            if (dropping) {
+                const MutationAnchor& near1 = anchors.front();
+                const MutationAnchor& near2 = anchors.back();
+                // A shortened link must show its count: it looks further along and further out.
+                const std::vector<double> alongs = shortened ? std::vector<double>{0.5, 0.25, 0.75, 0.1, 0.9, 0.4, 0.6}
+                                                             : std::vector<double>{0.5, 0.25, 0.75};
+                const std::vector<double> outs = shortened ? std::vector<double>{1, 2, 3, 4} : std::vector<double>{1, 2};
+                for (double along : alongs)
+                    for (double out : outs)
+                        for (double side : {1.0, -1.0}) {
+                            const double bu = near1.u + (near2.u - near1.u) * along,
+                                         bv = near1.v + (near2.v - near1.v) * along;
+                            const double cx = bu + side * nx * away * out, cy = bv + side * ny * away * out;
+                            candidates.push_back({cx - w / 2, cy - hgt / 2, cx + w / 2, cy + hgt / 2});
+                        }
+            }
             double covered = 0;
             DiagramRect rect = o.placeLabelsFreely ? freest(candidates, occupied, 0, dx, dy, width, height, &covered)
                                                    : candidates.front();
-            if (o.placeLabelsFreely && o.dropCoveredLabels && covered > 0.5) {
-                rect = DiagramRect();
-                ++LabelsLeftOut;
-            } else {
+            // A shortened link must say how long it is, even over something; another link
+            // shows its ticks instead.
+            const bool drawTicks = dropping && covered > 0.5 && !shortened;
+            if (!drawTicks) {
                 occupied.addRect(rect);
+                for (auto& m : link.Mutations)
+                    m.LabelRect = rect;
+                if (rect.x2 > rect.x1 && rect.x2 + dx <= width && rect.y2 + dy <= height) {
+                    canvas.TextOut(rnd(rect.x1 + dx), rnd(rect.y1 + dy), text);
+                    DrawnLabels.push_back({rect, 0, linkNumber});
+                }
+                continue;
             }
-            for (auto& m : link.Mutations)
-                m.LabelRect = rect;
-            if (rect.x2 > rect.x1 && rect.x2 + dx <= width && rect.y2 + dy <= height) {
-                canvas.TextOut(rnd(rect.x1 + dx), rnd(rect.y1 + dy), text);
-                DrawnLabels.push_back({rect, 0, linkNumber});
-            }
-            continue;
+            mode = Mode::Ticks;
         }
-        for (int k = 1; k <= n; ++k) {
-            MutationType& m = link.Mutation(k);
-            const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
-            if (mode == Mode::Ticks) {
-                // A hatch mark across the link, as long as a label is high.
+        if (mode == Mode::Ticks) {
+            // Hatch marks across the link, between the circles' rims, as long as a label is high
+            // (or as the print size asks).
+            bool tooClose = false;
+            if (n > 1) {
+                const MutationAnchor& p = anchors[0];
+                const MutationAnchor& q = anchors[1];
+                tooClose = std::hypot(p.u - q.u, p.v - q.v) < std::max(1.5, 1.5 * o.tickWidth);
+            }
+            if (tooClose && dropping) {
+                ++LabelsLeftOut;
+                LeftOutLabels.push_back(positionsText());
+            }
+            for (int k = 1; k <= n; ++k) {
+                MutationType& m = link.Mutation(k);
+                const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
                 const double length = std::hypot(at.dirX, at.dirY);
-                const double half = std::max(4.0, 0.8 * std::max(m.Height, 4));
+                const double half = o.tickLength > 0 ? o.tickLength / 2 : std::max(4.0, 0.8 * std::max(m.Height, 4));
                 const double nx = length > 0 ? -at.dirY / length * half : 0;
                 const double ny = length > 0 ? at.dirX / length * half : half;
-                canvas.SetPen(link.Color == ColorWhite ? ColorBlack : link.Color, std::max(1, link.Width), PenSolid);
+                canvas.SetPen(link.Color == ColorWhite ? ColorBlack : link.Color,
+                              o.tickWidth > 0 ? o.tickWidth : std::max(1, link.Width), PenSolid);
                 int x1 = rnd(at.u + nx + dx), y1 = rnd(at.v + ny + dy), x2 = rnd(at.u - nx + dx),
                     y2 = rnd(at.v - ny + dy);
                 ClipLine(x1, y1, x2, y2, width, height);
                 canvas.MoveTo(x1, y1);
                 canvas.LineTo(x2, y2);
                 m.LabelRect = {at.u - std::fabs(nx), at.v - std::fabs(ny), at.u + std::fabs(nx), at.v + std::fabs(ny)};
-                continue;
             }
+            continue;
+        }
+        for (int k = 1; k <= n; ++k) {
+            MutationType& m = link.Mutation(k);
+            const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
             const int u = at.u, v = at.v;
             const std::string text = shownLabel(m);
             canvas.SetFont("Arial", m.Height, m.Style, m.Color);
@@ -620,13 +761,7 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 for (double side : {1.0, -1.0})
                     candidates.push_back({m.LabelRect.x1 + side * nx * away, m.LabelRect.y1 + side * ny * away,
                                           m.LabelRect.x2 + side * nx * away, m.LabelRect.y2 + side * ny * away});
-                double covered = 0;
-                m.LabelRect = freest(candidates, occupied, 0, dx, dy, width, height, &covered);
-                if (o.dropCoveredLabels && covered > 0.5) {
-                    m.LabelRect = DiagramRect();
-                    ++LabelsLeftOut;
-                    continue;
-                }
+                m.LabelRect = freest(candidates, occupied, 0, dx, dy, width, height);
                 occupied.addRect(m.LabelRect);
             }
             if (m.LabelRect.x2 + dx <= width && m.LabelRect.y2 + dy <= height) {

@@ -188,6 +188,18 @@ namespace {
 // Room left around a laid-out network for the names of its outer nodes: the widest whole name
 // when names are drawn whole, within a quarter of the picture.
 constexpr int NameRoom = 40;
+// The room a named node keeps around its circle, in name heights.
+constexpr double LabelRoomShare = 0.3;
+
+// The legend's type at the print size.
+LegendChoice PrintLegend(const LegendChoice& legend, const DiagramDisplayOptions& display, int width)
+{
+    LegendChoice sized = legend;
+    if (display.printUnits)
+        // The legend's type is 8 canvas points at scale 1.
+        sized.scale = display.print.legendPoints * display.print.PixelsPerPoint(width) * 0.75 / 8;
+    return sized;
+}
 
 int nameRoom(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& display, int width)
 {
@@ -207,23 +219,161 @@ int nameRoom(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& disp
 
 }  // namespace
 
+DiagramDisplayOptions PrintDisplayOptions(const DiagramDisplayOptions& display, int width)
+{
+    DiagramDisplayOptions o = display;
+    if (!o.printUnits)
+        return o;
+    const double perPoint = o.print.PixelsPerPoint(width);
+    // Node radii stay the pixels they are: a larger picture gives a crowded network room
+    // between its circles, where its type (in points) grows with it.
+    o.medianRadius = std::max(2, static_cast<int>(std::lround(1.5 * perPoint)));
+    o.tickLength = o.print.tickLengthPoints * perPoint;
+    o.tickWidth = std::max(1, static_cast<int>(std::ceil(o.print.tickPoints * perPoint - 0.25)));
+    return o;
+}
+
+namespace {
+
+// Canvas font sizes are points of a 96 dpi screen (pixels * 3/4).
+int CanvasFontSize(double points, double pixelsPerPoint)
+{
+    return std::max(1, static_cast<int>(std::lround(points * pixelsPerPoint * 0.75)));
+}
+
+constexpr TColor DarkLink = 0x404040;
+constexpr TColor DarkLabel = 0x505050;
+constexpr TColor LightFill = 0xEEEEEE;
+
+// The styles ApplyPrintUnits sets, to be put back after a readable picture was laid out or
+// painted: the picture takes the print sizes, the diagram keeps the styles the user gave it
+// (and the drawing form's undo and saved files with them).
+class PrintStyleSnapshot {
+public:
+    explicit PrintStyleSnapshot(TNetwork_Diagramm& diagram) : diagram_(diagram)
+    {
+        for (const TaxonType& t : diagram.Taxa)
+            taxa_.push_back({t.NameHeight, t.LineWidth, t.LineColor, t.Pies.size() == 1 ? t.Pies[0].Color : 0});
+        for (const LinkType& l : diagram.Links) {
+            links_.push_back({l.Width, l.Color});
+            for (const MutationType& m : l.Mutations)
+                mutations_.push_back({m.Height, m.Color});
+        }
+    }
+    ~PrintStyleSnapshot()
+    {
+        if (taxa_.size() != diagram_.Taxa.size() || links_.size() != diagram_.Links.size())
+            return;
+        for (size_t i = 0; i < taxa_.size(); ++i) {
+            TaxonType& t = diagram_.Taxa[i];
+            t.NameHeight = taxa_[i].nameHeight;
+            t.LineWidth = taxa_[i].lineWidth;
+            t.LineColor = taxa_[i].lineColor;
+            if (t.Pies.size() == 1)
+                t.Pies[0].Color = taxa_[i].fill;
+        }
+        size_t k = 0;
+        for (size_t i = 0; i < links_.size(); ++i) {
+            LinkType& l = diagram_.Links[i];
+            l.Width = links_[i].width;
+            l.Color = links_[i].color;
+            for (MutationType& m : l.Mutations)
+                if (k < mutations_.size()) {
+                    m.Height = mutations_[k].height;
+                    m.Color = mutations_[k++].color;
+                }
+        }
+    }
+    PrintStyleSnapshot(const PrintStyleSnapshot&) = delete;
+    PrintStyleSnapshot& operator=(const PrintStyleSnapshot&) = delete;
+
+private:
+    struct Node {
+        int32_t nameHeight, lineWidth;
+        TColor lineColor, fill;
+    };
+    struct Link {
+        int32_t width;
+        TColor color;
+    };
+    struct Mutation {
+        int32_t height;
+        TColor color;
+    };
+    TNetwork_Diagramm& diagram_;
+    std::vector<Node> taxa_;
+    std::vector<Link> links_;
+    std::vector<Mutation> mutations_;
+};
+
+bool HasTraits(const TNetwork_Diagramm& diagram)
+{
+    return std::any_of(diagram.Schemes.begin(), diagram.Schemes.end(),
+                       [](const SchemeType& s) { return s.Name == "Traits"; });
+}
+
+}  // namespace
+
+void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& display, int width)
+{
+    if (!display.printUnits)
+        return;
+    const double perPoint = display.print.PixelsPerPoint(width);
+    const int names = CanvasFontSize(display.print.namePoints, perPoint);
+    const int labels = CanvasFontSize(display.print.mutationPoints, perPoint);
+    // Links drawn at least as wide as asked; rounding down would make them thinner.
+    const int linkWidth = std::max(1, static_cast<int>(std::ceil(display.print.linkPoints * perPoint - 0.25)));
+    const int outline = std::max(1, static_cast<int>(std::lround(0.5 * perPoint)));
+    const bool traits = HasTraits(diagram);
+    for (TaxonType& t : diagram.Taxa) {
+        t.NameHeight = names;
+        t.LineWidth = std::max(t.LineWidth, outline);
+        if (t.LineColor == ColorBlack || t.LineColor == ColorGrey)
+            t.LineColor = 0x202020;
+        if (!traits && t.Pies.size() == 1 && t.Pies[0].Color == ColorYellow)
+            t.Pies[0].Color = LightFill;
+    }
+    for (LinkType& link : diagram.Links) {
+        link.Width = std::max(link.Width, linkWidth);
+        if (link.Color == ColorGrey)
+            link.Color = DarkLink;
+        for (MutationType& m : link.Mutations) {
+            m.Height = labels;
+            if (m.Color == ColorRed)
+                m.Color = DarkLabel;
+        }
+    }
+}
+
 TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& display,
                                 const LegendChoice& legend, const std::vector<int>& fixedNodes)
 {
+    const PrintStyleSnapshot styles(diagram);
+    ApplyPrintUnits(diagram, display, width);
+    DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
+    const LegendChoice sizedLegend = PrintLegend(legend, display, width);
     QImage scratch(16, 16, QImage::Format_RGB32);
     int room = 0;
     {
         Canvas measuring(scratch);
-        const LegendBox box = MeasureLegend(measuring, diagram, display, legend);
+        const LegendBox box = MeasureLegend(measuring, diagram, sized, sizedLegend);
         room = box.empty() ? 0 : box.width + 12;
     }
-    return TidyLayout(diagram, std::max(width / 2, width - room), height, display, nameRoom(diagram, display, width),
-                      NameRoom, 4, fixedNodes);
+    // Named nodes kept apart by about a name's height, so that names have room beside them.
+    const double nameHeight = display.print.namePoints * display.print.PixelsPerPoint(width);
+    const double labelRoom = display.printUnits && display.showNames ? LabelRoomShare * nameHeight : 0;
+    const TidyLayoutResult result = TidyLayout(diagram, std::max(width / 2, width - room), height, sized,
+                                               nameRoom(diagram, sized, width), NameRoom, 4, fixedNodes, labelRoom);
+    display.breakLinksAbove = sized.breakLinksAbove;
+    return result;
 }
 
 LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
                                const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
+    const PrintStyleSnapshot styles(diagram);
+    ApplyPrintUnits(diagram, display, width);
+    const DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
     // Smooth lines and text read better in a picture; the drawing form's own view is exact.
     // The picture starts white everywhere, also where its smoothed frame leaves the corners
     // half covered (the drawing form's image may hold an earlier painting there).
@@ -232,6 +382,9 @@ LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int w
     canvas.SetBrush(ColorWhite, BrushSolid);
     canvas.Rectangle(0, 0, width + 1, height + 1);
     canvas.SetAntialiasing(true);
-    diagram.Draw(canvas, width, height, display);
-    return DrawFigureLegend(canvas, diagram, width, height, display, legend);
+    diagram.Draw(canvas, width, height, sized);
+    canvas.BeginGroup("legend", "legend");
+    const LegendBox box = DrawFigureLegend(canvas, diagram, width, height, sized, PrintLegend(legend, display, width));
+    canvas.EndGroup();
+    return box;
 }

@@ -93,6 +93,19 @@ struct LegendChoice;
 struct LegendBox;
 struct TidyLayoutResult;
 
+// The display options of a readable picture `width` pixels wide with print units: tick marks
+// and median dots in points at the print width (node radii stay in pixels). Options without
+// printUnits come back as they are.
+DiagramDisplayOptions PrintDisplayOptions(const DiagramDisplayOptions& display, int width);
+
+// The styles of a readable picture with print units: names, mutation labels in points at the
+// print width, links at least as wide as the print size asks and dark where they have the
+// default grey, mutation labels dark grey where they have the default red, nodes with a dark
+// outline and, without traits, a light grey fill instead of the default yellow. Styles the
+// user chose (other than those defaults) are kept, except the sizes. TidyForPicture and
+// PaintReadablePicture apply them for their work only and put the diagram's styles back.
+void ApplyPrintUnits(TNetwork_Diagramm& diagram, const DiagramDisplayOptions& display, int width);
+
 // The readable picture of a laid-out network, one painting for the command line's default
 // picture and the drawing form's view after "Tidy layout": room on the right for the legend
 // the picture gets, the tidy layout (TidyLayout.h) in the rest with room for the names beside

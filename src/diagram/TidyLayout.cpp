@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <unordered_map>
 
 #include "diagram/NameIndex.h"
 
@@ -69,20 +70,418 @@ std::vector<float> networkDistances(const Network& net)
     return d;
 }
 
+// Links as segments in a grid of cells, to find those near a segment or a point quickly. A link
+// whose end moves is added again to the cells it then covers; cells may keep stale entries
+// (the geometry is always tested on the current positions), and the grid is rebuilt now and
+// then to drop them.
+class LinkGrid {
+public:
+    explicit LinkGrid(const Network& net) : net_(net) {}
+
+    void rebuild()
+    {
+        cells_.clear();
+        seen_.assign(net_.edges.size(), 0);
+        stamp_ = 0;
+        if (cell_ <= 0)
+            cell_ = cellSize();
+        for (size_t k = 0; k < net_.edges.size(); ++k)
+            add(static_cast<int>(k));
+    }
+
+    // Cells about as large as a link, but not so small that one long link fills thousands;
+    // chosen at the first building (the nodes move little between rebuildings).
+    double cellSize() const
+    {
+        double total = 0;
+        double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+        double top = left, bottom = right;
+        for (size_t i = 0; i < net_.node.size(); ++i) {
+            left = std::min(left, net_.x[i]);
+            right = std::max(right, net_.x[i]);
+            top = std::min(top, net_.y[i]);
+            bottom = std::max(bottom, net_.y[i]);
+        }
+        for (const Edge& e : net_.edges)
+            total += std::hypot(net_.x[size_t(e.a)] - net_.x[size_t(e.b)], net_.y[size_t(e.a)] - net_.y[size_t(e.b)]);
+        const double extent = std::max(right - left, bottom - top);
+        const double mean = net_.edges.empty() ? 1 : total / static_cast<double>(net_.edges.size());
+        return std::max({mean, extent / 512, 1e-6});
+    }
+
+    void add(int edge)
+    {
+        const Edge& e = net_.edges[size_t(edge)];
+        forCells(std::min(net_.x[size_t(e.a)], net_.x[size_t(e.b)]), std::min(net_.y[size_t(e.a)], net_.y[size_t(e.b)]),
+                 std::max(net_.x[size_t(e.a)], net_.x[size_t(e.b)]), std::max(net_.y[size_t(e.a)], net_.y[size_t(e.b)]),
+                 [&](int64_t key) {
+                     auto& list = cells_[key];
+                     if (list.empty() || list.back() != edge)
+                         list.push_back(edge);
+                 });
+    }
+
+    // Calls visit(edge) once for every link that may lie in the box.
+    template <typename F>
+    void near(double x1, double y1, double x2, double y2, F&& visit) const
+    {
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+        forCells(x1, y1, x2, y2, [&](int64_t key) {
+            const auto it = cells_.find(key);
+            if (it == cells_.end())
+                return;
+            for (int k : it->second)
+                if (seen_[size_t(k)] != stamp_) {
+                    seen_[size_t(k)] = stamp_;
+                    visit(k);
+                }
+        });
+    }
+
+private:
+    template <typename F>
+    void forCells(double x1, double y1, double x2, double y2, F&& visit) const
+    {
+        auto cell = [&](double v) { return static_cast<int64_t>(std::floor(v / cell_)); };
+        const int64_t cx1 = cell(x1), cx2 = cell(x2), cy1 = cell(y1), cy2 = cell(y2);
+        if ((cx2 - cx1 + 1) * (cy2 - cy1 + 1) > 1 << 16)
+            return;  // a degenerate spread; such a link is then not checked
+        for (int64_t x = cx1; x <= cx2; ++x)
+            for (int64_t y = cy1; y <= cy2; ++y)
+                visit((x << 32) ^ (y & 0xffffffff));
+    }
+
+    const Network& net_;
+    double cell_ = 0;
+    std::unordered_map<int64_t, std::vector<int>> cells_;
+    mutable std::vector<unsigned> seen_;
+    mutable unsigned stamp_ = 0;
+};
+
+double orientation(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Whether segments pq and rs cross at a point inside both (touching ends do not count).
+bool segmentsCross(double px, double py, double qx, double qy, double rx, double ry, double sx, double sy)
+{
+    const double d1 = orientation(rx, ry, sx, sy, px, py), d2 = orientation(rx, ry, sx, sy, qx, qy);
+    const double d3 = orientation(px, py, qx, qy, rx, ry), d4 = orientation(px, py, qx, qy, sx, sy);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Squared distance from (x, y) to the segment a-b.
+double squaredDistanceToSegment(double x, double y, double ax, double ay, double bx, double by)
+{
+    const double vx = bx - ax, vy = by - ay, length2 = vx * vx + vy * vy;
+    const double t = length2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / length2, 0.0, 1.0) : 0;
+    const double ex = ax + t * vx - x, ey = ay + t * vy - y;
+    return ex * ex + ey * ey;
+}
+
+// Distance from (x, y) to the segment a-b.
+double distanceToSegment(double x, double y, double ax, double ay, double bx, double by)
+{
+    const double vx = bx - ax, vy = by - ay, length2 = vx * vx + vy * vy;
+    const double t = length2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(ax + t * vx - x, ay + t * vy - y);
+}
+
+// What a drawing of node `i` at (x, y) costs a reader: links of `i` that cross other links,
+// and, with `discs`, links of `i` that pass through another node's circle and other links that
+// pass through the circle of `i`. A move is kept only when it does not raise this: the layout
+// keeps the embedding it has.
+class Embedding {
+public:
+    static constexpr int CrossingWeight = 1 << 16;
+
+    Embedding(Network& net, bool discs) : net_(net), grid_(net), discs_(discs), incident_(net.node.size())
+    {
+        for (size_t k = 0; k < net.edges.size(); ++k) {
+            incident_[size_t(net.edges[k].a)].push_back(static_cast<int>(k));
+            incident_[size_t(net.edges[k].b)].push_back(static_cast<int>(k));
+        }
+        largest_ = net.r.empty() ? 0 : *std::max_element(net.r.begin(), net.r.end());
+        nodeSeen_.assign(net.node.size(), 0);
+        grid_.rebuild();
+    }
+
+    void rebuild() { grid_.rebuild(); }
+
+    int conflicts(size_t i, double x, double y) const
+    {
+        int count = 0;
+        for (const auto& [j, length] : net_.adjacent[i]) {
+            (void)length;
+            const double jx = net_.x[size_t(j)], jy = net_.y[size_t(j)];
+            grid_.near(std::min(x, jx), std::min(y, jy), std::max(x, jx), std::max(y, jy), [&](int k) {
+                const Edge& e = net_.edges[size_t(k)];
+                if (e.a == int(i) || e.b == int(i) || e.a == j || e.b == j)
+                    return;
+                // A crossing weighs more than any number of links through circles: a move
+                // never buys one with the other.
+                count += CrossingWeight * segmentsCross(x, y, jx, jy, net_.x[size_t(e.a)], net_.y[size_t(e.a)],
+                                                        net_.x[size_t(e.b)], net_.y[size_t(e.b)]);
+            });
+            if (discs_)
+                count += linksThroughDiscs(i, x, y, size_t(j), jx, jy);
+        }
+        if (discs_) {
+            const double r = net_.r[i];
+            grid_.near(x - r, y - r, x + r, y + r, [&](int k) {
+                const Edge& e = net_.edges[size_t(k)];
+                if (e.a == int(i) || e.b == int(i))
+                    return;
+                count += squaredDistanceToSegment(x, y, net_.x[size_t(e.a)], net_.y[size_t(e.a)],
+                                                  net_.x[size_t(e.b)], net_.y[size_t(e.b)]) < r * r;
+            });
+        }
+        return count;
+    }
+
+    // Moves node i towards (x, y), as far as it can go (the whole way, half, a quarter) without
+    // raising its conflicts. Returns whether it moved.
+    bool moveTowards(size_t i, double x, double y)
+    {
+        const double ox = net_.x[i], oy = net_.y[i];
+        int before = -1;  // counted only when a place has conflicts: most have none
+        for (double share : {1.0, 0.5, 0.25}) {
+            const double nx = ox + share * (x - ox), ny = oy + share * (y - oy);
+            const int after = conflicts(i, nx, ny);
+            if (after > 0 && before < 0)
+                before = conflicts(i, ox, oy);
+            if (after == 0 || after <= before) {
+                net_.x[i] = nx;
+                net_.y[i] = ny;
+                for (int k : incident_[i])
+                    grid_.add(k);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Circles (other than the link's ends) that the link i-j passes through; the nodes near it
+    // are the ends of the links near it.
+    int linksThroughDiscs(size_t i, double x, double y, size_t j, double jx, double jy) const
+    {
+        const double reach = largest_;
+        if (++nodeStamp_ == 0) {
+            std::fill(nodeSeen_.begin(), nodeSeen_.end(), 0u);
+            nodeStamp_ = 1;
+        }
+        int count = 0;
+        auto test = [&](int end) {
+            const size_t c = size_t(end);
+            if (c == i || c == j || nodeSeen_[c] == nodeStamp_)
+                return;
+            nodeSeen_[c] = nodeStamp_;
+            count += squaredDistanceToSegment(net_.x[c], net_.y[c], x, y, jx, jy) < net_.r[c] * net_.r[c];
+        };
+        grid_.near(std::min(x, jx) - reach, std::min(y, jy) - reach, std::max(x, jx) + reach,
+                   std::max(y, jy) + reach, [&](int k) {
+                       test(net_.edges[size_t(k)].a);
+                       test(net_.edges[size_t(k)].b);
+                   });
+        return count;
+    }
+
+    Network& net_;
+    LinkGrid grid_;
+    bool discs_;
+    std::vector<std::vector<int>> incident_;
+    double largest_ = 0;
+    mutable std::vector<unsigned> nodeSeen_;
+    mutable unsigned nodeStamp_ = 0;
+};
+
+// Pairs of links that cross, over the whole network.
+int countCrossings(const Network& net)
+{
+    LinkGrid grid(net);
+    grid.rebuild();
+    int count = 0;
+    for (size_t k = 0; k < net.edges.size(); ++k) {
+        const Edge& e = net.edges[k];
+        const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
+        grid.near(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), [&](int other) {
+            if (size_t(other) <= k)
+                return;
+            const Edge& f = net.edges[size_t(other)];
+            if (f.a == e.a || f.a == e.b || f.b == e.a || f.b == e.b)
+                return;
+            count += segmentsCross(ax, ay, bx, by, net.x[size_t(f.a)], net.y[size_t(f.a)], net.x[size_t(f.b)],
+                                   net.y[size_t(f.b)]);
+        });
+    }
+    return count;
+}
+
+// The equal-angle layout of unrooted trees (Felsenstein 2004, ch. 34; Bachmaier, Brandes &
+// Schlieper 2005): a spanning tree of shortest ways from a central hub, every subtree given a
+// wedge of directions in proportion to its leaves and placed along the middle of it at its
+// link's length. Wedges nest and never overlap, so the tree's links never cross. Children
+// keep the circular order they have around their parent in `startX/startY` (the drawing form's
+// layout), which keeps the cycles of the torso together; the links that close cycles are
+// then drawn as they fall and the refinement pulls them short.
+void equalAngleLayout(Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
+{
+    const size_t n = net.node.size();
+    std::vector<int> parent(n, -2), order;
+    std::vector<double> dist(n, std::numeric_limits<double>::infinity());
+    std::vector<int> component(n, -1);
+    std::vector<std::vector<int>> children(n);
+    std::vector<int> roots;
+    using Item = std::pair<double, int>;
+    for (size_t seed = 0; seed < n; ++seed) {
+        if (component[seed] >= 0)
+            continue;
+        // The component's hub: its node of most links (the larger circle on a tie).
+        std::vector<int> members;
+        std::vector<int> stack{int(seed)};
+        component[seed] = int(roots.size());
+        while (!stack.empty()) {
+            const int u = stack.back();
+            stack.pop_back();
+            members.push_back(u);
+            for (const auto& [v, w] : net.adjacent[size_t(u)])
+                if (component[size_t(v)] < 0) {
+                    component[size_t(v)] = component[seed];
+                    stack.push_back(v);
+                }
+        }
+        int root = members.front();
+        for (int m : members) {
+            const size_t a = net.adjacent[size_t(m)].size(), b = net.adjacent[size_t(root)].size();
+            if (a > b || (a == b && (net.r[size_t(m)] > net.r[size_t(root)] || (net.r[size_t(m)] == net.r[size_t(root)] && m < root))))
+                root = m;
+        }
+        roots.push_back(root);
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        dist[size_t(root)] = 0;
+        parent[size_t(root)] = -1;
+        queue.push({0, root});
+        while (!queue.empty()) {
+            const auto [du, u] = queue.top();
+            queue.pop();
+            if (du > dist[size_t(u)])
+                continue;
+            order.push_back(u);
+            for (const auto& [v, w] : net.adjacent[size_t(u)])
+                if (du + w < dist[size_t(v)] - 1e-12) {
+                    dist[size_t(v)] = du + w;
+                    parent[size_t(v)] = u;
+                    queue.push({du + w, v});
+                }
+        }
+    }
+    // `order` may hold a node twice (pushed again before it settled): keep the first.
+    {
+        std::vector<char> seen(n, 0);
+        std::vector<int> unique;
+        for (int u : order)
+            if (!seen[size_t(u)]) {
+                seen[size_t(u)] = 1;
+                unique.push_back(u);
+            }
+        order.swap(unique);
+    }
+    for (int u : order)
+        if (parent[size_t(u)] >= 0)
+            children[size_t(parent[size_t(u)])].push_back(u);
+    std::vector<double> leaves(n, 0);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const size_t u = size_t(*it);
+        leaves[u] = children[u].empty() ? 1 : leaves[u];
+        if (parent[u] >= 0)
+            leaves[size_t(parent[u])] += leaves[u];
+    }
+    const double Pi = std::acos(-1.0);
+    std::vector<double> from(n, 0), to(n, 0);
+    std::vector<double> edgeLength(n, 1);
+    for (int u : order)
+        if (parent[size_t(u)] >= 0)
+            edgeLength[size_t(u)] = dist[size_t(u)] - dist[size_t(parent[size_t(u)])];
+    double offsetX = 0;
+    for (int root : roots) {
+        from[size_t(root)] = 0;
+        to[size_t(root)] = 2 * Pi;
+        net.x[size_t(root)] = 0;
+        net.y[size_t(root)] = 0;
+    }
+    for (int u : order) {
+        const size_t su = size_t(u);
+        auto& kids = children[su];
+        if (kids.empty())
+            continue;
+        // Circular order of the start layout, counted from the way back to the parent.
+        const double back = parent[su] >= 0 ? std::atan2(startY[size_t(parent[su])] - startY[su],
+                                                          startX[size_t(parent[su])] - startX[su])
+                                             : 0;
+        auto angleOf = [&](int v) {
+            double a = std::atan2(startY[size_t(v)] - startY[su], startX[size_t(v)] - startX[su]) - back;
+            while (a <= 0)
+                a += 2 * Pi;
+            while (a > 2 * Pi)
+                a -= 2 * Pi;
+            return a;
+        };
+        std::stable_sort(kids.begin(), kids.end(), [&](int p, int q) { return angleOf(p) < angleOf(q); });
+        double total = 0;
+        for (int v : kids)
+            total += leaves[size_t(v)];
+        double a = from[su];
+        for (int v : kids) {
+            const size_t sv = size_t(v);
+            from[sv] = a;
+            to[sv] = a + (to[su] - from[su]) * leaves[sv] / total;
+            a = to[sv];
+            const double mid = (from[sv] + to[sv]) / 2;
+            net.x[sv] = net.x[su] + edgeLength[sv] * std::cos(mid);
+            net.y[sv] = net.y[su] + edgeLength[sv] * std::sin(mid);
+        }
+    }
+    // Components side by side, each in its own box.
+    if (roots.size() > 1) {
+        std::vector<double> left(roots.size(), std::numeric_limits<double>::max()), right(roots.size(), std::numeric_limits<double>::lowest());
+        for (size_t i = 0; i < n; ++i) {
+            const size_t c = size_t(component[i]);
+            left[c] = std::min(left[c], net.x[i]);
+            right[c] = std::max(right[c], net.x[i]);
+        }
+        std::vector<double> shift(roots.size());
+        for (size_t c = 0; c < roots.size(); ++c) {
+            shift[c] = offsetX - left[c];
+            offsetX += right[c] - left[c] + 2;
+        }
+        for (size_t i = 0; i < n; ++i)
+            net.x[i] += shift[size_t(component[i])];
+    }
+}
+
 // Stress majorization, localized (Gauss-Seidel) form: each node in turn moves to the weighted
-// mean of where every other node would have it, weights 1/d^2.
-void majorizeStress(Network& net, const std::vector<float>& d)
+// mean of where every other node would have it, weights 1/d^2. With an `embedding`, a node
+// moves only as far as it can without a new crossing.
+void majorizeStress(Network& net, const std::vector<float>& d, Embedding* embedding = nullptr)
 {
     const size_t n = net.node.size();
     if (n < 3)
         return;
-    std::vector<float> x(net.x.begin(), net.x.end()), y(net.y.begin(), net.y.end());
     // Coincident nodes would have no direction to part in: a tiny fixed spread first.
-    for (size_t i = 0; i < n; ++i) {
-        const double angle = static_cast<double>(i) * 2.399963;  // the golden angle
-        x[i] += static_cast<float>(1e-3 * std::cos(angle));
-        y[i] += static_cast<float>(1e-3 * std::sin(angle));
-    }
+    if (!embedding)
+        for (size_t i = 0; i < n; ++i) {
+            if (net.isFixed(i))
+                continue;
+            const double angle = static_cast<double>(i) * 2.399963;  // the golden angle
+            net.x[i] += 1e-3 * std::cos(angle);
+            net.y[i] += 1e-3 * std::sin(angle);
+        }
+    std::vector<float> x(net.x.begin(), net.x.end()), y(net.y.begin(), net.y.end());
     std::vector<float> weight(n * n);
     for (size_t k = 0; k < n * n; ++k)
         weight[k] = d[k] > 0 ? 1 / (d[k] * d[k]) : 0;
@@ -100,6 +499,8 @@ void majorizeStress(Network& net, const std::vector<float>& d)
     const int iterations = static_cast<int>(std::clamp(3e7 / (static_cast<double>(n) * n), 8.0, 200.0));
     for (int it = 0; it < iterations; ++it) {
         float moved = 0, extent = 0;
+        if (embedding && it > 0)
+            embedding->rebuild();
         for (size_t i = 0; i < n; ++i) {
             if (net.isFixed(i))
                 continue;
@@ -116,7 +517,15 @@ void majorizeStress(Network& net, const std::vector<float>& d)
             }
             if (sw <= 0)
                 continue;
-            const float nx = sx / sw, ny = sy / sw;
+            float nx = sx / sw, ny = sy / sw;
+            if (embedding) {
+                embedding->moveTowards(i, nx, ny);
+                nx = static_cast<float>(net.x[i]);
+                ny = static_cast<float>(net.y[i]);
+            } else {
+                net.x[i] = nx;
+                net.y[i] = ny;
+            }
             moved = std::max(moved, std::fabs(nx - xi) + std::fabs(ny - yi));
             x[i] = nx;
             y[i] = ny;
@@ -125,17 +534,51 @@ void majorizeStress(Network& net, const std::vector<float>& d)
         if (moved < 1e-4f * std::max(1.0f, extent))
             break;
     }
-    for (size_t i = 0; i < n; ++i)
-        if (!net.isFixed(i)) {  // a fixed place stays exact, not as a float
-            net.x[i] = x[i];
-            net.y[i] = y[i];
-        }
 }
+
+// Moves every node that a link of others passes through off that link, sideways, as far as its
+// radius and `gap` need (where that makes no new crossing).
+void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
+{
+    LinkGrid grid(net);
+    grid.rebuild();
+    for (size_t c = 0; c < net.node.size(); ++c) {
+        const double r = net.r[c];
+        if (r <= 0)
+            continue;
+        double pushX = 0, pushY = 0;
+        grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
+            const Edge& e = net.edges[size_t(k)];
+            if (size_t(e.a) == c || size_t(e.b) == c)
+                return;
+            const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
+            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
+            if (d >= r)
+                return;
+            const double length = std::hypot(bx - ax, by - ay);
+            if (length < 1e-9)
+                return;
+            double nx = -(by - ay) / length, ny = (bx - ax) / length;
+            if (orientation(ax, ay, bx, by, net.x[c], net.y[c]) < 0) {
+                nx = -nx;
+                ny = -ny;
+            }
+            const double need = r + gap / 2 - d;
+            pushX += nx * need;
+            pushY += ny * need;
+        });
+        if (pushX != 0 || pushY != 0)
+            embedding.moveTowards(c, net.x[c] + pushX, net.y[c] + pushY);
+    }
+}
+
+// Nodes of more links than this count as hubs when circles are parted.
+constexpr size_t HubLinks = 8;
 
 // Pushes apart node circles closer than their radii and `gap`; pairs are found in a grid of
 // cells as large as the largest circle. Returns the pairs found overlapping in the last pass
 // (with `move` false only counts them).
-int separate(Network& net, double gap, int passes, bool move = true)
+int separate(Network& net, double gap, int passes, bool move = true, Embedding* embedding = nullptr)
 {
     const size_t n = net.node.size();
     if (n == 0)
@@ -145,6 +588,11 @@ int separate(Network& net, double gap, int passes, bool move = true)
     int overlapping = 0;
     std::vector<std::vector<int>> grid;
     for (int pass = 0; pass < passes; ++pass) {
+        if (embedding) {
+            embedding->rebuild();
+            clearLinksOffNodes(net, *embedding, gap);
+        }
+        int moves = 0;
         // A flat grid over the nodes' box, rebuilt each pass as the nodes move.
         const double left = *std::min_element(net.x.begin(), net.x.end());
         const double top = *std::min_element(net.y.begin(), net.y.end());
@@ -195,14 +643,30 @@ int separate(Network& net, double gap, int passes, bool move = true)
                         double share = net.r[i] + net.r[j] > 0 ? net.r[j] / (net.r[i] + net.r[j]) : 0.5;
                         if (net.isFixed(i) || net.isFixed(j))
                             share = net.isFixed(i) ? 0 : 1;  // a fixed node stays, the other moves
-                        net.x[i] -= ex * push * share;
-                        net.y[i] -= ey * push * share;
-                        net.x[j] += ex * push * (1 - share);
-                        net.y[j] += ey * push * (1 - share);
+                        if (embedding) {
+                            // A hub stays where it is and its neighbour takes the whole step: its
+                            // many links make every move of it costly to check and likely to cross.
+                            const bool hubI = net.adjacent[i].size() > HubLinks, hubJ = net.adjacent[j].size() > HubLinks;
+                            double shareI = share;
+                            if (hubI != hubJ && !net.isFixed(i) && !net.isFixed(j))
+                                shareI = hubI ? 0 : 1;
+                            if (shareI > 0)
+                                moves += embedding->moveTowards(i, net.x[i] - ex * push * shareI,
+                                                                net.y[i] - ey * push * shareI);
+                            if (shareI < 1)
+                                moves += embedding->moveTowards(j, net.x[j] + ex * push * (1 - shareI),
+                                                                net.y[j] + ey * push * (1 - shareI));
+                        } else {
+                            net.x[i] -= ex * push * share;
+                            net.y[i] -= ey * push * share;
+                            net.x[j] += ex * push * (1 - share);
+                            net.y[j] += ey * push * (1 - share);
+                        }
                     }
                 }
         }
-        if (overlapping == 0 || !move)
+        // Stuck: every move that would part the rest makes a crossing.
+        if (overlapping == 0 || !move || (embedding && moves == 0))
             break;
     }
     return overlapping;
@@ -291,7 +755,7 @@ void arrangeAroundFixed(Network& net, const std::vector<std::pair<double, double
 }  // namespace
 
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, DiagramDisplayOptions& o, int marginX,
-                            int marginY, double gap, const std::vector<int>& fixedNodes)
+                            int marginY, double gap, const std::vector<int>& fixedNodes, double labelRoom)
 {
     TidyLayoutResult result;
     Network net;
@@ -304,7 +768,8 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         net.node.push_back(i);
         net.x.push_back(t.X);
         net.y.push_back(t.Y);
-        net.r.push_back(d.NodeRadius(i, o));
+        // A named node keeps room for its name around it: spacing grows with the type.
+        net.r.push_back(d.NodeRadius(i, o) + (TNetwork_Diagramm::IsMedianVectorName(t.Name) ? 0 : labelRoom));
     }
     if (net.node.empty())
         return result;
@@ -361,9 +826,51 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         net.x[i] *= start;
         net.y[i] *= start;
     }
-    constexpr size_t LargestForStress = 4000;  // n^2 distances; larger networks keep their shape
-    if (net.node.size() <= LargestForStress && !net.edges.empty())
-        majorizeStress(net, networkDistances(net));
+    // Two drawings, the one with fewer crossings kept: the equal-angle tree refined without ever
+    // making a crossing (the only one a tree needs, since it has none), and, where the network
+    // has cycles, the free stress drawing from the drawing form's layout, which can fold a
+    // torso more flatly than a spanning tree does.
+    const std::vector<double> startX = net.x, startY = net.y;
+    constexpr size_t LargestForStress = 4000;  // n^2 distances; larger networks keep their equal angles
+    const bool stress = net.node.size() <= LargestForStress && !net.edges.empty();
+    const std::vector<float> distances = stress ? networkDistances(net) : std::vector<float>();
+    Network free = net;
+    equalAngleLayout(net, startX, startY);
+    if (stress) {
+        Embedding embedding(net, false);
+        majorizeStress(net, distances, &embedding);
+    }
+    result.crossings = countCrossings(net);
+    if (stress && result.crossings > 0) {
+        majorizeStress(free, distances);
+        // The free drawing's circular order around each node, given to a spanning tree, keeps
+        // a cycle's nodes next to each other more often than the first layout's does; the
+        // order of the best drawing so far is given again while that helps.
+        const Network* best = &net;
+        const int freeCrossings = countCrossings(free);
+        Network from = free;
+        for (int round = 0; round < 2 && result.crossings > 0; ++round) {
+            Network ordered = net;
+            equalAngleLayout(ordered, from.x, from.y);
+            {
+                Embedding embedding(ordered, false);
+                majorizeStress(ordered, distances, &embedding);
+            }
+            const int crossings = countCrossings(ordered);
+            if (crossings >= result.crossings && round > 0)
+                break;
+            if (crossings < result.crossings) {
+                net = ordered;
+                result.crossings = crossings;
+            }
+            from = net;
+        }
+        (void)best;
+        if (freeCrossings < result.crossings) {
+            net = std::move(free);
+            result.crossings = freeCrossings;
+        }
+    }
 
     // Into the picture: fill the room, part overlapping circles, and shrink again while the
     // parted network does not fit.
@@ -371,8 +878,33 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
     const Box first = circleBox(net);
     const double cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
     scaleAbout(net, fillFactor(net, roomX, roomY), cx, cy);
+    // Parting keeps the embedding first (no new crossing, no link through a circle), then only
+    // its crossings; circles that cannot part so are parted freely at last, since a covered
+    // node hides more than a crossing does. A stage that stops gaining gives way to the next.
+    int stage = 0, roundsInStage = 0, lastOverlaps = std::numeric_limits<int>::max(), stalled = 0;
+    {
+        // Circles that cover more than half the room cannot all part without crossings: they
+        // are parted freely at once rather than after rounds of vain checks.
+        double area = 0;
+        for (double r : net.r)
+            area += 3.14159 * (r + gap / 2) * (r + gap / 2);
+        if (area > 0.5 * roomX * roomY)
+            stage = 2;
+    }
     for (int round = 0; round < 30; ++round) {
-        result.overlapsLeft = separate(net, gap, 100);
+        Embedding embedding(net, stage == 0);
+        Embedding* keep = stage < 2 ? &embedding : nullptr;
+        result.overlapsLeft = separate(net, gap, keep ? 40 : 100, true, keep);
+        ++roundsInStage;
+        if (stage < 2 && result.overlapsLeft > 0 &&
+            ((result.overlapsLeft >= lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
+            ++stage;
+            roundsInStage = 0;
+        }
+        // A network too crowded for the picture stops gaining soon: it ends with what it has.
+        if (stage == 2 && result.overlapsLeft > 0 && result.overlapsLeft >= lastOverlaps && ++stalled >= 2)
+            break;
+        lastOverlaps = result.overlapsLeft;
         const double f = fillFactor(net, roomX, roomY);
         const Box b = circleBox(net);
         const double mx = (b.left + b.right) / 2, my = (b.top + b.bottom) / 2;
@@ -422,6 +954,12 @@ DiagramDisplayOptions ReadableDisplayOptions(const TNetwork_Diagramm& d, Diagram
     o.placeLabelsFreely = true;
     o.dropCoveredLabels = true;
     o.countMutationsAbove = 5;
+    // As published networks are drawn: type and strokes sized for the page, median vectors as
+    // small black dots without names, no frame.
+    o.printUnits = true;
+    o.frame = false;
+    o.medianDots = true;
+    o.medianNames = false;
     int links = 0;
     for (const auto& l : d.Links)
         links += l.Active;
@@ -502,4 +1040,15 @@ PictureReadability MeasureReadability(const TNetwork_Diagramm& d, const DiagramD
         m.medianLink = lengths[(lengths.size() - 1) / 2];
     }
     return m;
+}
+
+std::string LeftOutLabelsMessage(const TNetwork_Diagramm& d)
+{
+    if (d.LabelsLeftOut <= 0)
+        return std::string();
+    std::string text = std::to_string(d.LabelsLeftOut) + (d.LabelsLeftOut == 1 ? " label was" : " labels were") +
+                       " left out where no place was free of nodes and other labels";
+    for (size_t k = 0; k < d.LeftOutLabels.size(); ++k)
+        text += (k == 0 ? ": " : ", ") + d.LeftOutLabels[k];
+    return text + ".";
 }

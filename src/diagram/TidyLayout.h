@@ -25,16 +25,19 @@ struct TidyLayoutResult {
     bool laidOut = false;   // false when the diagram has no active node
     int linkCap = 0;        // mutations beyond which a link is drawn shortened (0: none is)
     int overlapsLeft = 0;   // pairs of node circles still overlapping (0 unless the picture is too small)
+    int crossings = 0;      // pairs of crossing links in the chosen drawing, before fitting it in
 };
 
 // Lays out the active nodes inside the rectangle (marginX, marginY)..(width - marginX, height -
 // marginY) of a picture of width x height pixels, node circles of the radii `options` gives them
-// (NodeRadius) kept apart by `gap` pixels, and sets options.breakLinksAbove. Deterministic: the
+// (NodeRadius, grown by `labelRoom` for nodes other than median vectors, the room their names
+// need) kept apart by `gap` pixels, and sets options.breakLinksAbove. Deterministic: the
 // same diagram and arguments give the same positions.
 // `fixedNodes` (1-based positions) keep the place they have on the picture now; the others are
 // arranged around them.
 TidyLayoutResult TidyLayout(TNetwork_Diagramm& diagram, int width, int height, DiagramDisplayOptions& options,
-                            int marginX, int marginY, double gap = 4, const std::vector<int>& fixedNodes = {});
+                            int marginX, int marginY, double gap = 4, const std::vector<int>& fixedNodes = {},
+                            double labelRoom = 0);
 
 // The display options of a readable picture of this diagram: names (when shown) whole, as the
 // data file holds them,
@@ -56,3 +59,7 @@ struct PictureReadability {
 };
 PictureReadability MeasureReadability(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& options,
                                       int width, int height);
+
+// "3 labels were left out where no place was free of nodes and other labels: GQ243757,
+// CY041645, GQ160611-mv3: 85 454 1137." naming each (after Draw); empty when none was.
+std::string LeftOutLabelsMessage(const TNetwork_Diagramm& diagram);

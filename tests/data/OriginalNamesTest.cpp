@@ -166,3 +166,31 @@ TEST(OriginalNames, IdenticalSequencesOfAHugeAlignmentAreMerged)
                                                          "holds at most 30000. Please divide the alignment and try "
                                                          "again."});
 }
+
+// The classic translation of sequential Phylip and Nexus keeps its fixed-column data file (six
+// characters of name) and writes the whole names beside it when it cut some; a file whose names
+// all fit leaves no side file.
+TEST(OriginalNames, ClassicTranslationKeepsItsFileAndWritesTheCutNamesBesideIt)
+{
+    TempDir dir;
+    const std::string phylip = "3 4\nGQ243757  ACGT\nCY041645  ACGA\nFJ966082  ACTA\n";
+    const Outcome cut = translateAndRead(dir, "p.phy", phylip);
+    ASSERT_TRUE(cut.written);
+    EXPECT_EQ(ReadFileBytes(cut.dataFile).substr(0, 9), "       34");
+    EXPECT_EQ(names(cut.data), (std::vector<std::string>{"GQ2437", "CY0416", "FJ9660"}));
+    ASSERT_EQ(cut.originals.size(), 3u);
+    EXPECT_EQ(cut.originals.at("GQ2437"), std::vector<std::string>{"GQ243757"});
+    EXPECT_EQ(cut.originals.at("FJ9660"), std::vector<std::string>{"FJ966082"});
+
+    const Outcome nexus = translateAndRead(dir, "n.nex",
+                                           "#NEXUS\nBEGIN DATA;\nDIMENSIONS NTAX=3 NCHAR=4;\nMATRIX\n"
+                                           "GQ243757 ACGT\nCY041645 ACGA\nshort    ACTA\n;\nEND;\n");
+    ASSERT_TRUE(nexus.written);
+    EXPECT_EQ(ReadFileBytes(nexus.dataFile).substr(0, 9), "       34");
+    EXPECT_EQ(nexus.originals.at("CY0416"), std::vector<std::string>{"CY041645"});
+    EXPECT_EQ(nexus.originals.at("short"), std::vector<std::string>{"short"});
+
+    const Outcome fits = translateAndRead(dir, "f.phy", "3 4\nalpha     ACGT\nbeta      ACGA\ngamma     ACTA\n");
+    ASSERT_TRUE(fits.written);
+    EXPECT_FALSE(FileExists(OriginalNamesFileName(fits.dataFile)));
+}

@@ -149,6 +149,52 @@ TEST(DrawCommand, TraitsMakePiesWithALegendBesideTheNetwork)
     ASSERT_NE(TraitsScheme(d), nullptr);
 }
 
+// A figure for a journal: type in points at the print width, a PDF page of that width, and an
+// SVG drawing whose nodes, links, names and mutations are groups with ids, with no trace of the
+// markers that make them.
+TEST(DrawCommand, FigureHasPrintSizesAndEditableGroups)
+{
+    TempDir dir;
+    const std::string data = dir.file("flu.rdf");
+    WriteFileBytes(data, ReadFileBytes(DataPath("real/usflu_H3N2_HA.rdf")));
+    ASSERT_EQ(RunCommand(CliPath() + " mj " + data + " -o " + dir.file("flu.out")).status, 0);
+    const std::string svgFile = dir.file("flu.svg");
+    CommandResult r = Draw(dir.file("flu.out") + " -o " + svgFile + " --size 1600x1200");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFileBytes(svgFile);
+    EXPECT_NE(svg.find("<svg width=\"174.00mm\" height=\"130.50mm\""), std::string::npos);
+    EXPECT_EQ(svg.find(Canvas::GroupMarkerFamily), std::string::npos);
+    EXPECT_NE(svg.find("class=\"node\""), std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"link-"), std::string::npos);
+    EXPECT_NE(svg.find("class=\"mutations\" data-mutations=\""), std::string::npos);
+    // Names are 7 pt on the page: font-size in drawing units of 1600 to 174 mm.
+    const size_t name = svg.find("class=\"name\"");
+    ASSERT_NE(name, std::string::npos);
+    const size_t size = svg.find("font-size=\"", svg.find("<text", name));
+    const double units = std::stod(svg.substr(size + 11));
+    EXPECT_NEAR(units * 174 / 1600 / 25.4 * 72, 7, 0.3);
+    QSvgRenderer renderer(QString::fromStdString(svgFile));
+    EXPECT_TRUE(renderer.isValid());
+
+    // Half the width on paper: the same picture's names are twice as many drawing units.
+    r = Draw(dir.file("flu.out") + " -o " + dir.file("half.svg") + " --size 1600x1200 --width-mm 87 --font-size 8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string half = ReadFileBytes(dir.file("half.svg"));
+    const size_t halfName = half.find("class=\"name\"");
+    ASSERT_NE(halfName, std::string::npos);
+    const double halfUnits = std::stod(half.substr(half.find("font-size=\"", half.find("<text", halfName)) + 11));
+    EXPECT_NEAR(halfUnits * 87 / 1600 / 25.4 * 72, 8, 0.3);
+
+    // The PDF page is the figure's size: 174 mm are 493 points.
+    r = Draw(dir.file("flu.out") + " -o " + dir.file("flu.pdf"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pdf = ReadFileBytes(dir.file("flu.pdf"));
+    EXPECT_NE(pdf.find("/MediaBox [0 0 493"), std::string::npos) << pdf.substr(0, 2000);
+
+    for (const char* wrong : {"--width-mm 5", "--font-size 0", "--width-mm x"})
+        EXPECT_EQ(Draw(dir.file("flu.out") + " -o " + dir.file("w.svg") + " " + wrong).status, 2) << wrong;
+}
+
 TEST(DrawCommand, StyleOptionsColourTheGroupsAndPlaceAndTitleTheLegend)
 {
     TempDir dir;

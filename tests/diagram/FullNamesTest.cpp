@@ -106,11 +106,12 @@ TEST(FullNames, MetadataKeyedOnDatabaseNamesColoursEveryNodeAndTheFigureShowsThe
     for (int i = 1; i <= d.TaxonCount(); ++i)
         EXPECT_EQ(back.Taxon(i).FullNames, d.Taxon(i).FullNames);
 
-    // The command line's figure: every node coloured, the whole names drawn.
+    // The command line's figure: every node coloured, the whole names drawn. Names of 55
+    // characters at 7 pt are some 75 mm long each: 56 of them need a poster, not a page.
     const std::string svg = dir.file("fig.svg");
     const CommandResult r =
         RunCommand(quoted(CliPath()) + " draw " + quoted(out) + " --traits " + quoted(DataPath("modern/gisaid60.csv")) +
-                   " --full-names --size 2400x1800 -o " + quoted(svg));
+                   " --full-names --size 2400x1800 --width-mm 600 -o " + quoted(svg));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("not in the diagram"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("no traits"), std::string::npos) << r.err;

@@ -154,5 +154,14 @@ TEST(TidyLayout, ProportionalNodesPartAndCrowdedLabelsAreLeftOut)
     EXPECT_EQ(m.overlappingNodePairs, 0);
     EXPECT_EQ(m.collidingLabels, 0);
     EXPECT_GT(d.LabelsLeftOut, 0);
-    EXPECT_EQ(m.labels + d.LabelsLeftOut, 61 + 60) << "every name and mutation label is drawn or counted";
+    // Every name is drawn or named as left out; every link shows its mutation, as its position,
+    // its count or a tick.
+    int names = 0;
+    for (const auto& label : d.DrawnLabels)
+        names += label.Node > 0;
+    EXPECT_EQ(names + static_cast<int>(d.LeftOutLabels.size()), 61);
+    EXPECT_EQ(d.LabelsLeftOut, static_cast<int>(d.LeftOutLabels.size()));
+    for (const auto& link : d.Links)
+        EXPECT_GT(link.Mutation(1).LabelRect.x2, link.Mutation(1).LabelRect.x1) << link.Taxon2;
+    EXPECT_NE(LeftOutLabelsMessage(d).find(d.LeftOutLabels.front()), std::string::npos);
 }

@@ -416,4 +416,7 @@ void TGraphik_Menue::TidyButtonClick()
     diagram_->Figure.breakLinksAbove = display.breakLinksAbove;
     DiagramSaved = false;
     refreshButtonClick();
+    // What the picture could not place is said by name, as the command line says it.
+    if (diagram_->LabelsLeftOut > 0)
+        ShowMessage(LeftOutLabelsMessage(*diagram_));
 }

@@ -41,6 +41,14 @@ TEST(TidyLayoutForm, GivesTheCommandLinesPictureAndUndoTakesItBack)
                                        std::to_string(f.image().width()) + "x" + std::to_string(f.image().height()) +
                                        " -o " + quoted(png));
     ASSERT_EQ(r.status, 0) << r.err;
+    // The labels the picture left out are named in the form's message as on the command line.
+    const size_t leftOut = r.err.find(" left out where no place was free");
+    if (leftOut != std::string::npos) {
+        const size_t start = r.err.rfind('\n', leftOut) + 1;
+        const std::string line = r.err.substr(start, r.err.find('\n', leftOut) - start);
+        ASSERT_FALSE(f.recorder.messages.empty());
+        EXPECT_EQ(f.recorder.messages.back(), line);
+    }
     QImage cli(QString::fromStdString(png));
     ASSERT_EQ(cli.size(), f.image().size());
     cli = cli.convertToFormat(QImage::Format_RGB32);

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Draws the readable pictures of shared data sets and measures them as a reader of the printed
+# figure would (scripts/measure-figure.py): no overlapping circles, no crossing on the networks
+# drawn without one, few links through nodes, names of at least 6 pt at the print width and every
+# mutation of every link shown. Usage: check-figures.sh BUILD_DIR DATA_DIR
+set -e
+build=$(cd "$1" && pwd)
+data=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cli="$build/tessara-cli"
+# The system's Python, which has the packages of install-deps.sh (text is measured with PIL).
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+cp "$data/real/usflu_H3N2_HA.rdf" "$data/modern/gisaid60.fasta" "$data/modern/gisaid60.csv" "$data/real/pdH1N1_HA.rdf" "$work/"
+cd "$work"
+"$cli" mj usflu_H3N2_HA.rdf -o usflu.out >/dev/null
+"$cli" mj gisaid60.fasta -o gisaid60.out >/dev/null
+"$cli" mj pdH1N1_HA.rdf -o pdH1N1.out >/dev/null
+"$cli" draw usflu.out -o usflu.svg --size 1600x1200 >/dev/null 2>&1
+"$cli" draw gisaid60.out --traits gisaid60.csv --full-names -o gisaid60.svg --size 1600x1200 >/dev/null 2>&1
+"$cli" draw gisaid60.out -o gisaid60-small.svg >/dev/null 2>&1
+"$cli" draw pdH1N1.out -o pdH1N1.svg --size 1600x1200 >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations \
+    usflu.svg gisaid60.svg gisaid60-small.svg
+# A network with many cycles: fewer crossings than PopART's 9 on it, every mutation shown.
+"$python" "$here/measure-figure.py" --max-crossings 8 --max-through 3 --min-name-pt 6 --all-mutations pdH1N1.svg
