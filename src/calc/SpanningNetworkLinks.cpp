@@ -277,14 +277,14 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
             if constexpr (byRows) {
                 rows[worker].resize(end - begin);
                 nodes.Row(joined, begin, end, rows[worker].data());
-                row = rows[worker].data() - begin;
+                row = rows[worker].data();
             }
             for (size_t v = begin; v < end; ++v) {
                 if (inTree[v])
                     continue;
                 uint32_t d;
                 if constexpr (byRows)
-                    d = row[v];
+                    d = row[v - begin];
                 else  // a pair the pivots already put at least key[v] apart changes nothing
                     d = pivots.used() && pivots.lower(joined, v) >= key[v] ? key[v]
                                                                            : nodes.DistanceBelow(joined, v, key[v]);

@@ -639,12 +639,8 @@ TEST(StatisticalParsimony, SameNetworkWhateverTheThreadsOnSharedSets)
     const unsigned threads = WorkerCount();
     for (const std::string name : {"sim/sim_medium.rdf", "modern/sc2_800.fasta.gz"}) {
         SCOPED_TRACE(name);
-        std::string file = DataPath(name);
-        if (IsFastaFileName(file)) {
-            const std::string rdf = dir.file("sc2_800.rdf");
-            ASSERT_TRUE(TranslateFasta(file, false, rdf));
-            file = rdf;
-        }
+        const std::string file = SharedSetDataFile(name, dir);
+        ASSERT_FALSE(file.empty());
         std::vector<Trdf_DataSet> sets;
         std::vector<TCSResult> results;
         for (unsigned count : {threads, 1u, 3u}) {
