@@ -11,6 +11,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
@@ -98,9 +99,11 @@ const char* const kUsage =
     "  --median-names      name the median vectors (otherwise small black dots)\n"
     "  --frame             a frame around the picture\n"
     "  --palette NAME      colour the trait groups from a palette: okabe-ito (the default,\n"
-    "                      safe for colour-blind readers), tol-muted, tableau10, set2, greyscale\n"
+    "                      safe for colour-blind readers), tol-muted, tableau10, set2, greyscale;\n"
+    "                      dates on a ramp (--time) from viridis (the default), cividis or greyscale\n"
     "  --colour GROUP=#RRGGBB  one trait group's colour, in every node and the legend (may be\n"
-    "                      given several times; after --palette)\n"
+    "                      given several times; after --palette); on a date ramp first=#RRGGBB\n"
+    "                      and last=#RRGGBB set the colours of the first and the last date\n"
     "  --legend-title TEXT a title above the legend\n"
     "  --legend-position P where the legend goes: top-right, top-left, bottom-right,\n"
     "                      bottom-left, X,Y (its top left corner in pixels) or auto (the\n"
@@ -196,6 +199,37 @@ int cliCommand_draw(int argc, char** argv)
 }
 
 namespace {
+
+// A figure coloured by sampling date: --palette names its ramp, --colour first=... and
+// last=... set its ends. False after a message for a choice that does not apply to dates.
+bool colourDateRamp(TNetwork_Diagramm& diagram, const std::string& palette,
+                    const std::vector<std::pair<std::string, TColor>>& ends)
+{
+    if (!palette.empty()) {
+        if (!IsDateRampName(palette)) {
+            std::fprintf(stderr, "tessara-cli: the nodes are coloured by sampling date; --palette takes viridis, "
+                                 "cividis or greyscale for them\n");
+            return false;
+        }
+        SetDateRamp(diagram, palette);
+    }
+    std::optional<TColor> first, last;
+    for (const auto& [end, colour] : ends) {
+        if (end == "first")
+            first = colour;
+        else if (end == "last")
+            last = colour;
+        else {
+            std::fprintf(stderr, "tessara-cli: the nodes are coloured by sampling date; --colour takes first=#RRGGBB "
+                                 "and last=#RRGGBB (the ends of the ramp), not \"%s\"\n",
+                         end.c_str());
+            return false;
+        }
+    }
+    if (first || last)
+        SetDateRampEnds(diagram, first, last);
+    return true;
+}
 
 // Every "--colour GROUP=#RRGGBB" (or "--colour=...") is taken out of the arguments into
 // `colours`, since the option may be given several times.
@@ -320,8 +354,10 @@ int drawCommand(int rawArgc, char** rawArgv)
     TraitColumnChoice columns;
     if (!cli::ReadTraitColumnOptions(args, true, columns, error))
         return cli::Usage(kUsage, error);
-    if (args.values.count("--palette") && !IsPaletteName(args.value("--palette")))
-        return cli::Usage(kUsage, "--palette takes okabe-ito, tol-muted, tableau10, set2 or greyscale");
+    if (args.values.count("--palette") && !IsPaletteName(args.value("--palette")) &&
+        !IsDateRampName(args.value("--palette")))
+        return cli::Usage(kUsage, "--palette takes okabe-ito, tol-muted, tableau10, set2 or greyscale (dates: "
+                                  "viridis, cividis or greyscale)");
     std::vector<std::pair<std::string, TColor>> groupColours;
     for (const std::string& choice : colourChoices) {
         const size_t equals = choice.rfind('=');
@@ -404,21 +440,29 @@ int drawCommand(int rawArgc, char** rawArgv)
         width = diagram.Figure.width;
         height = diagram.Figure.height;
     }
-    if ((args.has("--palette") || !groupColours.empty()) && GroupColours(diagram).empty()) {
+    if (HasDateRamp(diagram)) {
+        if (!colourDateRamp(diagram, args.value("--palette"), groupColours))
+            return cli::Failed;
+    } else if ((args.has("--palette") || !groupColours.empty()) && GroupColours(diagram).empty()) {
         std::fprintf(stderr, "tessara-cli: the diagram has no trait groups to colour; give --traits FILE\n");
         return cli::Failed;
-    }
-    if (args.has("--palette"))
-        ApplyPalette(diagram, args.value("--palette"));
-    for (const auto& [group, colour] : groupColours)
-        if (!SetGroupColour(diagram, group, colour)) {
-            std::string known;
-            for (const auto& g : GroupColours(diagram))
-                known += (known.empty() ? "" : ", ") + g.group;
-            std::fprintf(stderr, "tessara-cli: no trait group \"%s\" (the groups are %s)\n", group.c_str(),
-                         known.c_str());
+    } else {
+        if (args.has("--palette") && !ApplyPalette(diagram, args.value("--palette"))) {
+            std::fprintf(stderr, "tessara-cli: %s is a ramp of dates; the trait groups take okabe-ito, tol-muted, "
+                                 "tableau10, set2 or greyscale\n",
+                         args.value("--palette").c_str());
             return cli::Failed;
         }
+        for (const auto& [group, colour] : groupColours)
+            if (!SetGroupColour(diagram, group, colour)) {
+                std::string known;
+                for (const auto& g : GroupColours(diagram))
+                    known += (known.empty() ? "" : ", ") + g.group;
+                std::fprintf(stderr, "tessara-cli: no trait group \"%s\" (the groups are %s)\n", group.c_str(),
+                             known.c_str());
+                return cli::Failed;
+            }
+    }
     if (args.values.count("--legend-title")) {
         std::string title = args.value("--legend-title");
         std::replace(title.begin(), title.end(), ';', ',');

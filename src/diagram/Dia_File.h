@@ -228,6 +228,12 @@ struct DiagramFigure {
     std::string legendTitle;  // empty: no title line
     int legendFontSize = 0;   // points; 0: the legend's own size
     std::string palette;      // the named palette the trait groups were coloured from ("" none)
+    std::string traitColumn;  // the metadata column the trait groups are values of ("" none)
+    // Nodes coloured by sampling date: the first and last date of the ramp (decimal years) and
+    // the ramp (DateRamp.h; "" viridis).
+    bool dateSpanKnown = false;
+    double dateFirst = 0, dateLast = 0;
+    std::string dateRamp;
     int width = 0, height = 0;  // the picture it was made on, pixels (0: not known)
 
     bool operator==(const DiagramFigure&) const = default;

@@ -215,6 +215,11 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
             out.writeLine("LEGEND_FONT_SIZE;" + num(Figure.legendFontSize));
         if (!Figure.palette.empty())
             out.writeLine("PALETTE;" + text(Figure.palette));
+        if (!Figure.traitColumn.empty())
+            out.writeLine("TRAIT_COLUMN;" + text(Figure.traitColumn));
+        if (Figure.dateSpanKnown)
+            out.writeLine("DATE_RAMP;" + exactReal(Figure.dateFirst) + ";" + exactReal(Figure.dateLast) + ";" +
+                          text(Figure.dateRamp));
         if (Figure.width > 0 && Figure.height > 0)
             out.writeLine("PICTURE_SIZE;" + num(Figure.width) + ";" + num(Figure.height));
         out.writeLine();
@@ -592,6 +597,14 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                 Figure.legendFontSize = std::clamp(integer(TakeField(rest)), 0, 99);
             else if (key == "PALETTE")
                 Figure.palette = TakeField(rest);
+            else if (key == "TRAIT_COLUMN")
+                Figure.traitColumn = TakeField(rest);
+            else if (key == "DATE_RAMP") {
+                Figure.dateFirst = real(TakeField(rest));
+                Figure.dateLast = real(TakeField(rest));
+                Figure.dateRamp = TakeField(rest);
+                Figure.dateSpanKnown = Figure.dateLast >= Figure.dateFirst;
+            }
             else if (key == "PICTURE_SIZE") {
                 const int32_t w = integer(TakeField(rest)), h = integer(TakeField(rest));
                 // Sizes a picture can have; anything else is not used.

@@ -82,6 +82,8 @@ public:
     bool OpenFileNamed(const std::string& fileName);
     // "Load &traits...": a traits table or NEXUS TRAITS block makes the nodes trait pies.
     void LoadTraits1Click();
+    // Traits (dates above all) from a label of the data file's information texts.
+    void InformationTraits1Click();
     void Initialize();
     void ShowFinishedView();
     void refreshButtonClick();  // the redraw used everywhere
@@ -106,6 +108,9 @@ public:
     // The figure's own commands: the trait groups' colours, a named palette, the legend's title
     // and font size, the size pictures are saved at.
     void TraitColours1Click();
+    void DateRampColours1Click();
+    // Ticks the palette (or ramp of dates) the figure shows in Edit > Palette.
+    void CheckShownPalette();
     bool ApplyPaletteNamed(const std::string& name);
     void Legend1Click();
     void SetLegend(const std::string& title, int fontSize);
@@ -227,6 +232,7 @@ public:
     QAction* File1 = nullptr;  // "&File"
     QAction* Open1 = nullptr;
     QAction* LoadTraits1 = nullptr;
+    QAction* InformationTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* ExportNetwork1 = nullptr;
     QAction* MapOfPlaces1 = nullptr;

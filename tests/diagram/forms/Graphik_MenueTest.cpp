@@ -72,8 +72,9 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "Export &network...", "&Map of places...", "&Print",
-                           "P&rinter setup"}));
+    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "Traits from &information texts...",
+                                  "&Save", "Export &network...", "&Map of places...", "&Print",
+                                  "P&rinter setup"}));
     EXPECT_FALSE(g.LoadTraits1->isEnabled());
     // Buttons that need a diagram do nothing without one.
     g.Zoom_groesserClick();
