@@ -50,7 +50,9 @@ const char* const kUsage =
     "  .pdf        one page as large as the figure (--width-mm), vectors and text; with\n"
     "              --plain one A4 landscape page, the drawing fitted into it\n"
     "  .svg        a vector drawing of WxH units\n"
-    "  .fdi        a formatted diagram with the display options below\n"
+    "  .fdi        a formatted diagram with the display options below; of an .out or\n"
+    "              .sto, the readable picture as drawn (without --plain), to open in the\n"
+    "              drawing form as a figure\n"
     "  .graphml .gml  the network for graph tools (Cytoscape, Gephi, yEd, networkx), laid\n"
     "              out as for the picture: shown nodes with name, full name, frequency,\n"
     "              median-vector flag, trait counts (--traits), information and position;\n"
@@ -114,8 +116,9 @@ const char* const kUsage =
     "A .fdi input brings its own display options; the options given here override them.\n"
     "A .fdi saved by the drawing form as a figure (it records the picture's size) is painted\n"
     "as the form shows it, at that size unless --size is given: its layout, names where the\n"
-    "user put them, legend, colours. Its PDF is one page of the figure; its SVG and bitmaps\n"
-    "show the same.\n"
+    "user put them, legend, colours. Its PDF, SVG and PNG are those the form writes: at the\n"
+    "figure's print width (174 mm unless the form or --width-mm chose another), type in\n"
+    "points at that width (--font-size), bitmaps at 300 dpi.\n"
     "A .dia diagram gets the default styles of the drawing form.\n"
     "\n"
     "A traits FILE is a table with a header row, separated by commas, semicolons or tabs:\n"
@@ -343,11 +346,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         const auto points = ParseFloat(args.value("--font-size"));
         if (!points || *points < 2 || *points > 72)
             return cli::Usage(kUsage, "--font-size needs a size from 2 to 72 points");
-        // The mutation labels and the legend keep their proportion to the names (6 and 8 to 7).
-        const PrintUnits standard;
-        print.mutationPoints = standard.mutationPoints * *points / standard.namePoints;
-        print.legendPoints = standard.legendPoints * *points / standard.namePoints;
-        print.namePoints = *points;
+        print.SetNamePoints(*points);
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
@@ -446,6 +445,17 @@ int drawCommand(int rawArgc, char** rawArgv)
         width = diagram.Figure.width;
         height = diagram.Figure.height;
     }
+    if (figure) {
+        // The figure's own page and type sizes; only the options given here change them.
+        if (args.values.count("--width-mm"))
+            diagram.Figure.print.widthMm = print.widthMm;
+        if (args.values.count("--font-size"))
+            diagram.Figure.print.SetNamePoints(print.namePoints);
+        if (args.has("--median-names"))
+            diagram.Figure.medianNames = true;
+        if (args.has("--frame"))
+            diagram.Figure.frame = true;
+    }
     if (HasDateRamp(diagram)) {
         if (!colourDateRamp(diagram, args.value("--palette"), groupColours))
             return cli::Failed;
@@ -526,6 +536,22 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.medianDots = readable.medianDots;
         display.medianNames = args.has("--median-names");
         TidyForPicture(diagram, width, height, display, legend);
+    } else if (network && !plain) {
+        // A figure for the drawing form: the readable picture's layout, recorded as the form's
+        // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
+        DiagramDisplayOptions readable = ReadableDisplayOptions(diagram, display);
+        readable.print = print;
+        readable.frame = args.has("--frame");
+        readable.medianNames = args.has("--median-names");
+        TidyForPicture(diagram, width, height, readable, legend);
+        DiagramFigure& f = diagram.Figure;
+        f.tidied = true;
+        f.breakLinksAbove = readable.breakLinksAbove;
+        f.width = width;
+        f.height = height;
+        f.print = print;
+        f.medianNames = readable.medianNames;
+        f.frame = readable.frame;
     }
 
     // The legend's place once the picture's layout is known (a corner depends on its size).
@@ -536,17 +562,14 @@ int drawCommand(int rawArgc, char** rawArgv)
     bool written = false;
     if (outKind == "fdi") {
         written = diagram.SaveFormatted(output, display);
-    } else if (figure) {
-        FigureExportSettings settings;
-        // The figure's pixels as the form shows them; PDF and SVG pages of the same proportions.
-        settings.widthMm = width * 25.4 / 96;
-        settings.dpi = 96;
-        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
-                              settings);
-    }
-    else if (graph)
+    } else if (graph) {
+        // The network itself, also of a saved figure (its picture settings do not matter).
         written = ExportNetworkGraph(diagram, output, graphFormat, display);
-    else
+    } else if (figure) {
+        // As the drawing form writes it: at the figure's print width, bitmaps at 300 dpi.
+        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
+                              FigureExport(diagram));
+    } else
         written = WriteFigurePicture(
             width, height,
             [&](Canvas& canvas) {

@@ -52,10 +52,7 @@ int cliCommand_msn(int argc, char** argv)
     std::string outputName;
     if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
         return status;
-    // A FASTA alignment may hold more distinct sequences than a data file: the data file written
-    // from it is read back here whatever its size (a data file given as such keeps its limit).
-    const size_t taxonLimit =
-        inputName == "-" || IsFastaFileName(inputName) ? MaxTaxaOfLargeAlignment : static_cast<size_t>(MaxTaxaRead);
+    const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
     if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
         return status;
     Trdf_DataSet data;

@@ -83,18 +83,21 @@ int cliCommand_tcs(int argc, char** argv)
     std::string outputName;
     if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
         return status;
-    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+    const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
         return status;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input))
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
         return cli::Failed;
-    const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData);
+    // Observed and inferred sequences together stay within the same limit.
+    const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData, {},
+                                                           static_cast<int>(taxonLimit));
     if (result.Outcome == NetworkOutcome::TaxonLimit)
         std::fprintf(stderr,
-                     "tessara-cli: the network needs more than %d nodes (distinct haplotypes and intermediate "
+                     "tessara-cli: the network needs more than %zu nodes (distinct haplotypes and intermediate "
                      "sequences); nothing written. Use --steps or --probability for fewer steps.\n",
-                     MaxTaxaRead);
+                     taxonLimit);
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
     if (parameters.Limited)

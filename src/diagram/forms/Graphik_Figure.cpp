@@ -287,27 +287,54 @@ void TGraphik_Menue::Legend1Click()
 
 void TGraphik_Menue::PictureSize1Click()
 {
+    if (!diagram_ || layoutRunning())
+        return;
+    const PrintUnits current = diagram_->Figure.print;
     QDialog dialog(this);
     dialog.setWindowTitle("Picture size");
     auto* form = new QFormLayout(&dialog);
     auto* width = new QDoubleSpinBox(&dialog);
     width->setObjectName("PictureWidth");
-    width->setRange(MinFigureWidthMm, MaxFigureWidthMm);
+    width->setRange(MinPrintWidthMm, MaxPrintWidthMm);
     width->setDecimals(1);
     width->setSuffix(" mm");
-    width->setValue(exportSettings.widthMm);
+    width->setValue(current.widthMm);
+    auto* names = new QDoubleSpinBox(&dialog);
+    names->setObjectName("PictureNameSize");
+    names->setRange(MinPrintPoints, MaxPrintPoints);
+    names->setDecimals(1);
+    names->setSuffix(" pt");
+    names->setValue(current.namePoints);
     auto* dpi = new QSpinBox(&dialog);
     dpi->setObjectName("PictureResolution");
     dpi->setRange(MinFigureDpi, MaxFigureDpi);
     dpi->setSuffix(" dpi");
-    dpi->setValue(exportSettings.dpi);
+    dpi->setValue(exportDpi);
     form->addRow("Width of PDF, SVG and PNG pictures", width);
+    form->addRow("Names at that width (tidy layout)", names);
     form->addRow("Resolution of PNG pictures", dpi);
     AddOkAndCancel(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    exportSettings.widthMm = width->value();
-    exportSettings.dpi = dpi->value();
+    exportDpi = dpi->value();
+    SetPrintSize(width->value(), names->value());
+}
+
+void TGraphik_Menue::SetPrintSize(double widthMm, double namePoints)
+{
+    if (!diagram_)
+        return;
+    PrintUnits print = diagram_->Figure.print;
+    print.widthMm = std::clamp(widthMm, MinPrintWidthMm, MaxPrintWidthMm);
+    // The spin box shows one decimal: a size left as it was keeps its exact value.
+    if (std::abs(namePoints - print.namePoints) >= 0.05)
+        print.SetNamePoints(std::clamp(namePoints, MinPrintPoints, MaxPrintPoints));
+    if (print == diagram_->Figure.print)
+        return;
+    // The page's width and type sizes belong to the figure: undone, saved and reopened with it.
+    SaveUndoInformation();
+    diagram_->Figure.print = print;
+    refreshButtonClick();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,6 +115,8 @@ public:
     void Legend1Click();
     void SetLegend(const std::string& title, int fontSize);
     void PictureSize1Click();
+    // The figure's print width and name size (undoable; the mutation labels and legend follow).
+    void SetPrintSize(double widthMm, double namePoints);
     // The mouse wheel zooms about the pointer.
     void Image1Wheel(int steps, int x, int y);
     // The finished view's image takes the window's room (the controls keep their places at its
@@ -154,8 +156,8 @@ public:
     bool ruecksetzen();
     void SaveToPDF(const std::string& fileName);
     QImage GetScreenShot();
-    // The physical size of saved pictures (PDF, SVG, PNG) and the resolution of PNG.
-    FigureExportSettings exportSettings;
+    // The resolution of saved PNG pictures; their physical width is the figure's print width.
+    int exportDpi = FigureExportSettings().dpi;
 
     // --- state, readable by tests ---
     TDrawNetwork_Diagramm* diagram() { return diagram_.get(); }
@@ -175,6 +177,7 @@ public:
     double RotationAngle = 0;
     bool UndoPending = false;
     int DraggedName = 0;        // node whose name is being dragged
+    int DraggedMutationLink = 0, DraggedMutation = 0;  // mutation label being dragged (1-based)
     bool LegendDragged = false;  // the legend is being dragged
     bool Panning = false;        // the background is being dragged
     int ShiftStep = 30;
