@@ -50,7 +50,8 @@ asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 # Reader fuzzing (clang, libFuzzer): each harness runs FUZZ_SECONDS seconds; FUZZ_TARGETS
-# chooses harnesses (default all: rdf ami phy nex fas tor ych out sto dia fdi fsi); FUZZ_RUNS=N also
+# chooses harnesses (default all: rdf ami phy nex fas tor ych vcf out sto dia fdi fsi traits names
+# kestrum strych mplog population calc); FUZZ_RUNS=N also
 # ends each harness after N executions.
 fuzz: deps
 	@scripts/install-deps.sh --fuzz

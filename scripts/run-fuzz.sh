@@ -8,7 +8,7 @@
 set -u
 cd "$(dirname "$0")/.."
 build=$1; seconds=$2; shift 2
-[ $# -eq 0 ] && set -- rdf ami phy nex fas tor ych vcf out sto dia fdi fsi
+[ $# -eq 0 ] && set -- rdf ami phy nex fas tor ych vcf out sto dia fdi fsi traits names kestrum strych mplog population calc
 data=../shared/data
 status=0
 for h in "$@"; do

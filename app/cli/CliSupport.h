@@ -153,6 +153,59 @@ inline bool Begin(int argc, char** argv, const std::vector<Option>& options, con
     return true;
 }
 
+// A file the command reads or writes, named by the option that gives it ("" for the input).
+struct NamedFile {
+    std::string option;
+    std::string name;
+};
+
+// Refuses, before anything is written, an output that names an input or two outputs that name
+// one file: writing one would destroy the other ("mp k.out --log k.out" wrote its log over the
+// network it was about to read). Prints why; false when refused.
+inline bool OutputsApart(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs)
+{
+    const auto describe = [](const NamedFile& f) {
+        return f.option.empty() ? std::string("the input") : f.option;
+    };
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].name.empty()) {
+            std::fprintf(stderr, "tessara-cli: %s names no file; nothing written\n", describe(outputs[i]).c_str());
+            return false;
+        }
+        for (const NamedFile& input : inputs)
+            if (!input.name.empty() && SameFile(input.name, outputs[i].name)) {
+                std::fprintf(stderr, "tessara-cli: %s (%s) is also %s; nothing written\n",
+                             describe(outputs[i]).c_str(), outputs[i].name.c_str(), describe(input).c_str());
+                return false;
+            }
+        for (size_t j = 0; j < i; ++j)
+            if (SameFile(outputs[j].name, outputs[i].name)) {
+                std::fprintf(stderr, "tessara-cli: %s and %s name one file (%s); nothing written\n",
+                             describe(outputs[j]).c_str(), describe(outputs[i]).c_str(), outputs[i].name.c_str());
+                return false;
+            }
+    }
+    return true;
+}
+
+// A usage error in an output option given on the command line: an empty name, or one that
+// names a folder ("-o ." used to write the hidden file "..out"). Empty when all are usable.
+inline std::string OutputOptionError(const Args& args, const std::vector<std::string>& options)
+{
+    for (const std::string& option : options) {
+        if (!args.values.count(option))
+            continue;
+        const std::string name = args.value(option);
+        const std::string own = FileNameOf(name);
+        if (own.empty() || own == "." || own == ".." || IsDirectory(name))
+            return option + " needs the name of a file";
+        const std::string folder = name.substr(0, name.size() - own.size());
+        if (!folder.empty() && !IsDirectory(folder))
+            return "the folder of " + option + " \"" + name + "\" does not exist";
+    }
+    return std::string();
+}
+
 // The input "-" is standard input, read as aligned FASTA (plain or gzip) and translated into a
 // data file named after the -o file (its extension replaced by ".rdf", by ".ami" for amino
 // acids), so that a data set too large to keep can come through a pipe; `input` then names

@@ -37,6 +37,33 @@ inline bool ParseIntRange(const Args& args, const std::string& option, int low, 
     return true;
 }
 
+// The result file of a network command, settled before any work: -o or the input's name with
+// ".out". False (with the exit status in `status`) on an unusable -o, an -o that names the input,
+// or an existing file the user does not agree to replace.
+inline bool ResultOutput(const Args& args, const char* usage, const std::string& inputName, std::string& outputName,
+                         int& status)
+{
+    if (const std::string error = OutputOptionError(args, {"-o"}); !error.empty()) {
+        status = Usage(usage, error);
+        return false;
+    }
+    if (inputName == "-" && !args.has("-o")) {
+        status = Usage(usage, "standard input (\"-\") is read only with -o, which also names its data file");
+        return false;
+    }
+    outputName = args.value("-o", ResultFileNameFor(inputName));
+    ForceExtension("out", outputName);
+    if (!OutputsApart({{"", inputName}}, {{"-o", outputName}})) {
+        status = UsageError;
+        return false;
+    }
+    if (!MayReplace(outputName)) {
+        status = Failed;
+        return false;
+    }
+    return true;
+}
+
 // A progress line on stderr for a calculation that takes long: nothing in its first second,
 // then at most one report a second, and a closing line end.
 class ProgressLine {
@@ -68,16 +95,14 @@ private:
     bool shown_ = false;
 };
 
-// The result file of a calculated network: -o or the input's name with ".out"; prints its name.
-inline int WriteNetwork(const Args& args, const std::string& inputName, const MJInput& input,
-                        const Trdf_DataSet& data, const std::vector<NetworkLink>& links, int epsilon)
+// Writes the result file of a calculated network to `outputName`; prints its name.
+inline int WriteNetwork(const std::string& outputName, const MJInput& input, const Trdf_DataSet& data,
+                        const std::vector<NetworkLink>& links, int epsilon)
 {
     if (links.empty()) {
         std::fprintf(stderr, "tessara-cli: the network has no links; nothing written\n");
         return Failed;
     }
-    std::string outputName = args.value("-o", ResultFileNameFor(inputName));
-    ForceExtension("out", outputName);
     const ResultFileContent content = HaplotypeNetworkResultFile(data, links, epsilon, input.BinaryData,
                                                                  input.AminoData, AbsolutePath(input.DataFileName));
     if (!WriteResultFile(outputName, content))

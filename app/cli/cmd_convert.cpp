@@ -32,12 +32,13 @@ const char* const kUsage =
     "Phylip, Nexus and FASTA translation keeps only variable columns. Sequential Phylip and Nexus\n"
     "files with names unique in their first 6 characters keep those 6, in capitals, in the\n"
     "fixed-column layout. Every other alignment (FASTA, relaxed and interleaved Phylip, Nexus\n"
-    "with matrix options, names alike in 6 characters, more than 30,000 sequences) is written\n"
+    "with matrix options, names alike in 6 characters, more than 15,000 sequences) is written\n"
     "in the current layout with names of up to 15 characters in their own case: a longer name\n"
     "keeps the part that tells it apart (the accession of a database record), the changes are\n"
     "listed, and the original names are kept in OUT.rdf.names, where drawings, traits and\n"
-    "statistics find them. More than 30,000 sequences are merged into one taxon per distinct\n"
-    "sequence, its frequency counting the copies.\n"
+    "statistics find them. In an alignment of more than 15,000 sequences (half of the 30,000\n"
+    "taxa a data file holds, so that median joining keeps room for its median vectors)\n"
+    "identical sequences are merged into one taxon, its frequency counting the copies.\n"
     "A VCF gives one sequence per haploid sample and two per diploid sample (SAMPLE_1 the allele\n"
     "left of \"|\", SAMPLE_2); a heterozygous call without phase gives both copies the ambiguity\n"
     "code of its two bases; only single-base variants are taken (others are counted), each site\n"
@@ -92,7 +93,11 @@ int cliCommand_convert(int argc, char** argv)
     }
     // The alignment translators choose the name themselves when none is given (".ami" for amino
     // acids) and report it.
+    if (const std::string error = cli::OutputOptionError(args, {"-o"}); !error.empty())
+        return cli::Usage(kUsage, error);
     const std::string requested = args.value("-o");
+    if (!requested.empty() && SameFile(requested, input))
+        return cli::Usage(kUsage, "the data file would replace the input");
     std::string output = requested.empty() ? RdfNameFor(input) : requested;
     const bool binary = args.has("--binary");
     bool written = false;

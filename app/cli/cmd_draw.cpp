@@ -377,6 +377,8 @@ int drawCommand(int rawArgc, char** rawArgv)
     if (!parseRadius(args, "--min-radius", minRadius, error) || !parseRadius(args, "--max-radius", maxRadius, error) ||
         !parseRadius(args, "--median-radius", medianRadius, error))
         return cli::Usage(kUsage, error);
+    if (minRadius && maxRadius && *minRadius > *maxRadius)
+        return cli::Usage(kUsage, "--min-radius must not be larger than --max-radius");
 
     std::string output = args.value("-o");
     if (output.empty())
@@ -388,8 +390,12 @@ int drawCommand(int rawArgc, char** rawArgv)
     if (outKind != "fdi" && !graph && !DiagramPictureFormatFor(output, format))
         return cli::Usage(kUsage, "cannot write \"" + output +
                                       "\": the output must end in .png, .bmp, .pdf, .svg, .fdi, .graphml or .gml");
-    if (AbsolutePath(output) == AbsolutePath(input))
+    if (const std::string error = cli::OutputOptionError(args, {"-o", "--traits"}); !error.empty())
+        return cli::Usage(kUsage, error);
+    if (SameFile(output, input))
         return cli::Usage(kUsage, "the output would replace the input diagram");
+    if (args.has("--traits") && SameFile(output, args.value("--traits")))
+        return cli::Usage(kUsage, "the output would replace the traits table");
 
     cli::InstallHandlers(args);
     EnsureGuiApplication();

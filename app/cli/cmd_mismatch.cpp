@@ -87,6 +87,10 @@ int mismatchCommand(int argc, char** argv)
     if (args.values.count("-o") && !DiagramPictureFormatFor(output, format))
         return cli::Usage(kUsage, "cannot write \"" + output + "\": the chart must end in .png, .bmp, .pdf or .svg");
 
+    if (const std::string error = cli::OutputOptionError(args, {"-o"}); !error.empty())
+        return cli::Usage(kUsage, error);
+    if (args.values.count("-o") && SameFile(output, input))
+        return cli::Usage(kUsage, "the chart would replace the data file");
     cli::InstallHandlers(args);
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());

@@ -36,7 +36,7 @@ const char* const kUsage =
     "  --region R             (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
     "  --samples F            (VCF) only the samples named in F, one a line\n"
     "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
-    "  --yes                  answer Yes to the program's questions (replace an existing\n"
+    "  --yes                  answer Yes to the program's questions (replace an existing result or\n"
     "                         translated rdf file; change an epsilon below the smallest weight,\n"
     "                         which ends the command without a network)\n"
     "  --no                   answer No to them (the default)\n"
@@ -45,7 +45,8 @@ const char* const kUsage =
     "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
-    "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
+    "Exit status: 0 written, 1 input refused, nothing written or (with --yes) an unfinished network\n"
+    "written at the limit of 30000 taxa, 2 usage error.\n";
 
 }  // namespace
 
@@ -76,6 +77,9 @@ int cliCommand_mj(int argc, char** argv)
     std::optional<VcfSelectionScope> vcfSelection;
     if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
         return status;
+    std::string outputName;
+    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
     if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
         return status;
     Trdf_DataSet data;
@@ -87,9 +91,6 @@ int cliCommand_mj(int argc, char** argv)
         parameters.TransversionWeight = 1;
         parameters.TransitionWeight = 1;
     }
-    std::string outputName = args.value("-o", ResultFileNameFor(inputName));
-    ForceExtension("out", outputName);
-
     const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData);
     switch (result.Outcome) {
     case MJOutcome::Calculated:
@@ -104,11 +105,24 @@ int cliCommand_mj(int argc, char** argv)
         std::fprintf(stderr, "tessara-cli: the network has no links; nothing written\n");
         return cli::Failed;
     }
+    // Median vectors were refused at the taxon limit: what is left is no finished median-joining
+    // network (at worst the minimum spanning network), so it is never reported as one.
+    if (result.TaxonLimitReached) {
+        std::fprintf(stderr,
+                     "tessara-cli: the data set reached the limit of %d taxa (observed taxa and median vectors) "
+                     "before the median vectors were complete; the network is not a finished median-joining "
+                     "network. Merge identical sequences into taxa with frequencies (translate the alignment "
+                     "from FASTA, which merges them), or calculate a minimum spanning network (msn).%s\n",
+                     MaxTaxaRead, args.has("--yes") ? " The unfinished network is written (--yes)." :
+                                                       " Nothing written; --yes writes the unfinished network.");
+        if (!args.has("--yes"))
+            return cli::Failed;
+    }
     const ResultFileContent content = MedianJoiningResultFile(data, result, parameters, input.BinaryData,
                                                               input.AminoData, AbsolutePath(input.DataFileName));
     if (!WriteResultFile(outputName, content))
         return cli::Failed;
     ShowMessage(ResultFileSavedMessage);
     std::printf("%s\n", outputName.c_str());
-    return cli::Success;
+    return result.TaxonLimitReached ? cli::Failed : cli::Success;
 }

@@ -23,6 +23,7 @@ const char* const kUsage =
     "  --option 1   one near-optimal tree (fast heuristic; the log says how near)\n"
     "  -o OUT.sto   write the MP result file here (made to end in .sto)\n"
     "  --log FILE   write the log here\n"
+    "  --yes        replace an existing result or log file (without it they are kept)\n"
     "\n"
     "The log lines are also written to stderr; the name of the result file goes to stdout.\n"
     "Exit status: 0 written, 1 input refused or nothing written, 2 usage error.\n";
@@ -44,6 +45,13 @@ int cliCommand_mp(int argc, char** argv)
     request.ResultFile = args.value("-o", KestrumResultName(request.InputFile));
     ForceExtension("sto", request.ResultFile);
     request.LogFile = args.value("--log", KestrumLogName(request.InputFile));
+    if (const std::string error = cli::OutputOptionError(args, {"-o", "--log"}); !error.empty())
+        return cli::Usage(kUsage, error);
+    if (!cli::OutputsApart({{"", request.InputFile}}, {{"-o", request.ResultFile}, {"--log", request.LogFile}}))
+        return cli::UsageError;
+    cli::InstallHandlers(args);
+    if (!cli::MayReplace(request.ResultFile) || !cli::MayReplace(request.LogFile))
+        return cli::Failed;
     const int ended =
         RunKestrum(request, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     if (ended != 0)

@@ -23,7 +23,7 @@ const char* const kUsage =
     "  --region R     (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
     "  --samples F    (VCF) only the samples named in F, one a line\n"
     "  --threads N    threads of the pairwise steps (all cores); the same result for any N\n"
-    "  --yes          answer Yes to the program's questions (replace an existing translated rdf file)\n"
+    "  --yes          answer Yes to the program's questions (replace an existing result or translated rdf file)\n"
     "  --no           answer No to them (the default)\n"
     "\n"
     "A FASTA file may be gzip-compressed (.fasta.gz); INPUT \"-\" reads FASTA from standard input\n"
@@ -49,6 +49,9 @@ int cliCommand_msn(int argc, char** argv)
     std::optional<VcfSelectionScope> vcfSelection;
     if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
         return status;
+    std::string outputName;
+    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
     const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
     if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
         return status;
@@ -63,5 +66,5 @@ int cliCommand_msn(int argc, char** argv)
     }
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
-    return cli::WriteNetwork(args, inputName, input, data, result.Links, result.Epsilon);
+    return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon);
 }

@@ -53,11 +53,16 @@ int cliCommand_rm(int argc, char** argv)
                      {"--no-links", false}}),
                     kUsage, "input file", args, status))
         return status;
+    if (const std::string error = cli::OutputOptionError(args, {"-o", "--rmf"}); !error.empty())
+        return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
     double threshold = 2.0;
     if (args.has("--threshold") && !ParseReductionThreshold(args.value("--threshold"), threshold))
         return cli::Usage(kUsage, "--threshold needs a number");
+    // A ratio of frequencies: below 0 it would justify every split.
+    if (threshold < 0)
+        return cli::Usage(kUsage, "--threshold must not be negative");
 
     std::string input = args.positional[0];
     std::optional<VcfSelectionScope> vcfSelection;
@@ -80,6 +85,8 @@ int cliCommand_rm(int argc, char** argv)
     ForceExtension("rmf", rmf);
     std::string out = args.value("-o", rm.ResultFileNameFor());
     ForceExtension("out", out);
+    if (!cli::OutputsApart({{"", input}}, {{"--rmf", rmf}, {"-o", out}}))
+        return cli::UsageError;
     if (!cli::MayReplace(rmf) || (rm.GenerateLinks && !cli::MayReplace(out)))
         return cli::Failed;
 

@@ -61,6 +61,8 @@ int cliCommand_sc(int argc, char** argv)
             return cli::Usage(kUsage, "--rounds must be 1, 2 or 3");
         rounds = *r;
     }
+    if (const std::string error = cli::OutputOptionError(args, {"-o", "--protocol"}); !error.empty())
+        return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
     std::string input = args.positional[0];
@@ -82,6 +84,8 @@ int cliCommand_sc(int argc, char** argv)
     ForceExtension("pro", protocol);
     std::string result = args.value("-o", sc.ResultFileNameFor());
     ForceExtension("SCO", result);
+    if (!cli::OutputsApart({{"", input}}, {{"--protocol", protocol}, {"-o", result}}))
+        return cli::UsageError;
     if (!cli::MayReplace(protocol) || !cli::MayReplace(result))
         return cli::Failed;
 

@@ -204,10 +204,24 @@ int simulateCommand(int argc, char** argv)
         seed = ClockSeed();
     }
 
+    if (const std::string error = cli::OutputOptionError(args, {"-o", "--size-plot", "--tree"}); !error.empty())
+        return cli::Usage(kUsage, error);
     std::string output = args.value("-o");
     ForceExtension("fsi", output);
     const std::string sizePlot = args.value("--size-plot");
     const std::string treePicture = args.value("--tree");
+    for (const char* option : {"--size-plot", "--tree"})
+        if (args.has(option) && LowerCaseExtension(args.value(option)) != "png")
+            return cli::Usage(kUsage, std::string(option) + " writes a PNG picture: its name must end in .png");
+    {
+        std::vector<cli::NamedFile> outputs{{"-o", output}};
+        if (!sizePlot.empty())
+            outputs.push_back({"--size-plot", sizePlot});
+        if (!treePicture.empty())
+            outputs.push_back({"--tree", treePicture});
+        if (!cli::OutputsApart({{"--load", args.value("--load")}}, outputs))
+            return cli::UsageError;
+    }
     cli::InstallHandlers(args);
 
     // Outputs are checked before the run, which may be long.

@@ -86,7 +86,9 @@ int cliCommand_stats(int argc, char** argv)
     }
     std::string output = args.value("-o", input);
     ForceExtension("sta", output);
-    if (output == input)
+    if (const std::string error = cli::OutputOptionError(args, {"-o"}); !error.empty())
+        return cli::Usage(kUsage, error);
+    if (SameFile(output, input))
         return cli::Usage(kUsage, "the statistics would replace the diagram itself");
 
     TDrawNetwork_Diagramm diagram;

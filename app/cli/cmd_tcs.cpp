@@ -30,7 +30,7 @@ const char* const kUsage =
     "  --region R        (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
     "  --samples F       (VCF) only the samples named in F, one a line\n"
     "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
-    "  --yes             answer Yes to the program's questions (replace an existing translated rdf file)\n"
+    "  --yes             answer Yes to the program's questions (replace an existing result or translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
     "\n"
     "The connection limit, the number of networks and the size of the network with its\n"
@@ -80,6 +80,9 @@ int cliCommand_tcs(int argc, char** argv)
     std::optional<VcfSelectionScope> vcfSelection;
     if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
         return status;
+    std::string outputName;
+    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
+        return status;
     const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
     if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
         return status;
@@ -90,6 +93,11 @@ int cliCommand_tcs(int argc, char** argv)
     // Observed and inferred sequences together stay within the same limit.
     const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData, {},
                                                            static_cast<int>(taxonLimit));
+    if (result.Outcome == NetworkOutcome::TaxonLimit)
+        std::fprintf(stderr,
+                     "tessara-cli: the network needs more than %zu nodes (distinct haplotypes and intermediate "
+                     "sequences); nothing written. Use --steps or --probability for fewer steps.\n",
+                     taxonLimit);
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
     if (parameters.Limited)
@@ -99,5 +107,5 @@ int cliCommand_tcs(int argc, char** argv)
                  "%d vertices, %d links, %lld steps\n",
                  result.IntermediateCount, result.Components, result.Components == 1 ? "" : "s",
                  result.JoinedVertices, result.JoinedLinks, static_cast<long long>(result.Steps));
-    return cli::WriteNetwork(args, inputName, input, data, result.Links, 0);
+    return cli::WriteNetwork(outputName, input, data, result.Links, 0);
 }

@@ -255,7 +255,10 @@ private:
     // Joins a and b by a chain of `length` one-step links. False at the taxon limit.
     bool AddChain(uint32_t a, uint32_t b, int32_t length)
     {
-        if (result_.ObservedCount + static_cast<int64_t>(VertexCount() - n_) + length - 1 > taxonLimit_) {
+        // The network's nodes count: distinct haplotypes and intermediates. Copies of one
+        // haplotype are one node, so 5,000 uncollapsed sequences are no more than their
+        // distinct ones.
+        if (static_cast<int64_t>(VertexCount()) + length - 1 > taxonLimit_) {
             ShowMessage(TaxonLimitMessage);
             result_.Outcome = NetworkOutcome::TaxonLimit;
             return false;

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/AlignmentSites.h"
 #include "data/HaplotypeMerger.h"
@@ -220,9 +221,10 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
                           const std::string& output, size_t taxonLimit, const std::vector<std::string>* columnNames)
 {
     // A data file holds at most MaxTaxaRead taxa; a larger alignment is read when its distinct
-    // sequences fit, each taxon standing for its copies.
+    // sequences fit, each taxon standing for its copies. Identical sequences are merged well
+    // before that limit, so that median joining keeps room for its median vectors.
     const size_t sequences = merger.Sequences();
-    const bool merging = sequences > static_cast<size_t>(MaxTaxaRead);
+    const bool merging = sequences > MergeIdenticalAbove;
     if (merging && merger.Haplotypes() > taxonLimit) {
         ShowMessage("The alignment holds " + IntToStr(static_cast<int64_t>(merger.Haplotypes())) +
                     " different sequences; a data file holds at most " + IntToStr(static_cast<int64_t>(taxonLimit)) +
@@ -241,6 +243,23 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
         columnStatesOf(merger, binary, merger.HoldsAminoAcids()),
         [&](size_t c) { return merger.Reference()[c]; }, binary, limitMultistateMessages);
     const bool aminoAcids = binary && merger.HoldsAminoAcids();
+    {
+        // The kept columns of each distinct sequence as written (copies add nothing to decide).
+        std::vector<int64_t> keptAt(merger.Characters(), -1);
+        std::string referenceStates;
+        for (size_t k = 0; k < choice.kept.size(); ++k) {
+            keptAt[choice.kept[k].index] = static_cast<int64_t>(k);
+            referenceStates.push_back(merger.Reference()[choice.kept[k].index]);
+        }
+        const auto rowOf = [&](size_t h, std::string& row) {
+            row = referenceStates;
+            for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
+                if (const int64_t k = keptAt[d.column]; k >= 0)
+                    row[static_cast<size_t>(k)] = d.state;
+        };
+        if (!HoldsData(merger.Haplotypes(), rowOf))
+            return false;
+    }
     if (!MayWrite(output))
         return false;
     AtomicTextFile out(output);
@@ -276,6 +295,7 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
                     binary ? BinaryState(d.state, choice.kept[static_cast<size_t>(k)].reference, aminoAcids) : d.state;
         out.writeLine(row);
     }
+    const uint64_t dataFileHash = out.contentHash();
     if (!Commit(out, output))
         return false;
     // Columns named by their positions come from variant calls, which do not list the sites
@@ -294,7 +314,7 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
         for (size_t s = 0; s < sequences; ++s)
             originals.push_back({names[merging ? merger.HaplotypeOf(s) : s], merger.OriginalName(s)});
         std::string error;
-        if (!WriteOriginalNames(output, originals, error))
+        if (!WriteOriginalNames(output, originals, error, dataFileHash))
             ShowMessage("The original names of the sequences cannot be written to " + OriginalNamesFileName(output) +
                         ": " + error);
     }

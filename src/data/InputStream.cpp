@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "data/TextFile.h"
+
 namespace {
 constexpr unsigned kBufferSize = 1u << 18;
 }
@@ -62,6 +64,13 @@ bool InputStream::fill()
     }
     pos_ = 0;
     size_ = static_cast<size_t>(got);
+    // A byte-order mark is no part of the text. A file so short that the first block holds
+    // less than the whole mark cannot start with one followed by text worth reading.
+    if (!started_) {
+        started_ = true;
+        if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0)
+            pos_ = 3;
+    }
     return true;
 }
 
@@ -80,6 +89,12 @@ bool InputStream::nextLine(std::string& line)
             ++stop;
         line.append(start, stop);
         pos_ = static_cast<size_t>(stop - buffer_.data());
+        if (std::memchr(start, '\0', static_cast<size_t>(stop - start))) {
+            nulLine_ = lines_ + 1;
+            error_ = "\"" + path_ + "\" " + NulByteMessage(nulLine_);
+            end_ = true;
+            return false;
+        }
         if (stop == limit)
             continue;
         const char end = *stop;
@@ -87,6 +102,7 @@ bool InputStream::nextLine(std::string& line)
         // CR LF is one line end, also when the buffer ends between the two.
         if (end == '\r' && (pos_ < size_ || fill()) && buffer_[pos_] == '\n')
             ++pos_;
+        ++lines_;
         return true;
     }
 }

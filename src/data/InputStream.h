@@ -1,7 +1,9 @@
 #pragma once
 // Bytes of an input file read once from its start: plain or gzip-compressed (told by its first
 // bytes, not its name), or standard input for the name "-", so that a generator can pipe a
-// data set too large to keep on disk. Lines end in CR LF, LF or CR alike.
+// data set too large to keep on disk. Lines end in CR LF, LF or CR alike. A UTF-8 byte-order
+// mark at the start is skipped. A line holding a NUL byte ends the reading with an error (the
+// file is no text file), so that /dev/zero or a binary file is not read as one endless line.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,8 @@ public:
     // error (error() tells which).
     bool nextLine(std::string& line);
     const std::string& error() const { return error_; }
+    // The number (from 1) of the line that held a NUL byte, or 0 when none did.
+    size_t nulLine() const { return nulLine_; }
     // The share of the file read so far (0..1), or -1 when its size is unknown (a pipe).
     double shareRead() const;
     // Bytes of the file read so far (compressed bytes of a gzip file).
@@ -32,5 +36,7 @@ private:
     std::string buffer_;
     size_t pos_ = 0, size_ = 0;
     uint64_t total_ = 0;  // size of a regular file, 0 otherwise
+    size_t lines_ = 0, nulLine_ = 0;
+    bool started_ = false;
     bool end_ = false;
 };

@@ -13,7 +13,9 @@
 // program; a taxon that stands for several identical sequences has several lines. Lines
 // beginning with "#" are comments. The result files name their data file, so the drawing,
 // the traits, the taxon information and the statistics find the original names from there.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,21 @@ struct OriginalName {
 };
 
 // Writes the side file of `dataFileName` (replacing an earlier one). False with an explanation in
-// `error` when it cannot be written; an earlier file is then left as it was.
-bool WriteOriginalNames(const std::string& dataFileName, const std::vector<OriginalName>& names, std::string& error);
+// `error` when it cannot be written; an earlier file is then left as it was. The side file's
+// header holds the ContentHash of the data file, `dataFileHash` (the hash of the bytes the
+// writer wrote) or, when not given, the hash of the data file as it is now on disk:
+//
+//     # Data file content hash: 5f1c0a2e9b7d3c41
+//
+// so that a data file replaced by another run, or by a run killed between the two files, is
+// never read with names that belong to other taxa.
+bool WriteOriginalNames(const std::string& dataFileName, const std::vector<OriginalName>& names, std::string& error,
+                        std::optional<uint64_t> dataFileHash = std::nullopt);
 
 // Removes a side file left by an earlier translation, so that it cannot name the taxa of a new
 // data file that keeps its names.
 void RemoveOriginalNames(const std::string& dataFileName);
 
-// Reads the side file of `dataFileName`; empty when there is none or it cannot be read.
+// Reads the side file of `dataFileName`; empty when there is none, it cannot be read, or its
+// content hash is not the data file's (header lines it does not know are passed over).
 OriginalNameMap ReadOriginalNames(const std::string& dataFileName);

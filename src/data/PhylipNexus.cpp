@@ -125,7 +125,7 @@ void translation::WriteSitesOfAlignment(const std::string& output, size_t charac
 
 bool translation::KeepsSequentialLayout(const std::vector<Taxon>& taxa)
 {
-    return !HasRepeatedName(taxa) && taxa.size() <= static_cast<size_t>(MaxTaxaRead);
+    return !HasRepeatedName(taxa) && taxa.size() <= MergeIdenticalAbove;
 }
 
 void translation::RestoreNames(std::vector<Taxon>& taxa, const std::vector<std::string>& names)
@@ -153,6 +153,15 @@ bool translation::WriteVariableColumns(const std::vector<Taxon>& taxa, size_t ch
     const ColumnChoice choice = VariableColumns(taxa, characters, binary, limitMultistateMessages);
     const std::vector<KeptColumn>& kept = choice.kept;
     const bool aminoAcids = binary && IsProteinAlignment(taxa);
+    std::vector<std::string> rows;
+    for (const Taxon& t : taxa) {
+        std::string row;
+        for (const KeptColumn& k : kept)
+            row.push_back(t.states[k.index]);
+        rows.push_back(std::move(row));
+    }
+    if (!HoldsData(rows))
+        return false;
 
     if (!translation::MayWrite(output))
         return false;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 #include "data/InputStream.h"
 #include "data/NumberFormat.h"
@@ -167,7 +169,8 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& header,
     }
 }
 
-void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, bool nameArea, ReadState& r)
+void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& lines, bool nameArea,
+                           const std::string& callerTag, ReadState& r)
 {
     const size_t offset = nameArea ? 7 : 0;  // index of character 1 within a line
     auto line = [&](size_t index) -> const std::string& {
@@ -228,7 +231,9 @@ void readFixedColumnLayout(Trdf_DataSet& d, const std::vector<std::string>& line
         for (size_t k = 0; k < n && offset + k < text.size(); ++k) {
             const char c = text[offset + k];
             if (!appendState(d, taxon, c, r)) {
-                if (d.IsBinaryCapable())
+                // The reduced median's refusal only where the reduced median reads: median
+                // joining, statistics and the other tools name the taxon instead.
+                if (d.IsBinaryCapable() && callerTag == "RM")
                     ShowMessage("This appears to be a multistate rdf file. The reduced median network can only accept "
                                 "binary rdf files. Please apply the median-joining network method instead, or recode "
                                 "your file as a binary rdf file.");
@@ -278,8 +283,13 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
     // fixed-column layout (whose end is counted from the last line) whole.
     InputStream input;
     std::vector<std::string> lines;
+    // A line with a NUL byte ends the reading wherever it stands: the file is binary or
+    // damaged, and saying so beats whatever its bytes would make the layout readers say.
     auto readFailed = [&] {
-        ShowMessage("The data file cannot be read: " + input.error());
+        if (input.nulLine() != 0)
+            ShowMessage("The data file " + FileNameOf(fileName) + " " + NulByteMessage(input.nulLine()));
+        else
+            ShowMessage("The data file cannot be read: " + input.error());
         failed = true;
     };
     if (!input.open(fileName))
@@ -313,7 +323,7 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
         for (std::string text; input.nextLine(text);)
             lines.push_back(text);
         if (input.error().empty())
-            readFixedColumnLayout(*this, lines, nameArea, r);
+            readFixedColumnLayout(*this, lines, nameArea, callerTag, r);
     }
     if (!input.error().empty()) {
         Clear();
@@ -332,6 +342,27 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
                             " characters. Please correct the data file and then try again.");
                 r.failed = true;
                 break;
+            }
+        }
+    }
+
+    // A frequency counts individuals: below 0 it is no count, and the calculations add them up
+    // in 32 bits as the result files and diagrams keep them.
+    if (!r.failed) {
+        int64_t total = 0;
+        for (size_t i = 0; i < Sequences.size() && !r.failed; ++i) {
+            const int64_t f = Sequences[i].Frequency;
+            total += f;
+            if (f < 0) {
+                ShowMessage("Sequence number " + IntToStr(static_cast<int64_t>(i) + 1) + " has the frequency " +
+                            IntToStr(f) + ". Frequencies must not be negative. Please correct the data file and "
+                            "then try again.");
+                r.failed = true;
+            } else if (total > std::numeric_limits<int32_t>::max()) {
+                ShowMessage("The frequencies of the taxa add up to more than " +
+                            IntToStr(std::numeric_limits<int32_t>::max()) +
+                            ". Please correct the data file and then try again.");
+                r.failed = true;
             }
         }
     }

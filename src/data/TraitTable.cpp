@@ -138,6 +138,13 @@ std::string parseTable(const std::vector<std::string>& lines, TraitTable& table)
     }
     if (table.Rows.empty())
         return "the traits table has no rows under its header (line " + std::to_string(headerLine) + ")";
+    // Counts are individuals: the statistics and the diagram add them up in 32 bits.
+    int64_t total = 0;
+    for (const auto& row : table.Rows)
+        for (int32_t count : row.Counts)
+            total += count;
+    if (total > INT32_MAX)
+        return "the counts of the traits table add up to more than " + std::to_string(INT32_MAX);
     // Rows read before a label first appeared get the later groups as zeros.
     for (auto& row : table.Rows)
         row.Counts.resize(table.Groups.size(), 0);

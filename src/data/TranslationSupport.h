@@ -1,6 +1,7 @@
 #pragma once
 // What the translators of foreign data files share.
 #include <cstdint>
+#include "data/TessaraConsts.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,25 @@ bool WriteVariableColumns(const std::vector<Taxon>& taxa, size_t characters, boo
                           bool limitMultistateMessages, const std::string& output,
                           const std::vector<std::string>& originalNames = {});
 
+// An alignment of more sequences than this has its identical sequences merged into one taxon
+// each. Median joining holds observed taxa and median vectors together within the data set's
+// limit, so a data file filled with copies of few sequences (30,000 sequences of 1,659 distinct
+// ones) would leave no room for median vectors; half the limit keeps at least as much room for
+// them as the alignment takes.
+constexpr size_t MergeIdenticalAbove = static_cast<size_t>(MaxTaxaRead) / 2;
+
+// False, after saying why, when the translated data hold nothing to calculate: no character
+// that differs between the taxa (identical sequences, only "?" or gaps, an empty or random
+// file), or fewer than 3 different taxa (`distinctTaxa`: different in the characters kept).
+// The translators then write no data file, instead of one every calculation refuses.
+bool HoldsData(size_t distinctTaxa, size_t characters);
+// The same for the state rows about to be written: a character counts when two taxa hold
+// different states other than "?" (a column of gaps and "?" tells nothing), and taxa differ
+// in the characters that count.
+bool HoldsData(const std::vector<std::string>& rows);
+// The same for `rowCount` rows that `rowOf` gives one at a time (into its string argument).
+bool HoldsData(size_t rowCount, const std::function<void(size_t, std::string&)>& rowOf);
+
 // True when two of the names are equal.
 bool HasRepeatedName(const std::vector<Taxon>& taxa);
 
@@ -136,7 +156,7 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // read: the current rdf layout of the variable columns, with states in upper case, names of up
 // to kCurrentLayoutNameWidth characters (ShortenNamesUniquely, one message listing the
 // changes) and the original names beside the data file (OriginalNames.h) when a name changed.
-// An alignment of more than MaxTaxaRead sequences has its identical sequences merged into one
+// An alignment of more than MergeIdenticalAbove sequences has its identical sequences merged into one
 // taxon each (frequency = their number, all names kept beside the file, a message), and is
 // refused when its distinct sequences are still too many.
 // `columnNames`, when given, names the columns (one per column) instead of their numbers; such

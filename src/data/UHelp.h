@@ -41,6 +41,9 @@ const char* const* PenStyleNames();     // 6 names
 // CR LF; a file that already uses CR LF throughout is not touched. The new content is written
 // to a uniquely named temporary file next to the input and renamed over it, so the input is
 // never lost. Returns false (input unchanged) when the file cannot be read or rewritten.
+// No reader calls it: the text readers split every kind of line end in memory, and reading a
+// file must never change it (a diagram rewritten on opening, even when its reading then fails,
+// or a log rewritten while the sub-program still appends to it).
 bool FixLineEnds(const std::string& fileName);
 
 // How far the fields of a result file's "Link" line stand right of their columns: a link

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "data/AlignmentSites.h"
@@ -69,10 +70,76 @@ namespace translation {
 bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
 {
     std::string error;
-    if (ReadTextLines(fileName, lines, &error))
-        return true;
-    ShowMessage("The file cannot be read: " + error);
-    return false;
+    if (!ReadTextLines(fileName, lines, &error)) {
+        ShowMessage("The file cannot be read: " + error);
+        return false;
+    }
+    if (const std::string nul = NulByteMessage(lines); !nul.empty()) {
+        ShowMessage("The file " + FileNameOf(fileName) + " " + nul);
+        return false;
+    }
+    return true;
+}
+
+bool HoldsData(size_t distinctTaxa, size_t characters)
+{
+    if (characters == 0) {
+        ShowMessage("The file holds no character in which its sequences differ, so there is nothing to calculate. "
+                    "No data file was written.");
+        return false;
+    }
+    if (distinctTaxa < 3) {
+        ShowMessage("The file holds fewer than 3 different sequences; a network needs at least 3. No data file was "
+                    "written.");
+        return false;
+    }
+    return true;
+}
+
+bool HoldsData(size_t rowCount, const std::function<void(size_t, std::string&)>& rowOf)
+{
+    // One row at a time, so that a large alignment is never held a second time.
+    std::string row;
+    size_t length = 0;
+    std::vector<char> seen;  // per column: the first state other than "?", or "?"
+    std::vector<bool> differs;
+    for (size_t r = 0; r < rowCount; ++r) {
+        rowOf(r, row);
+        if (r == 0) {
+            length = row.size();
+            seen.assign(length, '?');
+            differs.assign(length, false);
+        }
+        for (size_t c = 0; c < length; ++c) {
+            const char s = c < row.size() ? row[c] : '?';
+            if (s == '?' || differs[c])
+                continue;
+            if (seen[c] == '?')
+                seen[c] = s;
+            else if (s != seen[c])
+                differs[c] = true;
+        }
+    }
+    std::vector<size_t> informative;
+    for (size_t c = 0; c < length; ++c)
+        if (differs[c])
+            informative.push_back(c);
+    // Only "fewer than 3" matters, so counting stops at 3.
+    std::unordered_set<std::string> distinct;
+    for (size_t r = 0; r < rowCount && distinct.size() < 3 && !informative.empty(); ++r) {
+        rowOf(r, row);
+        std::string kept;
+        kept.reserve(informative.size());
+        for (size_t c : informative)
+            kept.push_back(c < row.size() ? row[c] : '?');
+        distinct.insert(std::move(kept));
+    }
+    return HoldsData(distinct.size(), informative.size());
+}
+
+bool HoldsData(const std::vector<std::string>& rows)
+{
+    return HoldsData(rows.size(), [&](size_t r, std::string& row) { row = rows[r]; });
 }
 
 std::string OutputName(const std::string& input, const std::string& output)
@@ -202,6 +269,8 @@ bool TranslateTor(const std::string& inputFileName, const std::string& outputFil
         }
     }
 
+    if (!translation::HoldsData(groups.size(), sites.size()))
+        return false;
     const std::string output = translation::OutputName(inputFileName, outputFileName);
     if (!translation::MayWrite(output))
         return false;
@@ -320,6 +389,11 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
         groups.push_back(std::move(g));
     }
 
+    size_t characters = 0;
+    for (const Locus& l : loci)
+        characters += static_cast<size_t>(std::max(l.span(), 0));
+    if (!translation::HoldsData(groups.size(), characters))
+        return false;
     const std::string output = translation::OutputName(inputFileName, outputFileName);
     if (!translation::MayWrite(output))
         return false;

@@ -78,8 +78,12 @@ bool TNetwork_Diagramm::LoadFromFile(const std::string& fileName)
     try {
         std::vector<std::string> all;
         std::string error;
-        if (!ReadTextLines(fileName, all, &error))
+        if (!ReadTextLines(fileName, all, &error, kNetworkFileByteLimit))
             throw std::runtime_error(error.empty() ? "Cannot open file \"" + fileName + "\"." : error);
+        // A binary or damaged file holds no diagram (its bytes read as numbers gave other
+        // positions and ages); left empty, it is refused as a file of the wrong format.
+        if (!NulByteMessage(all).empty())
+            return true;
         DiaLines lines(std::move(all));
 
         SpecialFileType = StartsWith(lines.next(), "S!");

@@ -361,7 +361,9 @@ public:
     // until end of file or a line beginning with "End", then completes the network (labels,
     // totals, equivalent taxa, one pie slice per node, the long-link warning).
     // False (after "Unknown error: ..." was shown and the model cleared) when the reading failed.
-    bool ReadResultLines(TextLineReader& reader);
+    // `wholeFile`: the lines are a whole result file (which ends with a line end), not the
+    // network section of an MP file.
+    bool ReadResultLines(TextLineReader& reader, bool wholeFile);
     // Unformatted diagram (.dia).
     bool LoadFromFile(const std::string& fileName);
     // MP result file (.sto).

@@ -584,8 +584,12 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
     try {
         std::vector<std::string> lines;
         std::string error;
-        if (!ReadTextLines(fileName, lines, &error))
+        if (!ReadTextLines(fileName, lines, &error, kNetworkFileByteLimit))
             throw FormatError(error.empty() ? "Cannot open file \"" + fileName + "\"." : error);
+        // A binary or damaged file holds no diagram; left empty, it is refused as a file of the
+        // wrong format.
+        if (!NulByteMessage(lines).empty())
+            return true;
         size_t next = 0;
         // Reads the n lines of a section; false when the file ends before them.
         auto section = [&](int32_t n, const char* message, auto&& readOne) {

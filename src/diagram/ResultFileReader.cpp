@@ -91,7 +91,29 @@ struct TNetwork_Diagramm::ResultReadState {
     NameIndex names;
     std::unordered_map<std::string, std::vector<MutationType*>> mutationsById;
     size_t indexedLinks = static_cast<size_t>(-1);
+    size_t frequencyLines = 0;
 };
+
+namespace {
+
+// Why the lines read are not a whole network, or "" when they are one. A result file cut short
+// (a copy that stopped, a full disk) would otherwise be drawn and counted as a smaller network:
+// every file the calculations write ends with a line end, and every link end is a node with a
+// frequency line (the links come first, so a cut in the frequencies leaves links without ends).
+std::string incompleteness(bool danglingLink, const TextLineReader& reader, bool wholeFile)
+{
+    if (reader.tooLarge())
+        return "The file is larger than " + std::to_string(kNetworkFileByteLimit >> 20) +
+               " MB, more than a network file holds.";
+    if (reader.sawNulByte())
+        return "The file contains NUL bytes: it is no text file (binary or damaged).";
+    if (danglingLink || (wholeFile && !reader.lastLineEnded()))
+        return "The file ends before its network is complete: it was cut short or damaged. Please calculate the "
+               "network again.";
+    return std::string();
+}
+
+}  // namespace
 
 void TNetwork_Diagramm::readResultLine(const std::string& line, ResultReadState& state)
 {
@@ -133,6 +155,7 @@ void TNetwork_Diagramm::readResultLine(const std::string& line, ResultReadState&
         const auto value = ParseInt(Columns(From(line, 28), 1, 10));
         t.Frequency = value ? *value : 1;
         t.OrigFrequency = t.Frequency;
+        ++state.frequencyLines;
         state.names.add(t.Name, TaxonCount() + 1);
         Taxa.push_back(std::move(t));
     } else if (kind == "Mapp") {
@@ -211,7 +234,7 @@ void TNetwork_Diagramm::finishResultLines(const ResultReadState& state)
         ShowMessage(LongLinkWarning());
 }
 
-bool TNetwork_Diagramm::ReadResultLines(TextLineReader& reader)
+bool TNetwork_Diagramm::ReadResultLines(TextLineReader& reader, bool wholeFile)
 {
     try {
         // Nodes read before (a second network section) are found as well.
@@ -223,7 +246,18 @@ bool TNetwork_Diagramm::ReadResultLines(TextLineReader& reader)
                 break;
             readResultLine(line, state);
         }
-        finishResultLines(state);
+        // (A file without any frequency line is refused by its callers as one of another format.)
+        bool danglingLink = false;
+        for (const LinkType& l : Links)
+            danglingLink = danglingLink || !state.names.find(l.Taxon1) || !state.names.find(l.Taxon2);
+        const std::string problem = incompleteness(danglingLink && state.frequencyLines > 0, reader, wholeFile);
+        if (problem.empty())
+            finishResultLines(state);
+        if (!problem.empty()) {
+            Clear();
+            ShowMessage(problem);
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         Clear();
@@ -236,11 +270,11 @@ void TNetwork_Diagramm::LoadResultFile(const std::string& fileName)
 {
     Clear();
     TextLineReader reader;
-    if (!reader.open(fileName)) {
+    if (!reader.open(fileName, kNetworkFileByteLimit)) {
         ShowMessage("Unknown error: Cannot open file \"" + fileName + "\".");
         return;
     }
-    ReadResultLines(reader);
+    ReadResultLines(reader, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,25 +303,30 @@ void addLinkNumber(const std::string& line, SubTree& list)
     list.push_back(*value);
 }
 
-void readLinkList(TextLineReader& reader, SubTree& list)
+// Reads a list of links up to its "End"; false when the file ends first.
+bool readLinkList(TextLineReader& reader, SubTree& list)
 {
     std::string line;
-    while (reader.next(line) && !StartsWith(line, "End"))
+    while (reader.next(line)) {
+        if (StartsWith(line, "End"))
+            return true;
         if (StartsWith(line, "Link"))
             addLinkNumber(line, list);
+    }
+    return false;
 }
 
 }  // namespace
 
 void TNetwork_Diagramm::LoadSteinerFile(const std::string& fileName)
 {
-    FixLineEnds(fileName);
     Clear();
     TextLineReader reader;
-    if (!reader.open(fileName)) {
+    if (!reader.open(fileName, kNetworkFileByteLimit)) {
         ShowMessage("Unknown error: Cannot open file \"" + fileName + "\".");
         return;
     }
+    bool mpNetworkEnded = false;
     try {
         std::string line;
         while (reader.next(line)) {
@@ -306,12 +345,23 @@ void TNetwork_Diagramm::LoadSteinerFile(const std::string& fileName)
                 SteinerTrees.emplace_back();
                 readLinkList(reader, SteinerTrees.back());
             } else if (StartsWith(line, "Section Network")) {
-                if (!ReadResultLines(reader))
+                if (!ReadResultLines(reader, false))
                     return;
             } else if (StartsWith(line, "Section MP-Network")) {
                 SteinerNetwork.clear();
-                readLinkList(reader, SteinerNetwork);
+                mpNetworkEnded = readLinkList(reader, SteinerNetwork);
             }
+        }
+        // The MP network is the last section: a file cut short lacks it or its end.
+        if (reader.tooLarge() || reader.sawNulByte() || !mpNetworkEnded) {
+            Clear();
+            ShowMessage(reader.tooLarge() ? "The file is larger than " + std::to_string(kNetworkFileByteLimit >> 20) +
+                                                " MB, more than a network file holds."
+                        : reader.sawNulByte()
+                            ? "The file contains NUL bytes: it is no text file (binary or damaged)."
+                            : "The file ends before its MP network is complete: it was cut short or damaged. Please "
+                              "run the MP calculation again.");
+            return;
         }
     } catch (const std::exception& e) {
         Clear();

@@ -75,7 +75,6 @@ bool RdfEditorSession::OpenFile(const std::string& fileName)
     }
     data_ = Trdf_DataSet();
     data_.UseStateSets(sets_);
-    FixLineEnds(dataFile);
     bool failed = false;
     data_.ReadFromFile(dataFile, failed, "Editor", false);
     ClearUndo();

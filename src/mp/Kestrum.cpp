@@ -124,9 +124,28 @@ std::vector<std::string> SteinerFileLines(const MpNetwork& network, int option, 
     return out;
 }
 
+std::string KestrumFileConflict(const KestrumRequest& request)
+{
+    if (SameFile(request.LogFile, request.InputFile))
+        return "the log file \"" + request.LogFile + "\" is the input network; nothing written.";
+    if (SameFile(request.ResultFile, request.InputFile))
+        return "the result file \"" + request.ResultFile + "\" is the input network; nothing written.";
+    if (SameFile(request.ResultFile, request.LogFile))
+        return "the result file and the log file are one file \"" + request.ResultFile + "\"; nothing written.";
+    return std::string();
+}
+
 int RunKestrum(const KestrumRequest& request, const std::function<void(const std::string&)>& echo)
 {
     const auto started = std::chrono::steady_clock::now();
+    // Creating the log first would empty an input or result named like it.
+    if (const std::string conflict = KestrumFileConflict(request); !conflict.empty()) {
+        if (echo)
+            echo("Error: " + conflict);
+        else
+            std::fprintf(stderr, "Error: %s\n", conflict.c_str());
+        return 1;
+    }
     Log log(request.LogFile, echo);
     if (!log.ok()) {
         if (echo)

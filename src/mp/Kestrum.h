@@ -25,6 +25,11 @@ struct KestrumRequest {
 // line as well (the command line prints them).
 int RunKestrum(const KestrumRequest& request, const std::function<void(const std::string&)>& echo = {});
 
+// Why the request's files cannot be written as asked (the log or result is the input, or the
+// result is the log), or "" when they are apart. RunKestrum refuses such a request before it
+// creates any file.
+std::string KestrumFileConflict(const KestrumRequest& request);
+
 // The .sto text of a solved network (without line ends), for the writer and the tests.
 std::vector<std::string> SteinerFileLines(const MpNetwork& network, int option, const SteinerResult& result);
 

@@ -71,8 +71,17 @@ bool ReadMpNetwork(const std::string& fileName, MpNetwork& network, std::string&
 {
     std::vector<std::string> lines;
     std::string reason;
-    if (!ReadTextLines(fileName, lines, &reason)) {
+    if (!ReadTextLines(fileName, lines, &reason, kNetworkFileByteLimit)) {
         error = "cannot read the input file \"" + fileName + "\"" + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    if (!NulByteMessage(lines).empty()) {
+        error = "the input file \"" + fileName + "\" " + NulByteMessage(lines);
+        return false;
+    }
+    // Result files end with a line end: one cut short would give the trees of a smaller network.
+    if (!lines.empty() && !EndsWithLineEnd(fileName)) {
+        error = "the input file \"" + fileName + "\" ends within a line: it was cut short or damaged";
         return false;
     }
     return ParseMpNetwork(std::move(lines), network, error);

@@ -46,7 +46,6 @@ MpLogVerdict ReadMpLogVerdict(const std::string& logFile)
 {
     if (!FileExists(logFile))
         return MpLogVerdict::None;
-    FixLineEnds(logFile);
     std::vector<std::string> lines;
     if (!ReadTextLines(logFile, lines))
         return MpLogVerdict::None;

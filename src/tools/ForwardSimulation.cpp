@@ -155,9 +155,13 @@ SimulationField ReadSimulationParameters(const SimulationParameterTexts& texts, 
 std::optional<int64_t> FrequencyValue(const std::string& row)
 {
     std::string digits;
-    for (char c : row)
+    for (char c : row) {
+        // Other characters are passed over, but a minus sign makes it no count ("-3" is not 3).
+        if (c == '-' && digits.empty())
+            return std::nullopt;
         if (c >= '0' && c <= '9')
             digits += c;
+    }
     if (digits.empty() || digits.size() > 10)
         return std::nullopt;
     return std::stoll(digits);
@@ -231,11 +235,15 @@ bool ReadSimulationFile(const std::string& fileName, TPopulation& population)
         for (size_t i = 0; i < std::min(semicolon, line.size()); ++i)
             if (line[i] == '0' || line[i] == '1')
                 sequence += line[i];
+        bool negative = false;
         if (semicolon != std::string::npos)
-            for (size_t i = semicolon + 1; i < line.size(); ++i)
+            for (size_t i = semicolon + 1; i < line.size(); ++i) {
+                if (line[i] == '-' && digits.empty())
+                    negative = true;
                 if (line[i] >= '0' && line[i] <= '9')
                     digits += line[i];
-        if (digits.empty()) {
+            }
+        if (digits.empty() || negative) {
             // The conversion error of the count field, as the program's general error report words it.
             const std::string field = semicolon == std::string::npos ? std::string() : line.substr(semicolon + 1);
             ShowMessage("'" + field + "' is not a valid integer value");

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <random>
 #include <string_view>
 #include <unordered_map>
@@ -197,13 +198,32 @@ struct TajimaConstants {
     double a1 = 0, a2 = 0, e1 = 0, e2 = 0;
 };
 
+// sum_{i=1}^{m} 1/i and 1/i^2: added up term by term as far as a million (the results of all
+// real data sets stay as they were), beyond by their asymptotic expansions, exact to double
+// precision there, so that a frequency of two thousand million costs no two thousand million
+// steps.
+std::pair<double, double> harmonicSums(int64_t m)
+{
+    double h1 = 0, h2 = 0;
+    if (m <= 1000000) {
+        for (int64_t i = 1; i <= m; ++i) {
+            h1 += 1.0 / static_cast<double>(i);
+            h2 += 1.0 / (static_cast<double>(i) * static_cast<double>(i));
+        }
+        return {h1, h2};
+    }
+    const long double x = static_cast<long double>(m);
+    const long double eulerGamma = 0.57721566490153286060651209L;
+    const long double piSquaredOver6 = 1.64493406684822643647241516L;
+    h1 = static_cast<double>(std::log(x) + eulerGamma + 1 / (2 * x) - 1 / (12 * x * x) + 1 / (120 * x * x * x * x));
+    h2 = static_cast<double>(piSquaredOver6 - 1 / x + 1 / (2 * x * x) - 1 / (6 * x * x * x));
+    return {h1, h2};
+}
+
 TajimaConstants tajimaConstants(int64_t n)
 {
     TajimaConstants t;
-    for (int64_t i = 1; i < n; ++i) {
-        t.a1 += 1.0 / static_cast<double>(i);
-        t.a2 += 1.0 / (static_cast<double>(i) * static_cast<double>(i));
-    }
+    std::tie(t.a1, t.a2) = harmonicSums(n - 1);
     const double nn = static_cast<double>(n);
     const double b1 = (nn + 1) / (3 * (nn - 1));
     const double b2 = 2 * (nn * nn + nn + 3) / (9 * nn * (nn - 1));
@@ -627,6 +647,23 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     for (int64_t c : haplotypes.counts)
         st.Sequences += c;
 
+    // Every sum over pairs is at most n (n - 1) / 2 times the sites used.
+    const auto exactPairSums = [&](int64_t n) {
+        return static_cast<long double>(n) * static_cast<long double>(n - 1) / 2 *
+                   static_cast<long double>(std::max(haplotypes.sitesUsed, 1)) <=
+               static_cast<long double>(std::numeric_limits<int64_t>::max());
+    };
+    const auto tooManyPairs = [&](int64_t n, const char* what) {
+        ShowMessage("The " + std::string(what) + " count " + IntToStr(n) + " individuals over " +
+                    IntToStr(haplotypes.sitesUsed) +
+                    " sites: their pairwise differences are too many to be added up exactly, and their statistics "
+                    "are left out.");
+    };
+    if (!exactPairSums(st.Sequences)) {
+        tooManyPairs(st.Sequences, "sequences");
+        return st;
+    }
+
     // Individuals of each haplotype by group.
     const size_t groupCount = groups ? groups->Names.size() : 0;
     std::vector<std::vector<int64_t>> groupCounts;
@@ -640,6 +677,15 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
                 groupCounts[static_cast<size_t>(haplotypes.haplotypeOf[e])][g] += groups->Counts[taxon][g];
         }
         st.SequencesWithoutGroup = groups->SequencesWithoutGroup;
+        int64_t grouped = 0;
+        for (const auto& counts : groupCounts)
+            for (int64_t c : counts)
+                grouped += c;
+        if (!exactPairSums(grouped)) {
+            tooManyPairs(grouped, "groups of the traits table");
+            groups = nullptr;
+            groupCounts.clear();
+        }
     }
     const PairSums sums = pairSums(haplotypes, groups ? &groupCounts : nullptr, groupCount, between);
 
@@ -651,14 +697,16 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
         if (st.SitesUsed > 0)
             st.NucleotideDiversity = *st.MeanDifferences / st.SitesUsed;
         if (!aminoAcids) {
-            double a1 = 0;
-            for (int64_t i = 1; i < n; ++i)
-                a1 += 1.0 / static_cast<double>(i);
+            const double a1 = harmonicSums(n - 1).first;
             st.ThetaWatterson = st.SegregatingSites / a1;
             st.TajimaD = TajimasD(n, st.SegregatingSites, *st.MeanDifferences);
             if (st.TajimaD)
                 st.TajimaPValue = TajimasDPValue(n, *st.TajimaD);
-            st.FuFs = FusFs(n, st.Haplotypes, *st.MeanDifferences);
+            if (n <= FuFsSequenceLimit)
+                st.FuFs = FusFs(n, st.Haplotypes, *st.MeanDifferences);
+            else
+                ShowMessage("Fu's Fs is not computed for more than " + IntToStr(FuFsSequenceLimit) +
+                            " sequences (" + IntToStr(n) + " here): its procedure takes every sequence in turn.");
         }
     }
     if (!groups)
@@ -674,8 +722,6 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
             if (groupCounts[h][g] > 0) {
                 counts.push_back(groupCounts[h][g]);
                 gs.Sequences += groupCounts[h][g];
-                for (int64_t i = 0; i < groupCounts[h][g]; ++i)
-                    amova.individuals.push_back(static_cast<int>(h));
             }
         gs.Haplotypes = static_cast<int>(counts.size());
         if (gs.Sequences >= 2) {
@@ -692,7 +738,8 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
 
     AmovaResult r;
     r.Groups = static_cast<int>(amova.groupSizes.size());
-    r.Individuals = static_cast<int64_t>(amova.individuals.size());
+    for (int64_t size : amova.groupSizes)
+        r.Individuals += size;
     if (r.Groups < 2 || r.Individuals <= r.Groups)
         return st;
     r.DfAmong = r.Groups - 1;
@@ -702,6 +749,19 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     fillAmovaTable(r, amova, observedWithin);
     r.Permutations = std::max(options.Permutations, 0);
     r.Seed = options.Seed;
+    if (r.Permutations > 0 && static_cast<long double>(r.Individuals) * r.Permutations > AmovaPermutationLimit) {
+        ShowMessage("The AMOVA is not tested by permutations: " + IntToStr(r.Permutations) + " permutations of " +
+                    IntToStr(r.Individuals) + " individuals with a group would deal out more than " +
+                    IntToStr(AmovaPermutationLimit) + " individuals. Please ask for fewer permutations.");
+        r.Permutations = 0;
+    }
+    if (r.Permutations > 0) {
+        // The individuals, group by group, each as its haplotype.
+        for (size_t g = 0; g < groupCount; ++g)
+            for (size_t h = 0; h < haplotypes.size(); ++h)
+                for (int64_t i = 0; i < groupCounts[h][g]; ++i)
+                    amova.individuals.push_back(static_cast<int>(h));
+    }
 
     if (r.Permutations > 0) {
         // With group sizes and the total fixed, Phi_ST falls as the sum of squares within grows:

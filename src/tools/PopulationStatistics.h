@@ -125,6 +125,16 @@ struct PopulationOptions {
     int AlignmentSites = 0;
 };
 
+// What the statistics cost is bounded by the distinct haplotypes, not by the individuals a
+// frequency or a traits count can claim (up to 2147483647), except for two figures whose
+// procedures run over individuals: Fu's Fs (a sum of n trials) is left out above
+// FuFsSequenceLimit sequences, and the AMOVA's permutations when the grouped individuals times
+// the permutations exceed AmovaPermutationLimit (each deals out every individual), each with a
+// message. The sums over pairs are exact in 64 bits only while
+// n (n - 1) / 2 times the sites used fits; beyond, nothing is computed from them (a message).
+constexpr int64_t FuFsSequenceLimit = 1000000;
+constexpr int64_t AmovaPermutationLimit = 100000000;
+
 // The statistics over the active taxa of frequency > 0. `between` is called now and then on the
 // calling thread (the window lets itself respond there).
 PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool aminoAcids,

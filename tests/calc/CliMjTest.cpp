@@ -218,9 +218,10 @@ TEST(CliMj, RefusedInputWritesNothing)
     EXPECT_NE(r.err.find("does not exist"), std::string::npos);
     const std::string good = dir.file("good.rdf");
     fs::copy_file(DataPath("real/woodmouse_cytb.rdf"), good);
+    // A folder that does not exist is found before the calculation.
     r = Mj(Quoted(good) + " -o " + Quoted(dir.file("no/such/dir/x.out")));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("could not be written"), std::string::npos);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("no")));
 }
 
@@ -246,4 +247,49 @@ TEST(CliMj, QuestionsAndUsage)
     r = Mj("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--frequency-criterion"), std::string::npos);
+}
+
+// 30,000 distinct sequences fill the data set before the first median vector: the message of
+// the limit stays, but the command line does not report the unfinished network as a result.
+TEST(CliMj, TheTaxonLimitIsAFailureThatNamesTheWayOut)
+{
+    TempDir dir;
+    // 29,997 scattered 16-site patterns that need no median vector among themselves, and three
+    // sequences apart from them whose median vector is the first to be refused.
+    std::string rdf = "  ;1.0\r\n";
+    for (int c = 1; c <= 19; ++c)
+        rdf += std::to_string(c) + ";";
+    rdf += "\r\n";
+    for (int c = 1; c <= 19; ++c)
+        rdf += "10;";
+    rdf += "\r\n";
+    std::set<unsigned> patterns;
+    for (uint32_t x = 1; patterns.size() < 29997;) {
+        x = x * 1103515245u + 12345u;
+        patterns.insert((x >> 16) & 0xffff);
+    }
+    int n = 0;
+    const auto add = [&](const std::string& states) {
+        rdf += ">t" + std::to_string(++n) + ";1;;;;;;;\r\n" + states + "\r\n";
+    };
+    for (unsigned v : patterns) {
+        std::string states;
+        for (int b = 15; b >= 0; --b)
+            states += (v >> b) & 1 ? 'G' : 'A';
+        add(states + "TTT");
+    }
+    for (const char* tail : {"AAC", "ACA", "CAA"})
+        add(std::string(16, 'A') + tail);
+    const std::string data = dir.file("full.rdf");
+    WriteFileBytes(data, rdf);
+
+    CommandResult r = Mj(Quoted(data));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The maximum number of taxa is attained."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("minimum spanning network (msn)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("full.out")));
+
+    r = Mj(Quoted(data) + " --yes");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::exists(dir.file("full.out")));
 }

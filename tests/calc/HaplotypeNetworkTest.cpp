@@ -354,6 +354,15 @@ TEST(StatisticalParsimony, TaxonLimitLeavesNothingToWrite)
     EXPECT_EQ(r.Outcome, NetworkOutcome::TaxonLimit);
     ASSERT_FALSE(recorder.messages.empty());
     EXPECT_EQ(recorder.messages.back(), "The maximum number of taxa is attained. Please contact Calbrook Technology for help.");
+
+    // Copies of one haplotype are one node: 3 distinct haplotypes and 2 intermediates fit a
+    // limit of 6, however many copies the data hold.
+    Trdf_DataSet copies = Data({"AAAA", "AATT", "TTAA", "AAAA", "AAAA", "AAAA", "AAAA"});
+    TCSParameters fourSteps;
+    fourSteps.FixedSteps = 4;
+    const TCSResult fits = CalculateStatisticalParsimony(copies, fourSteps, false, false, {}, 6);
+    EXPECT_EQ(fits.Outcome, NetworkOutcome::Calculated);
+    EXPECT_EQ(fits.IntermediateCount, 2);
 }
 
 namespace {

@@ -151,6 +151,17 @@ TEST(OriginalNames, IdenticalSequencesOfAHugeAlignmentAreMerged)
                              "it: the data file holds 4 taxa whose frequencies count their copies. All their names "
                              "are kept in big.rdf.names.");
 
+    // Half the data file's room and less: one taxon per sequence. One more: merged.
+    for (const size_t count : {MaxTaxaRead / 2, MaxTaxaRead / 2 + 1}) {
+        std::string copies;
+        for (size_t i = 0; i < count; ++i)
+            copies += ">s" + std::to_string(i) + "\n" + kinds[i % 3] + "\n";
+        const Outcome o2 = translateAndRead(dir, "half.fas", copies);
+        ASSERT_TRUE(o2.written);
+        EXPECT_EQ(o2.data.SequenceCount(), count > static_cast<size_t>(MaxTaxaRead / 2) ? 3 : static_cast<int>(count));
+        std::remove(dir.file("half.rdf").c_str());
+    }
+
     // Distinct sequences beyond what a data file holds are refused, and nothing is written.
     std::string distinct;
     for (int i = 0; i <= MaxTaxaRead; ++i) {

@@ -195,6 +195,17 @@ TEST(RdfFile, RefusedFilesLeaveAnEmptyDataSet)
         {"  ;1.0\r\na;b;\r\n10;10;\r\n>1;\r\nAC\r\n>2;\r\nA\r\n>3;\r\nAG\r\n",
          "Sequence number 2 has 1 states but the file defines 2 characters. Please correct the data file and then try "
          "again.", false},
+        // Frequencies count individuals: none below 0, and a total that fits the 32 bits the
+        // result files and diagrams keep.
+        {"  ;1.0\r\na;b;\r\n10;10;\r\n>1;2\r\nAC\r\n>2;-5\r\nAG\r\n>3;\r\nGG\r\n",
+         "Sequence number 2 has the frequency -5. Frequencies must not be negative. Please correct the data file and "
+         "then try again.", false},
+        {"  ;1.0\r\na;b;\r\n10;10;\r\n>1;2147483647\r\nAC\r\n>2;1\r\nAG\r\n>3;\r\nGG\r\n",
+         "The frequencies of the taxa add up to more than 2147483647. Please correct the data file and then try "
+         "again.", false},
+        {"       12\r\n\r\n\r\n\r\n\r\n\r\n  seq1 AC -5\r\n  seq2 AG  1\r\n  seq3 GG  1\r\n\r\n1010\r\n",
+         "Sequence number 1 has the frequency -5. Frequencies must not be negative. Please correct the data file and "
+         "then try again.", false},
     };
     for (const Case& c : cases) {
         const ReadResult r = readText(c.content, NucleotideStateSets(), "MJ", c.checkNames);
@@ -269,7 +280,11 @@ TEST(RdfFile, FixedColumnLayout)
     EXPECT_EQ(readText(wrongSign, NucleotideStateSets()).messages,
               std::vector<std::string>{
                   "Sequence number 2 contains an incorrect sign. Please correct the data file and then try again."});
+    // The reduced median's own refusal where it reads; the taxon named for everyone else.
     EXPECT_EQ(readText(file, BinaryStateSets(), "MJ").messages,
+              std::vector<std::string>{
+                  "Sequence number 1 contains an incorrect sign. Please correct the data file and then try again."});
+    EXPECT_EQ(readText(file, BinaryStateSets(), "RM").messages,
               std::vector<std::string>{
                   "This appears to be a multistate rdf file. The reduced median network can only accept binary rdf "
                   "files. Please apply the median-joining network method instead, or recode your file as a binary rdf "

@@ -223,7 +223,7 @@ TEST(StreamingFasta, AGzipFileThatBreaksOffIsRefusedWithoutAFile)
     TempDir dir;
     std::string text;
     for (int s = 0; s < 2000; ++s)
-        text += ">s" + std::to_string(s) + "\nACGTACGTAC" + std::string(1, s % 2 ? 'A' : 'C') + "\n";
+        text += ">s" + std::to_string(s) + "\nACGTACGTAC" + std::string(1, "ACG"[s % 3]) + "\n";
     const std::string whole = ReadFileBytes(gzipped(text, dir.file("whole.fas.gz")));
     WriteFileBytes(dir.file("cut.fas.gz"), whole.substr(0, whole.size() / 2));
     platform::Recorder recorder;

@@ -70,11 +70,11 @@ TEST(Translation, PhylipKeepsVariableColumns)
               "\r\n"
               "101010\r\n");
     // With the binary flag column 5 (A, A, C) is recoded and a third state drops a column.
-    const Translated b = translate(Format::Phylip, "3 3\nalpha AAA\nbeta  AGA\ngamma ATC\n", true);
+    const Translated b = translate(Format::Phylip, "3 4\nalpha AAAA\nbeta  AGAC\ngamma ATCA\n", true);
     ASSERT_TRUE(b.written);
     EXPECT_EQ(b.messages, std::vector<std::string>{"The specified file contains a multistate character at position 2. "
                                                    "The character will be ignored in further analyses."});
-    EXPECT_NE(b.rdf.find(" alpha 0  1\r\n  beta 0  1\r\n gamma 1  1\r\n"), std::string::npos);
+    EXPECT_NE(b.rdf.find(" alpha 00  1\r\n  beta 01  1\r\n gamma 10  1\r\n"), std::string::npos);
 }
 
 TEST(Translation, PhylipRefusals)
@@ -133,12 +133,14 @@ TEST(Translation, Nexus)
     std::string many = "#NEXUS\nDIMENSIONS NTAX=3 NCHAR=8;\nMATRIX\n";
     many += "a AAAAAAAA\nb CCCCCCCC\nc GGGGGGGT\n";
     const Translated m = translate(Format::Nexus, many, true);
-    ASSERT_TRUE(m.written);
-    ASSERT_EQ(m.messages.size(), 6u);
+    ASSERT_EQ(m.messages.size(), 7u);
     EXPECT_EQ(m.messages[4], "The specified file contains a multistate character at position 5. The character will be "
                              "ignored in further analyses.");
     EXPECT_EQ(m.messages[5], "Further errors in the file will not be displayed");
-    EXPECT_EQ(m.rdf.find("       \r\n"), 0u);  // no column kept
+    // No column is kept: nothing to calculate, and no data file.
+    EXPECT_FALSE(m.written);
+    EXPECT_EQ(m.messages[6], "The file holds no character in which its sequences differ, so there is nothing to "
+                             "calculate. No data file was written.");
 }
 
 TEST(Translation, OverwriteQuestion)
@@ -291,8 +293,8 @@ TEST(Translation, BinaryRecodingCountsOnlyDeterminedStates)
     EXPECT_NE(b.rdf.find(" alpha N0?  1\r\n  beta 0N0  1\r\n gamma 111  1\r\n"), std::string::npos) << b.rdf;
 
     // Without the recoding every symbol is a state, as before: N,A,A is a variable column.
-    const Translated m = translate(Format::Phylip, "3 2\nalpha NA\nbeta  AA\ngamma AA\n");
-    EXPECT_NE(m.rdf.find(" alpha N  1\r\n"), std::string::npos) << m.rdf;
+    const Translated m = translate(Format::Phylip, "3 3\nalpha NAA\nbeta  AAA\ngamma AAC\n");
+    EXPECT_NE(m.rdf.find(" alpha NA  1\r\n"), std::string::npos) << m.rdf;
 }
 
 TEST(Translation, RealAlignmentRecodedToBinaryAgreesWithThePublishedRecoding)
@@ -348,7 +350,7 @@ TEST(Translation, AlignmentsLeaveTheirSiteCountsBesideTheDataFile)
         std::remove(rdf.c_str());
     }
     // A site list written under the same name is no alignment: the earlier counts go.
-    WriteFileBytes(dir.file("a.tor"), "alpha\n+12a\n1\nbeta\n-12a\n2\n-1\n");
+    WriteFileBytes(dir.file("a.tor"), "alpha\n+12a\n1\nbeta\n-12a\n2\ngamma\n+12a +30b\n1\n-1\n");
     std::string rdf;
     TranslateByExtension(dir.file("a.tor"), false, rdf);
     EXPECT_FALSE(FileExists(AlignmentSitesFileName(rdf)));

@@ -92,7 +92,7 @@ bool writeAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, con
         t.states = upperCase(t.states);
     }
     const size_t sequences = taxa.size();
-    const bool merge = sequences > static_cast<size_t>(MaxTaxaRead);
+    const bool merge = sequences > MergeIdenticalAbove;
     std::vector<Taxon> merged;
     std::vector<int64_t> frequency;
     std::vector<size_t> taxonOf;
@@ -124,6 +124,15 @@ bool writeAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, con
         merged[i].name = names[i];
     const ColumnChoice choice = VariableColumns(merged, characters, binary, true);
     const bool aminoAcids = binary && IsProteinAlignment(merged);
+    std::vector<std::string> rows;
+    for (const Taxon& t : merged) {
+        std::string row;
+        for (const KeptColumn& k : choice.kept)
+            row.push_back(t.states[k.index]);
+        rows.push_back(std::move(row));
+    }
+    if (!HoldsData(rows))
+        return false;
     if (!MayWrite(output))
         return false;
     AtomicTextFile out(output);
@@ -144,6 +153,7 @@ bool writeAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, con
             states.push_back(binary ? BinaryState(t.states[k.index], k.reference, aminoAcids) : t.states[k.index]);
         out.writeLine(states);
     }
+    const uint64_t dataFileHash = out.contentHash();
     if (!Commit(out, output))
         return false;
     WriteSitesOfAlignment(output, characters, choice);
@@ -155,7 +165,7 @@ bool writeAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, con
         for (size_t s = 0; s < sequences; ++s)
             written.push_back({merged[taxonOf[s]].name, originals[s]});
         std::string error;
-        WriteOriginalNames(output, written, error);
+        WriteOriginalNames(output, written, error, dataFileHash);
     }
     if (mergedSome)
         ShowMessage(IntToStr(static_cast<int64_t>(sequences - merged.size())) + " of the " +

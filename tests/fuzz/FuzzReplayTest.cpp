@@ -26,6 +26,13 @@ TESSARA_DECLARE_HARNESS(sto)
 TESSARA_DECLARE_HARNESS(dia)
 TESSARA_DECLARE_HARNESS(fdi)
 TESSARA_DECLARE_HARNESS(fsi)
+TESSARA_DECLARE_HARNESS(traits)
+TESSARA_DECLARE_HARNESS(names)
+TESSARA_DECLARE_HARNESS(kestrum)
+TESSARA_DECLARE_HARNESS(strych)
+TESSARA_DECLARE_HARNESS(mplog)
+TESSARA_DECLARE_HARNESS(population)
+TESSARA_DECLARE_HARNESS(calc)
 
 namespace fs = std::filesystem;
 
@@ -40,6 +47,9 @@ const Harness kHarnesses[] = {
     {"rdf", FuzzTarget_rdf}, {"ami", FuzzTarget_ami}, {"phy", FuzzTarget_phy}, {"nex", FuzzTarget_nex},
     {"fas", FuzzTarget_fas}, {"tor", FuzzTarget_tor}, {"ych", FuzzTarget_ych}, {"vcf", FuzzTarget_vcf}, {"out", FuzzTarget_out},
     {"sto", FuzzTarget_sto}, {"dia", FuzzTarget_dia}, {"fdi", FuzzTarget_fdi}, {"fsi", FuzzTarget_fsi},
+    {"traits", FuzzTarget_traits}, {"names", FuzzTarget_names}, {"kestrum", FuzzTarget_kestrum},
+    {"strych", FuzzTarget_strych}, {"mplog", FuzzTarget_mplog}, {"population", FuzzTarget_population},
+    {"calc", FuzzTarget_calc},
 };
 
 constexpr uintmax_t kMaxSeedSize = 64 * 1024;

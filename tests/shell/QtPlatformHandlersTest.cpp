@@ -4,13 +4,19 @@
 #include "shell/forms/QtPlatformHandlers.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QFileDialog>
+#include <QListView>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/TestSupport.h"
@@ -129,6 +135,67 @@ TEST(QtPlatformHandlers, FileDialogPresetAndCancel)
     request.save = true;
     EXPECT_FALSE(AskFileName(request).has_value());
     EXPECT_EQ(driver.actionsRun(), 2u);
+}
+
+// A file dialog is for choosing a name: its Delete (answered Yes) must not remove a folder
+// with its contents, in an open dialog or a save dialog.
+TEST(QtPlatformHandlers, FileDialogsDeleteNothing)
+{
+    EnsureApplication();
+    QtHandlersInstalled qt;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        TempDir dir;
+        const std::string folder = dir.file("keep");
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "/data.rdf") << "x";
+        bool deleteTried = false;
+        // Driven by a timer of its own: the folder's listing may take the file system model
+        // longer than the modal driver waits on a busy machine.
+        QTimer poll;
+        bool acted = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || acted)
+                return;
+            acted = true;
+            const auto reject = qScopeGuard([dialog] { dialog->reject(); });
+            auto* view = dialog->findChild<QListView*>("listView");
+            auto* remove = dialog->findChild<QAction*>("qt_delete_action");
+            ASSERT_NE(view, nullptr);
+            ASSERT_NE(remove, nullptr);
+            QModelIndex item;
+            for (int tick = 0; tick < 2000 && !item.isValid(); ++tick) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    if (view->model()->index(row, 0, root).data().toString() == "keep")
+                        item = view->model()->index(row, 0, root);
+            }
+            ASSERT_TRUE(item.isValid());
+            view->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            // Whatever question the dialog asks is answered Yes.
+            QTimer yes;
+            QObject::connect(&yes, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            yes.start(20);
+            remove->setEnabled(true);  // as the context menu enables it for a writable folder
+            remove->trigger();
+            deleteTried = true;
+            for (int tick = 0; tick < 20; ++tick)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        });
+        poll.start(20);
+        FileDialogRequest request;
+        request.filter = "DNA data files (*.rdf)|*.rdf";
+        request.initialName = dir.file("x.rdf");
+        request.save = save;
+        EXPECT_FALSE(AskFileName(request).has_value());
+        EXPECT_TRUE(deleteTried);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/data.rdf"));
+    }
 }
 
 TEST(QtPlatformHandlers, FileDialogColumnsFitTheirTexts)

@@ -172,6 +172,22 @@ TEST_F(ToolFormLifecycle, FormThatHidesItselfGivesMainFormBack)
     EXPECT_TRUE(main.isEnabled());
 }
 
+TEST_F(ToolFormLifecycle, AFormThatHidItselfIsFreedWithTheMainForm)
+{
+    ToolFormRegistry registry;
+    registry[ToolFormKind::StarContraction] = [] { return new ProbeForm(true); };
+    QPointer<QWidget> hidden, open;
+    {
+        TUser_Menue main(registry, QSize(1024, 768));
+        main.menuItem(MainMenuItem::StarContraction)->trigger();
+        hidden = main.toolForm(ToolFormKind::StarContraction);
+        ASSERT_TRUE(hidden);
+        EXPECT_FALSE(hidden->close());  // hides itself and stays
+        EXPECT_TRUE(hidden);
+    }
+    EXPECT_FALSE(hidden);
+}
+
 TEST_F(ToolFormLifecycle, MinimisingIsNotClosing)
 {
     ToolFormRegistry registry;

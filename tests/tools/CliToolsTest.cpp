@@ -134,10 +134,13 @@ TEST(CliTime, NamesSharedByManyNodesAreRefusedAndWholeNamesFound)
     const std::string fdi = Quoted(dir.file("g.fdi"));
     ASSERT_EQ(Cli("draw " + Quoted(dir.file("g.out")) + " -o " + fdi).status, 0);
     const std::string names = ReadFileBytes(dir.file("g.rdf.names"));
-    const auto lines = SplitTextLines(names);
-    ASSERT_GE(lines.size(), 3u);
-    const std::string shortName = lines[1].substr(0, lines[1].find('\t'));
-    const std::string wholeName = lines[1].substr(lines[1].find('\t') + 1);
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitTextLines(names))
+        if (!line.empty() && line[0] != '#')  // header lines
+            lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u);
+    const std::string shortName = lines[0].substr(0, lines[0].find('\t'));
+    const std::string wholeName = lines[0].substr(lines[0].find('\t') + 1);
 
     CommandResult r = Cli("time " + fdi + " --ancestor mv1 --descendants EPI_IS");
     EXPECT_EQ(r.status, 1);

@@ -369,6 +369,27 @@ TEST(PopulationStatistics, TranslatedFastaCountsTheConstantColumnsItsDataFileLea
     EXPECT_NEAR(*s.NucleotideDiversity, 4.0 / 30, 1e-15);
 }
 
+// Beyond a million sequences Tajima's constants come from the expansions of the harmonic sums:
+// they agree with the sums added term by term.
+TEST(PopulationStatistics, TajimasDForHugeSamplesAgreesWithTheTermByTermSums)
+{
+    for (const int64_t n : {int64_t{1000002}, int64_t{3000000}}) {
+        double a1 = 0, a2 = 0;
+        for (int64_t i = 1; i < n; ++i) {
+            a1 += 1.0 / static_cast<double>(i);
+            a2 += 1.0 / (static_cast<double>(i) * static_cast<double>(i));
+        }
+        const double nn = static_cast<double>(n), S = 40, k = 9.5;
+        const double b1 = (nn + 1) / (3 * (nn - 1)), b2 = 2 * (nn * nn + nn + 3) / (9 * nn * (nn - 1));
+        const double c1 = b1 - 1 / a1, c2 = b2 - (nn + 2) / (a1 * nn) + a2 / (a1 * a1);
+        const double e1 = c1 / a1, e2 = c2 / (a1 * a1 + a2);
+        const double expected = (k - S / a1) / std::sqrt(e1 * S + e2 * S * (S - 1));
+        const auto d = TajimasD(n, 40, k);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_NEAR(*d, expected, 1e-9 * std::fabs(expected)) << n;
+    }
+}
+
 TEST(PopulationStatistics, TranslatedDataFileGivesFiguresPerSiteOfItsAlignment)
 {
     // gisaid60: 1,500 columns of which the data file keeps 92. Read once as FASTA and once as

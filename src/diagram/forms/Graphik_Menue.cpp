@@ -553,7 +553,6 @@ void TGraphik_Menue::OpenChosenFile(const std::string& chosen, int filter)
     DiagramSaved = false;
     savedFormattedText_.clear();
     DiagramFileName = chosen;
-    FixLineEnds(DiagramFileName);
     Image1->setEnabled(false);
     layout_.reset();
     if (!diagram_)

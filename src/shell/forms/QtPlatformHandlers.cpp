@@ -112,6 +112,9 @@ std::optional<std::string> AskQtFileName(const FileDialogRequest& request)
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The dialog chooses a name and nothing else: Qt's own dialog would otherwise delete a
+    // folder with all its contents, or rename files, from its context menu and Delete key.
+    dialog.setOption(QFileDialog::ReadOnly, true);
     FitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

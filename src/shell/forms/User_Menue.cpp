@@ -122,7 +122,17 @@ TUser_Menue::TUser_Menue(const ToolFormRegistry& registry, QSize screen)
     setWindowState(Qt::WindowMaximized);
 }
 
-TUser_Menue::~TUser_Menue() = default;
+TUser_Menue::~TUser_Menue()
+{
+    // Tool forms are windows of their own, owned by no widget: one that hid itself instead of
+    // closing (the star contraction form) would outlive the program's main form unfreed.
+    for (QPointer<QWidget>& form : toolForms_)
+        if (form) {
+            form->removeEventFilter(this);
+            disconnect(form, nullptr, this, nullptr);
+            delete form.data();
+        }
+}
 
 void TUser_Menue::BuildTitlePanel(QWidget* central)
 {

@@ -277,7 +277,7 @@ TEST(DrawingForm, FileWithoutNetworkIsRefused)
     EXPECT_EQ(f.d().TaxonCount(), 0);
 }
 
-TEST(DrawingForm, LineFeedOnlyFilesAreRepairedBeforeReading)
+TEST(DrawingForm, LineFeedOnlyFilesAreReadAndLeftAsTheyAre)
 {
     TempDir dir;
     std::string text = ReadFileBytes(Net());
@@ -289,7 +289,7 @@ TEST(DrawingForm, LineFeedOnlyFilesAreRepairedBeforeReading)
     DrawingForm f;
     f.OpenFinished(dir.file("lf.out"), 1);
     EXPECT_EQ(f.d().LinkCount(), 8);
-    EXPECT_NE(ReadFileBytes(dir.file("lf.out")).find("\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir.file("lf.out")), lf);
 }
 
 TEST(DrawingForm, DiagramsGoStraightToTheFinishedView)

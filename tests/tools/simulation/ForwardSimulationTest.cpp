@@ -163,6 +163,7 @@ TEST(StartPopulation, DescribedFrequenciesAndTheirMessages)
         {"1000", "2", false, {"5", ""}, "At least one specified frequency is invalid."},
         {"1000", "2", false, {"5"}, "At least one specified frequency is invalid."},
         {"1000", "2", false, {"5", "100000"}, "At least one specified frequency is invalid."},
+        {"1000", "3", false, {"1", "2", "-3"}, "At least one specified frequency is invalid."},
     };
     for (const Case& c : cases) {
         platform::Recorder recorder;
@@ -236,6 +237,7 @@ TEST(StartPopulation, SimulationFileFaultsAreRefused)
         {"01;2\r\n10;\r\n", "'' is not a valid integer value"},
         {"01;2\r\n10\r\n", "'' is not a valid integer value"},
         {"01;2\r\n101;1\r\n", "The sequences of the simulation file differ in length."},
+        {"01;2\r\n10;-69\r\n", "'-69' is not a valid integer value"},  // a count, not 69
         {"", "The population size is invalid."},
         // All four gametes at sites 1 and 2.
         {"00;1\r\n01;1\r\n10;1\r\n11;1\r\n",
