@@ -11,6 +11,10 @@ drawing's printed width (its width attribute in mm), and the mutations the pictu
 
     scripts/measure-figure.py picture.svg
     scripts/measure-figure.py --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations picture.svg
+    scripts/measure-figure.py --max-on-links 0 --min-named 1 picture.svg
+
+Labels on links not theirs are names lying across a link that does not end at their node and
+mutation labels lying across another link than their own.
 
 With limits given, exits 1 when a picture breaks one of them (each broken limit is printed).
 """
@@ -309,7 +313,8 @@ def main(path):
     named = sum(1 for g in root.iter(ns + "g") if g.get("class") == "name")
     result = {"overlapping": overlapping, "crossings": crossings, "through": through,
               "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
-              "colliding": colliding, "labels": len(labels), "on_links": len(on_links)}
+              "colliding": colliding, "labels": len(labels), "on_links": len(on_links),
+              "named": named, "observed": observed}
     name_text = f"{name_pt:.1f} pt" if name_pt else "-"
     print(f"{path}: {len(nodes)} nodes, {overlapping} overlapping pairs; {len(labels)} labels, "
           f"{colliding} colliding ({100.0 * colliding / max(1, len(labels)):.1f} %); bounding box "
@@ -327,6 +332,7 @@ if __name__ == "__main__":
     parser.add_argument("--min-name-pt", type=float)
     parser.add_argument("--all-mutations", action="store_true")
     parser.add_argument("--max-on-links", type=int)
+    parser.add_argument("--min-named", type=float, help="share of observed nodes named, 0 to 1")
     parser.add_argument("pictures", nargs="+")
     options = parser.parse_args()
     broken = []
@@ -344,6 +350,9 @@ if __name__ == "__main__":
             broken.append(f"{p}: {r['mutations_shown']} of {r['mutations']} mutations shown")
         if options.max_on_links is not None and r["on_links"] > options.max_on_links:
             broken.append(f"{p}: {r['on_links']} labels on links not theirs, more than {options.max_on_links}")
+        if options.min_named is not None and r["named"] < options.min_named * r["observed"]:
+            broken.append(f"{p}: {r['named']} of {r['observed']} observed nodes named, fewer than "
+                          f"{100 * options.min_named:.0f} %")
     for line in broken:
         print("broken: " + line)
     sys.exit(1 if broken else 0)

@@ -378,6 +378,10 @@ public:
                 continue;
             const TaxonType& ta = d.Taxon(a);
             const TaxonType& tb = d.Taxon(b);
+            if (ta.X != tb.X || ta.Y != tb.Y) {
+                directions_[a].push_back(std::atan2(tb.Y - ta.Y, tb.X - ta.X));
+                directions_[b].push_back(std::atan2(ta.Y - tb.Y, ta.X - tb.X));
+            }
             const double length = std::hypot(tb.X - ta.X, tb.Y - ta.Y);
             const double ra = d.NodeRadius(a, o), rb = d.NodeRadius(b, o);
             if (length <= ra + rb + 1)
@@ -387,35 +391,74 @@ public:
         }
     }
 
+    // The direction (an angle) halfway through the widest opening between the links of `node`:
+    // away from a leaf's one link, as published figures name their leaves. False for a node
+    // without links.
+    bool openDirection(int node, double& angle) const
+    {
+        const auto it = directions_.find(node);
+        if (it == directions_.end() || it->second.empty())
+            return false;
+        std::vector<double> a = it->second;
+        std::sort(a.begin(), a.end());
+        double widest = -1;
+        for (size_t k = 0; k < a.size(); ++k) {
+            const double next = k + 1 < a.size() ? a[k + 1] : a.front() + 2 * Pi;
+            if (next - a[k] > widest) {
+                widest = next - a[k];
+                angle = a[k] + widest / 2;
+            }
+        }
+        return true;
+    }
+
     // How many links run through `rect` that neither end at node `node` nor are link `link`.
     int foreign(const DiagramRect& rect, int node, int link) const
     {
         if (pieces_.empty())
             return 0;
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            stamp_ = 1;
-        }
+        nextStamp();
         int count = 0;
         const int64_t x1 = cell(rect.x1) - 1, x2 = cell(rect.x2) + 1, y1 = cell(rect.y1) - 1, y2 = cell(rect.y2) + 1;
         if ((x2 - x1) * (y2 - y1) > 4096)
             return 0;
         for (int64_t x = x1; x <= x2; ++x)
-            for (int64_t y = y1; y <= y2; ++y) {
-                const auto it = cells_.find(key(x, y));
-                if (it == cells_.end())
-                    continue;
-                for (int k : it->second) {
-                    if (seen_[static_cast<size_t>(k)] == stamp_)
-                        continue;
-                    seen_[static_cast<size_t>(k)] = stamp_;
-                    const Piece& p = pieces_[static_cast<size_t>(k)];
-                    if ((node && (p.a == node || p.b == node)) || (link && p.link == link))
-                        continue;
-                    if (segmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
+            for (int64_t y = y1; y <= y2; ++y)
+                forNewPieces(x, y, [&](const Piece& p) {
+                    const bool own = (node && (p.a == node || p.b == node)) || (link && p.link == link);
+                    if (!own && segmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
                         ++count;
-                }
-            }
+                });
+        return count;
+    }
+
+    // How many links other than those of `node` the segment from (x1, y1) to (x2, y2) crosses
+    // (a leader line from the node to its name).
+    int crossedBy(double x1, double y1, double x2, double y2, int node) const
+    {
+        if (pieces_.empty())
+            return 0;
+        nextStamp();
+        auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
+            return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        };
+        int count = 0;
+        const double length = std::hypot(x2 - x1, y2 - y1);
+        const int steps = static_cast<int>(std::min(1e4, std::ceil(length / (Cell / 2)))) + 1;
+        for (int s = 0; s <= steps; ++s) {
+            const double t = static_cast<double>(s) / steps;
+            const int64_t cx = cell(x1 + (x2 - x1) * t), cy = cell(y1 + (y2 - y1) * t);
+            for (int64_t x = cx - 1; x <= cx + 1; ++x)
+                for (int64_t y = cy - 1; y <= cy + 1; ++y)
+                    forNewPieces(x, y, [&](const Piece& p) {
+                        if (p.a == node || p.b == node)
+                            return;
+                        const double d1 = side(p.x1, p.y1, p.x2, p.y2, x1, y1), d2 = side(p.x1, p.y1, p.x2, p.y2, x2, y2);
+                        const double d3 = side(x1, y1, x2, y2, p.x1, p.y1), d4 = side(x1, y1, x2, y2, p.x2, p.y2);
+                        if (d1 * d2 < 0 && d3 * d4 < 0)
+                            ++count;
+                    });
+        }
         return count;
     }
 
@@ -427,6 +470,30 @@ private:
     static constexpr double Cell = 32;
     static int64_t cell(double v) { return static_cast<int64_t>(std::floor(v / Cell)); }
     static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+
+    // The pieces in cell (x, y) that the current query has not looked at yet.
+    template <typename F>
+    void forNewPieces(int64_t x, int64_t y, F&& visit) const
+    {
+        const auto it = cells_.find(key(x, y));
+        if (it == cells_.end())
+            return;
+        for (int k : it->second) {
+            if (seen_[static_cast<size_t>(k)] == stamp_)
+                continue;
+            seen_[static_cast<size_t>(k)] = stamp_;
+            visit(pieces_[static_cast<size_t>(k)]);
+        }
+    }
+
+    // A new mark for the pieces a query has looked at, so that each is looked at once.
+    void nextStamp() const
+    {
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+    }
 
     void add(const Piece& p)
     {
@@ -455,6 +522,7 @@ private:
 
     std::vector<Piece> pieces_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::unordered_map<int, std::vector<double>> directions_;
     mutable std::vector<unsigned> seen_;
     mutable unsigned stamp_ = 0;
 };
@@ -592,6 +660,13 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             const double d = 0.7071 * r;
             std::vector<DiagramRect> candidates;
             auto at = [&](double x1, double y1) { candidates.push_back({x1, y1, x1 + w, y1 + h}); };
+            double open = 0;
+            if (o.dropCoveredLabels && pieces.openDirection(i, open)) {
+                // First in the widest opening between the node's links, just off its circle.
+                const double ux = std::cos(open), uy = std::sin(open);
+                const double reach = r + 2 + (std::fabs(ux) * w + std::fabs(uy) * h) / 2;
+                at(t.X + ux * reach - w / 2, t.Y + uy * reach - h / 2);
+            }
             at(t.NameRect.x1, t.NameRect.y1);
             at(t.X + r + 2, t.Y - h / 2);
             at(t.X - w / 2, t.Y - r - 1 - h);
@@ -609,7 +684,7 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
                 // Further out, with a leader line back to the node: rings of the eight
                 // directions at growing distances.
                 std::vector<DiagramRect> further;
-                for (int ring = 1; ring <= 4; ++ring) {
+                for (int ring = 1; ring <= 8; ++ring) {
                     const double reach = r + 2 + ring * h;
                     for (int k = 0; k < 16; ++k) {
                         const double a = k * Pi / 8;
@@ -617,12 +692,28 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
                         further.push_back({cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2});
                     }
                 }
-                double furtherCovered = 0;
-                int furtherLinks = 0;
-                const DiagramRect out =
-                    freest(further, occupied, i, dx, dy, width, height, &furtherCovered, foreign, &furtherLinks);
+                // A leader line across another link misleads less than a name lying on it, and
+                // counts half as much.
+                size_t best = 0;
+                LabelCost bestCost;
+                for (size_t k = 0; k < further.size(); ++k) {
+                    const DiagramRect& c = further[k];
+                    LabelCost cost{coverage(c, occupied, i, dx, dy, width, height), 0};
+                    if (cost.area <= 0.5)
+                        cost.links = 2 * foreign.count(c) + pieces.crossedBy(t.X, t.Y, std::clamp(t.X, c.x1, c.x2),
+                                                                         std::clamp(t.Y, c.y1, c.y2), i);
+                    if (k == 0 || cost < bestCost) {
+                        best = k;
+                        bestCost = cost;
+                    }
+                    if (cost.area == 0 && cost.links == 0)
+                        break;
+                }
+                const DiagramRect out = further[best];
+                const double furtherCovered = bestCost.area;
+                const int furtherLinks = bestCost.links;
                 // Beside the node stays beside it unless the ring is better to read.
-                if (LabelCost{furtherCovered, furtherLinks} < LabelCost{covered, onLinks}) {
+                if (LabelCost{furtherCovered, furtherLinks} < LabelCost{covered, 2 * onLinks}) {
                     t.NameRect = out;
                     covered = furtherCovered;
                     leader = true;
