@@ -2,7 +2,9 @@
 // Europe and the world, collected from the sequences' information texts, grouped, projected,
 // their pies moved apart and painted with coastlines and borders on a 1600 x 1000 picture, as
 // `tessara-cli map` does. Reading the coastline data is measured on its own (the map reads
-// each resolution once per run).
+// each resolution once per run). The map in time: the same samples with sampling dates over two
+// years (an information text), each place coloured by its median date within a time window of
+// one year.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -41,6 +43,9 @@ TNetwork_Diagramm Samples(bool world)
         char text[64];
         std::snprintf(text, sizeof text, "lon %.4f lat %.4f", p.first, p.second);
         t.Info[1] = {"Geography", text};
+        std::snprintf(text, sizeof text, "%d-%02d-%02d", 2020 + static_cast<int>(random() % 2),
+                      1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+        t.Info[5] = {"Group1", text};
         t.Active = i < 500;
         d.Taxa.push_back(std::move(t));
         if (i >= 500)
@@ -49,7 +54,7 @@ TNetwork_Diagramm Samples(bool world)
     return d;
 }
 
-void DrawMap(benchmark::State& state, bool world)
+void DrawMap(benchmark::State& state, bool world, bool inTime = false)
 {
     EnsureGuiApplication();
     const TNetwork_Diagramm diagram = Samples(world);
@@ -62,7 +67,15 @@ void DrawMap(benchmark::State& state, bool world)
         picture.Width = 1600;
         picture.Height = 1000;
         picture.Title = "Haplotypes";
-        BuildSampleMap(diagram, MapSource(), picture.Map);
+        MapSource source;
+        if (inTime) {
+            source.GroupColumn = "Group1";
+            source.Dates = TraitColumnChoice::Dates::Ramp;
+            source.Windowed = true;
+            ParseWindowBound("2020-07", false, source.From);
+            ParseWindowBound("2021-06", true, source.To);
+        }
+        BuildSampleMap(diagram, source, picture.Map);
         LayOutMapPicture(picture);
         const Coastlines* coast = CachedCoastlines(CoastlineResolutionFor(picture.Projection), error);
         Canvas canvas(image);
@@ -75,8 +88,10 @@ void DrawMap(benchmark::State& state, bool world)
 
 void BM_MapEurope(benchmark::State& state) { DrawMap(state, false); }
 void BM_MapWorld(benchmark::State& state) { DrawMap(state, true); }
+void BM_MapEuropeInTime(benchmark::State& state) { DrawMap(state, false, true); }
 BENCHMARK(BM_MapEurope)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEuropeInTime)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCoastlines(benchmark::State& state)
 {

@@ -23,7 +23,8 @@ namespace {
 
 const char* const kUsage =
     "usage: tessara-cli map NETWORK [--traits META --lat COLUMN --lon COLUMN] [--column GROUP]\n"
-    "                       [--place COLUMN] [-o MAP] [--size WxH] [--yes|--no]\n"
+    "                       [--time | --period month|quarter|year] [--from DATE] [--to DATE]\n"
+    "                       [--date COLUMN] [--place COLUMN] [-o MAP] [--size WxH] [--yes|--no]\n"
     "\n"
     "Draws where the samples of a network (.out .sto .fdi .dia) were found: one pie per place,\n"
     "its area proportional to the samples there, its slices the haplotypes (the network's\n"
@@ -39,7 +40,19 @@ const char* const kUsage =
     "                    one row per sequence, the sequence name in the first column\n"
     "  --lat COLUMN      its column of latitudes, decimal degrees (-90 to 90)\n"
     "  --lon COLUMN      its column of longitudes, decimal degrees (-180 to 180)\n"
-    "  --column GROUP    slices by this column of the table instead of by haplotype\n"
+    "  --column GROUP    slices by this column of the table instead of by haplotype; without\n"
+    "                    --traits a label of the information texts (\"Group 1\")\n"
+    "  --period P        the column holds sampling dates: slices of their months, quarters or\n"
+    "                    years (P is month, quarter or year), in time order\n"
+    "  --time            the column holds sampling dates: each place in the colour of the\n"
+    "                    median date of its samples, on a ramp over the column's dates\n"
+    "                    (the same colours whatever the time window)\n"
+    "  --from DATE       map only the samples dated on or after DATE (2009-05-01, 2009-05,\n"
+    "                    2009 or a decimal year; a month or year from its first day)\n"
+    "  --to DATE         ... and on or before DATE (a month or year to its last day); the\n"
+    "                    samples left off, dated outside or not dated, are counted on stderr\n"
+    "  --date COLUMN     the dates of --from and --to (default: the --column of --time or\n"
+    "                    --period)\n"
     "  --place COLUMN    places by this column (a site, a city) instead of by coordinates;\n"
     "                    a place takes the first coordinates its rows give\n"
     "  -o MAP            the picture: .png, .pdf (one A4 landscape page) or .svg\n"
@@ -90,7 +103,8 @@ int mapCommand(int argc, char** argv)
     int status = 0;
     const std::vector<cli::Option> options = {{"--traits", true}, {"--lat", true},   {"--lon", true},
                                               {"--column", true}, {"--place", true}, {"-o", true},
-                                              {"--size", true}};
+                                              {"--size", true},   {"--time", false}, {"--period", true},
+                                              {"--from", true},   {"--to", true},    {"--date", true}};
     if (!cli::Begin(argc, argv, options, kUsage, "network", args, status))
         return status;
     const std::string input = args.positional[0];
@@ -100,8 +114,36 @@ int mapCommand(int argc, char** argv)
     const bool table = args.has("--traits");
     if (table && (args.value("--lat").empty() || args.value("--lon").empty()))
         return cli::Usage(kUsage, "--traits needs --lat and --lon, the table's coordinate columns");
-    if (!table && (args.has("--lat") || args.has("--lon") || args.has("--column") || args.has("--place")))
-        return cli::Usage(kUsage, "--lat, --lon, --column and --place need --traits, the metadata table");
+    if (!table && (args.has("--lat") || args.has("--lon") || args.has("--place")))
+        return cli::Usage(kUsage, "--lat, --lon and --place need --traits, the metadata table");
+    TraitColumnChoice::Dates dates = TraitColumnChoice::Dates::None;
+    if (args.has("--time") && args.has("--period"))
+        return cli::Usage(kUsage, "give --time or --period, not both");
+    if (args.has("--time")) {
+        dates = TraitColumnChoice::Dates::Ramp;
+    } else if (args.has("--period")) {
+        const std::string period = args.value("--period");
+        if (period == "month")
+            dates = TraitColumnChoice::Dates::Month;
+        else if (period == "quarter")
+            dates = TraitColumnChoice::Dates::Quarter;
+        else if (period == "year")
+            dates = TraitColumnChoice::Dates::Year;
+        else
+            return cli::Usage(kUsage, "--period needs month, quarter or year");
+    }
+    if (dates != TraitColumnChoice::Dates::None && !args.has("--column"))
+        return cli::Usage(kUsage, "--time and --period need --column, the column of sampling dates");
+    const bool windowed = args.has("--from") || args.has("--to");
+    double from = -1e9, to = 1e9;
+    if (args.has("--from") && !ParseWindowBound(args.value("--from"), false, from))
+        return cli::Usage(kUsage, "--from needs a date (2009-05-01, 2009-05, 2009 or 2009.33)");
+    if (args.has("--to") && !ParseWindowBound(args.value("--to"), true, to))
+        return cli::Usage(kUsage, "--to needs a date (2009-06-30, 2009-06, 2009 or 2009.5)");
+    if (windowed && !args.has("--date") && dates == TraitColumnChoice::Dates::None)
+        return cli::Usage(kUsage, "--from and --to need the column of sampling dates: --date, or --column with --time or --period");
+    if (args.has("--date") && !windowed)
+        return cli::Usage(kUsage, "--date names the dates of --from and --to; give them too");
     int width = 1200, height = 700;
     if (args.has("--size") && !parseSize(args.value("--size"), width, height))
         return cli::Usage(kUsage, "--size needs WIDTHxHEIGHT, at least 300x200 and at most 20000 pixels each");
@@ -142,19 +184,29 @@ int mapCommand(int argc, char** argv)
         source.Table = &metadata;
         source.LatColumn = args.value("--lat");
         source.LonColumn = args.value("--lon");
-        source.GroupColumn = args.value("--column");
         source.PlaceColumn = args.value("--place");
     }
+    source.GroupColumn = args.value("--column");
+    source.Dates = dates;
+    source.Windowed = windowed;
+    source.From = from;
+    source.To = to;
+    source.DateColumn = args.value("--date");
     const std::string refusal = BuildSampleMap(diagram, source, picture.Map);
     // When no sample could be placed, the reason says it all; otherwise the samples left off.
     const std::string problems = SampleMapProblemsMessage(picture.Map);
     if (refusal.empty() && !problems.empty())
         ShowMessage(problems);
+    if (refusal.empty() && !picture.Map.DateMessage.empty())
+        ShowMessage(picture.Map.DateMessage);
+    if (const std::string outside = SampleMapWindowMessage(picture.Map, source); refusal.empty() && !outside.empty())
+        ShowMessage(outside);
     if (!refusal.empty()) {
         ShowMessage(refusal);
         return cli::Failed;
     }
-    picture.Title = picture.Map.ByGroup ? source.GroupColumn : "Haplotypes";
+    picture.Title = MapLegendTitle(source);
+    picture.Window = MapWindowText(source);
     LayOutMapPicture(picture);
     std::string coastError;
     const Coastlines* coast = CachedCoastlines(CoastlineResolutionFor(picture.Projection), coastError);

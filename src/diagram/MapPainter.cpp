@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "diagram/Canvas.h"
+#include "diagram/Traits.h"
 
 const char* const CoastlineCredit = "Coastlines and borders: GSHHG (LGPL)";
 
@@ -292,8 +293,17 @@ void paintLegend(Canvas& canvas, const MapPicture& p, double largestRadius)
         }
         sizes.push_back(1);
     }
+    // A date ramp shows its stops as a colour bar instead of the places' median dates; only
+    // "no trait" keeps its swatch.
+    if (map.TimeRamp)
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [&](size_t k) { return map.Categories[k].Label != NoTraitLabel; }),
+                    shown.end());
+    const double barHeight = map.TimeRamp ? std::max<double>(4 * line, line * static_cast<double>(map.RampLabels.size())) + 6 : 0;
+    const double windowHeight = p.Window.empty() ? 0 : line;
     const double sizesHeight = 2 * largestRadius + line + 8;
-    const double height = line * (2 + static_cast<double>(shown.size())) + sizesHeight + 12;
+    const double height =
+        line * (2 + static_cast<double>(shown.size())) + barHeight + windowHeight + sizesHeight + 12;
     painter.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 0.8));
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(left, top, LegendWidth, std::min(height, p.Height - top - 8.0)));
@@ -303,6 +313,34 @@ void paintLegend(Canvas& canvas, const MapPicture& p, double largestRadius)
     painter.drawText(QPointF(left + 8, y + metrics.ascent()), QString::fromUtf8(p.Title.c_str()));
     y += line;
     painter.setFont(font);
+    if (!p.Window.empty()) {
+        painter.drawText(QPointF(left + 8, y + metrics.ascent()), QString::fromUtf8(p.Window.c_str()));
+        y += line;
+    }
+    if (map.TimeRamp && !map.RampColors.empty()) {
+        // The bar runs from the first date at the top to the last, its stops labelled.
+        const double barTop = y + metrics.height() / 2, barLength = barHeight - 6 - metrics.height();
+        // Strips of the ramp rather than a gradient, which not every SVG reader draws.
+        const size_t stops = map.RampColors.size();
+        const int strips = std::max(static_cast<int>(std::ceil(barLength)), 1);
+        painter.setPen(Qt::NoPen);
+        for (int k = 0; k < strips; ++k) {
+            const TColor c = stops > 1 ? TimeRampColor(static_cast<double>(k) / std::max(strips - 1, 1)) : map.RampColors[0];
+            painter.setBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            painter.drawRect(QRectF(left + 8, barTop + k, 12, std::min(1.5, barLength - k)));  // overlapping: no seams
+        }
+        painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(left + 8, barTop, 12, std::max(barLength, 1.0)));
+        painter.setPen(TextColour);
+        for (size_t k = 0; k < stops && k < map.RampLabels.size(); ++k) {
+            const double at = barTop + (stops > 1 ? barLength * static_cast<double>(k) / (stops - 1) : barLength / 2);
+            painter.drawLine(QPointF(left + 20, at), QPointF(left + 24, at));
+            painter.drawText(QPointF(left + 28, at + metrics.ascent() / 2 - 1),
+                             QString::fromUtf8(map.RampLabels[k].c_str()));
+        }
+        y += barHeight;
+    }
     for (size_t k : shown) {
         if (y + line > p.Height - sizesHeight - 8)
             break;
@@ -440,10 +478,13 @@ void PaintMapPicture(Canvas& canvas, const MapPicture& picture, const Coastlines
     }
     painter.restore();
 
-    // The reference circles follow the pies as placed (crowded maps get smaller pies).
+    // The reference circles follow the pies as placed (crowded maps get smaller pies); the
+    // largest circle stands for LargestPlace, which a time window may not show.
     double largestRadius = 0;
+    const int largest = std::max(map.LargestPlace(), 1);
     for (const auto& place : map.Places)
-        largestRadius = std::max(largestRadius, place.Radius);
+        if (place.Samples > 0)
+            largestRadius = std::max(largestRadius, place.Radius * std::sqrt(static_cast<double>(largest) / place.Samples));
     paintLegend(canvas, picture, largestRadius > 0 ? largestRadius : largestRadiusFor(picture));
     QFont small("DejaVu Sans");
     small.setPixelSize(9);

@@ -20,6 +20,7 @@ struct MapPicture {
     double PanX = 0, PanY = 0; // pixels the map is shifted by
     std::vector<int> Highlighted;  // places drawn with a ring (0-based)
     std::string Title;         // the legend's heading ("Haplotypes", the group column)
+    std::string Window;        // the time window shown, under the heading ("2009-05-01 to 2009-06-30")
 };
 
 // The coastline resolution for the map's scale: crude for the world, low for a continent,

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/SamplingDates.h"
 #include "data/TraitTable.h"
 #include "diagram/Traits.h"
 
@@ -82,6 +83,32 @@ struct Sample {
     int Individuals = 1;
     double Lon = 0, Lat = 0;
     std::string Place, Group;
+    std::string Key;  // its row's name in a table of traits read from a column
+};
+
+// A column read as traits are (the network's parsing of dates and periods, its order of
+// groups), with each row's group found by the row's name.
+struct ColumnGroups {
+    TraitTable Table;
+    std::unordered_map<std::string, size_t> RowOf;
+
+    // The group of the row named `key`, or -1 (no row, or no value).
+    int GroupOf(const std::string& key) const
+    {
+        const auto it = RowOf.find(key);
+        if (it == RowOf.end())
+            return -1;
+        const auto& counts = Table.Rows[it->second].Counts;
+        for (size_t g = 0; g < counts.size(); ++g)
+            if (counts[g] > 0)
+                return static_cast<int>(g);
+        return -1;
+    }
+    double YearOf(const std::string& key) const
+    {
+        const int g = GroupOf(key);
+        return g < 0 || static_cast<size_t>(g) >= Table.GroupYears.size() ? NAN : Table.GroupYears[static_cast<size_t>(g)];
+    }
 };
 
 }  // namespace
@@ -125,7 +152,7 @@ bool MapPlace::Moved() const { return std::hypot(X - AnchorX, Y - AnchorY) > 0.5
 
 int SampleMap::LargestPlace() const
 {
-    int largest = 0;
+    int largest = ScaleSamples;
     for (const auto& p : Places)
         largest = std::max(largest, p.Samples);
     return largest;
@@ -155,8 +182,49 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
                                      column(source.PlaceColumn, placeColumn, "place")})
             if (!e.empty())
                 return e;
-    } else if (!source.GroupColumn.empty() || !source.PlaceColumn.empty()) {
-        return "A group or place column needs a metadata table.";
+    } else if (!source.PlaceColumn.empty()) {
+        return "A place column needs a metadata table.";
+    }
+
+    // Dates, and groups of the information texts, are read as the network's traits are, so
+    // that periods, their order and colours, and the ramp agree with the network's pies.
+    using Dates = TraitColumnChoice::Dates;
+    const bool groupsAsTraits = !source.GroupColumn.empty() && (!table || source.Dates != Dates::None);
+    std::string dateColumn = source.DateColumn;
+    if (dateColumn.empty() && source.Dates != Dates::None)
+        dateColumn = source.GroupColumn;
+    if (source.Windowed && dateColumn.empty())
+        return "A time window needs a column of sampling dates.";
+    if (source.Windowed && source.From > source.To)
+        return "The time window ends (" + FormatDay(source.To) + ") before it begins (" + FormatDay(source.From) + ").";
+    MetadataTable information;
+    if (!table && (groupsAsTraits || source.Windowed))
+        information = DiagramInformationTable(d);
+    auto readColumn = [&](const std::string& column, Dates dates, ColumnGroups& out) -> std::string {
+        TraitColumnChoice choice;
+        choice.Column = column;
+        choice.Time = dates;
+        std::string error = table ? TraitsFromColumn(*table, choice, out.Table)
+                                  : TraitsFromInformation(information, choice, out.Table);
+        if (!error.empty()) {
+            error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
+            return error + ".";
+        }
+        for (size_t r = 0; r < out.Table.Rows.size(); ++r)
+            out.RowOf.emplace(out.Table.Rows[r].Name, r);
+        return {};
+    };
+    ColumnGroups groupTraits, windowDates;
+    if (groupsAsTraits) {
+        if (const std::string e = readColumn(source.GroupColumn, source.Dates, groupTraits); !e.empty())
+            return e;
+        map.DateMessage = TraitColumnMessage(groupTraits.Table);
+    }
+    if (source.Windowed) {
+        if (const std::string e = readColumn(dateColumn, Dates::Ramp, windowDates); !e.empty())
+            return e;
+        if (!groupsAsTraits || source.Dates == Dates::None)
+            map.DateMessage = TraitColumnMessage(windowDates.Table);
     }
 
     // The rows of the table by sequence name, matched as traits tables are.
@@ -186,7 +254,7 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         const std::string latText = cell(row, latColumn), lonText = cell(row, lonColumn);
         const bool haveLat = parseNumber(latText, lat), haveLon = parseNumber(lonText, lon);
         Sample s{name, node, individuals, lon, lat, placeColumn >= 0 ? trim(cell(row, placeColumn)) : "",
-                 groupColumn >= 0 ? trim(cell(row, groupColumn)) : ""};
+                 groupColumn >= 0 ? trim(cell(row, groupColumn)) : "", cell(row, 0)};
         const std::string problem = checkCoordinates(haveLat, lat, haveLon, lon, latText, lonText);
         if (!problem.empty() && !(placeColumn >= 0 && !s.Place.empty() && !haveLat && !haveLon)) {
             map.Problems.push_back(name + ": " + problem);
@@ -221,7 +289,7 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
             if (!problem.empty())
                 map.Problems.push_back(name + ": " + problem);
             else
-                samples.push_back({name, node, own, lon, lat, "", ""});
+                samples.push_back({name, node, own, lon, lat, "", "", t.Name});
             continue;
         }
         bool byOriginalNames = false;
@@ -247,13 +315,50 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
     }
 
     // Places: by the place column, else by coordinates (to about ten metres).
+    auto placeKey = [](const Sample& sample) {
+        return sample.Place.empty() ? degrees(std::round(sample.Lat * 1e4) / 1e4) + ", " +
+                                          degrees(std::round(sample.Lon * 1e4) / 1e4)
+                                    : sample.Place;
+    };
+
+    // The time window: the samples dated outside it, or not dated, are left off and counted.
+    // The pies keep the scale of the map of all dates, so that maps of successive windows
+    // compare.
+    if (source.Windowed) {
+        std::unordered_map<std::string, int> allAtPlace;
+        for (const Sample& sample : samples) {
+            int& atPlace = allAtPlace[placeKey(sample)];
+            if (atPlace == 0 && !std::isnan(sample.Lat))
+                map.ExtentPoints.emplace_back(sample.Lon, sample.Lat);
+            map.ScaleSamples = std::max(map.ScaleSamples, atPlace += sample.Individuals);
+        }
+        std::vector<Sample> inside;
+        for (Sample& sample : samples) {
+            const double year = windowDates.YearOf(sample.Key);
+            if (std::isnan(year)) {
+                map.OutsideWindow += sample.Individuals;
+                map.UndatedOutsideWindow += sample.Individuals;
+            } else if (year < source.From || year > source.To) {
+                map.OutsideWindow += sample.Individuals;
+            } else {
+                inside.push_back(std::move(sample));
+            }
+        }
+        if (inside.empty())
+            return "No sample with coordinates was sampled in the time window " + MapWindowText(source) + " (" + std::to_string(map.OutsideWindow) +
+                   (map.OutsideWindow == 1 ? " sample lies" : " samples lie") + " outside the window" +
+                   (map.UndatedOutsideWindow > 0
+                        ? ", " + std::to_string(map.UndatedOutsideWindow) + " of them without a date"
+                        : std::string()) +
+                   ").";
+        samples = std::move(inside);
+    }
+
     std::unordered_map<std::string, size_t> placeOf;
     std::vector<size_t> placeOfSample(samples.size());
     for (size_t s = 0; s < samples.size(); ++s) {
         Sample& sample = samples[s];
-        std::string key = sample.Place;
-        if (key.empty())
-            key = degrees(std::round(sample.Lat * 1e4) / 1e4) + ", " + degrees(std::round(sample.Lon * 1e4) / 1e4);
+        const std::string key = placeKey(sample);
         auto [it, fresh] = placeOf.emplace(key, map.Places.size());
         if (fresh) {
             MapPlace place;
@@ -273,7 +378,65 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
     // Categories: the groups in order of first appearance in the table (so the colours agree
     // with the network's trait pies of that column), or the haplotypes by their samples.
     std::vector<int> categoryOfSample(samples.size(), 0);
-    if (groupColumn >= 0) {
+    if (groupsAsTraits && groupTraits.Table.TimeRamp) {
+        // One slice per place for its dated samples, in the ramp colour of their median date.
+        map.ByGroup = true;
+        map.TimeRamp = true;
+        const TraitTable& dates = groupTraits.Table;
+        const double first = dates.GroupYears.front(), span = dates.GroupYears.back() - first;
+        const SchemeType scheme = TimeRampScheme(first, span);
+        map.RampLabels = scheme.Labels;
+        map.RampColors = scheme.Colors;
+        std::vector<std::vector<int64_t>> weights(map.Places.size(), std::vector<int64_t>(dates.Groups.size(), 0));
+        std::vector<int64_t> dated(map.Places.size(), 0);
+        std::vector<int> groupOfSample(samples.size());
+        for (size_t s = 0; s < samples.size(); ++s) {
+            groupOfSample[s] = groupTraits.GroupOf(samples[s].Key);
+            if (groupOfSample[s] >= 0) {
+                weights[placeOfSample[s]][static_cast<size_t>(groupOfSample[s])] += samples[s].Individuals;
+                dated[placeOfSample[s]] += samples[s].Individuals;
+            }
+        }
+        std::unordered_map<std::string, int> categoryOfDate;
+        std::vector<int> categoryOfPlace(map.Places.size(), -1);
+        for (size_t p = 0; p < map.Places.size(); ++p) {
+            if (dated[p] == 0)
+                continue;
+            const double median = WeightedMedianYear(weights[p], dates.GroupYears, dated[p]);
+            const std::string label = FormatDay(median);
+            auto [it, fresh] = categoryOfDate.emplace(label, static_cast<int>(map.Categories.size()));
+            if (fresh)
+                map.Categories.push_back(
+                    {label, TimeRampColor(span > 0 ? (median - first) / span : 0.5), BrushSolid, {}});
+            categoryOfPlace[p] = it->second;
+        }
+        const int noDate = static_cast<int>(map.Categories.size());
+        bool anyWithout = false;
+        for (size_t s = 0; s < samples.size(); ++s) {
+            const bool withDate = groupOfSample[s] >= 0;
+            anyWithout = anyWithout || !withDate;
+            categoryOfSample[s] = withDate ? categoryOfPlace[placeOfSample[s]] : noDate;
+        }
+        if (anyWithout)
+            map.Categories.push_back({NoTraitLabel, NoTraitColor, BrushSolid, {}});
+    } else if (groupsAsTraits) {
+        // Periods in time order, or the groups of an information text, coloured as the
+        // network's pies of that column.
+        map.ByGroup = true;
+        const TraitTable& groups = groupTraits.Table;
+        for (size_t g = 0; g < groups.Groups.size(); ++g) {
+            const TraitStyle style = TraitGroupStyle(g);
+            map.Categories.push_back({groups.Groups[g], style.Color, style.Pattern, {}});
+        }
+        bool anyWithout = false;
+        for (size_t s = 0; s < samples.size(); ++s) {
+            const int g = groupTraits.GroupOf(samples[s].Key);
+            anyWithout = anyWithout || g < 0;
+            categoryOfSample[s] = g >= 0 ? g : static_cast<int>(groups.Groups.size());
+        }
+        if (anyWithout)
+            map.Categories.push_back({NoTraitLabel, NoTraitColor, BrushSolid, {}});
+    } else if (groupColumn >= 0) {
         map.ByGroup = true;
         std::unordered_map<std::string, size_t> groupIndex;
         std::vector<std::string> groups;
@@ -410,6 +573,69 @@ std::string SampleMapProblemsMessage(const SampleMap& map)
     return text;
 }
 
+bool ParseWindowBound(const std::string& text, bool end, double& year)
+{
+    const std::string t = trim(text);
+    const auto date = ParseSamplingDate(t);
+    if (!date)
+        return false;
+    year = date->Year;
+    if (!date->Incomplete)
+        return true;
+    // A month or a year: its first or its last day.
+    const int y = static_cast<int>(std::floor(date->Year));
+    int month = 0;
+    if (t.size() >= 7 && t[4] == '-' && std::isdigit(static_cast<unsigned char>(t[5])) &&
+        std::isdigit(static_cast<unsigned char>(t[6])))
+        month = (t[5] - '0') * 10 + (t[6] - '0');
+    if (month < 1 || month > 12) {
+        year = end ? DecimalYear(y, 12, 31) : DecimalYear(y, 1, 1);
+        return true;
+    }
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int last = month == 2 && leap ? 29 : days[month - 1];
+    year = DecimalYear(y, month, end ? last : 1);
+    return true;
+}
+
+std::string MapWindowText(const MapSource& source)
+{
+    if (!source.Windowed)
+        return {};
+    const bool from = source.From > -1e8, to = source.To < 1e8;
+    if (from && to)
+        return FormatDay(source.From) + " to " + FormatDay(source.To);
+    if (from)
+        return "from " + FormatDay(source.From);
+    return to ? "until " + FormatDay(source.To) : std::string("of all dates");
+}
+
+std::string MapLegendTitle(const MapSource& source)
+{
+    using Dates = TraitColumnChoice::Dates;
+    switch (source.Dates) {
+    case Dates::Ramp: return "Median sampling date";
+    case Dates::Month: return "Sampling month";
+    case Dates::Quarter: return "Sampling quarter";
+    case Dates::Year: return "Sampling year";
+    case Dates::None: break;
+    }
+    return source.GroupColumn.empty() ? "Haplotypes" : source.GroupColumn;
+}
+
+std::string SampleMapWindowMessage(const SampleMap& map, const MapSource& source)
+{
+    if (!source.Windowed || map.OutsideWindow == 0)
+        return {};
+    std::string text = std::to_string(map.OutsideWindow) + (map.OutsideWindow == 1 ? " sample" : " samples") +
+                       " outside the time window " + MapWindowText(source) +
+                       (map.OutsideWindow == 1 ? " was" : " were") + " left off the map";
+    if (map.UndatedOutsideWindow > 0)
+        text += " (" + std::to_string(map.UndatedOutsideWindow) + " of them without a date)";
+    return text + ".";
+}
+
 // --- projection ---
 
 void MapProjection::Raw(double lon, double lat, double& x, double& y) const
@@ -447,11 +673,15 @@ MapProjection ChooseProjection(const SampleMap& map, int left, int top, int widt
     // The longitudes' range: the circle less its largest gap without places.
     std::vector<double> lons;
     double latMin = 90, latMax = -90;
-    for (const auto& place : map.Places) {
-        lons.push_back(place.Lon);
-        latMin = std::min(latMin, place.Lat);
-        latMax = std::max(latMax, place.Lat);
-    }
+    auto include = [&](double lon, double lat) {
+        lons.push_back(lon);
+        latMin = std::min(latMin, lat);
+        latMax = std::max(latMax, lat);
+    };
+    for (const auto& place : map.Places)
+        include(place.Lon, place.Lat);
+    for (const auto& [lon, lat] : map.ExtentPoints)
+        include(lon, lat);
     std::sort(lons.begin(), lons.end());
     double gap = 360, gapEnd = lons.empty() ? 0 : lons.front();
     if (lons.size() > 1) {

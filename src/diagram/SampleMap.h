@@ -7,11 +7,14 @@
 // Coordinates come from two columns of a metadata table (decimal degrees, one row per
 // sequence, the sequence name in the first column) or, without a table, from the data file's
 // information texts as the result file carries them ("lon 130.83 lat -12.45"). A sample
-// without valid coordinates is reported by its name and left off the map.
+// without valid coordinates is reported by its name and left off the map. Sampling dates give
+// pies of periods, a colour per place by its median date, or a time window of the samples.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/MetadataTable.h"
+#include "data/TraitTable.h"
 #include "diagram/Dia_File.h"
 
 // "lon 130.83 lat -12.45" (or "lat ... lon ...", any letter case, with ':' or '=' allowed
@@ -24,6 +27,17 @@ struct MapSource {
     std::string LatColumn, LonColumn;      // with a table: both needed
     std::string GroupColumn;               // slices by this column instead of by haplotype
     std::string PlaceColumn;               // places named by this column instead of coordinates
+    // The group column holds sampling dates: slices of the months, quarters or years (in time
+    // order, coloured as the network's pies of those periods), or with Ramp one colour per
+    // place, that of the median date of its samples on the network's date ramp. Without a
+    // table the group column names a label of the information texts.
+    TraitColumnChoice::Dates Dates = TraitColumnChoice::Dates::None;
+    // A time window: only the samples dated From..To (decimal years, both included) are
+    // mapped; those outside it or without a date are left off and counted. The dates come from
+    // DateColumn, else from the group column when it holds dates.
+    bool Windowed = false;
+    double From = -1e9, To = 1e9;  // these defaults leave the window open at that end
+    std::string DateColumn;
 };
 
 // One slice kind of the pies: a haplotype (or the haplotypes pooled as "other haplotypes") or
@@ -53,6 +67,22 @@ struct SampleMap {
     bool ByGroup = false;
     int SamplesPlaced = 0;
     std::vector<std::string> Problems;  // "GQ243757: latitude 95 is out of range", ...
+    // A date ramp: each place's dated samples form one slice in the colour of their median
+    // date; the legend draws these stops as a colour bar (the whole column's dates, so that a
+    // series of maps of time windows reads alike).
+    bool TimeRamp = false;
+    std::vector<std::string> RampLabels;
+    std::vector<TColor> RampColors;
+    // Samples left off by the time window: dated outside it, or without a date.
+    int OutsideWindow = 0, UndatedOutsideWindow = 0;
+    std::string DateMessage;  // what reading the dates tells (incomplete dates, cells that are no dates)
+    // With a time window: the samples of the largest place over all dates, so that the pies of
+    // successive windows share one scale.
+    int ScaleSamples = 0;
+    // With a time window: the places of all dates (longitude, latitude), which the projection
+    // holds too, so that successive windows show the same area.
+    std::vector<std::pair<double, double>> ExtentPoints;
+    // The samples that the largest pie size stands for: the largest place, or ScaleSamples.
     int LargestPlace() const;
 };
 
@@ -69,6 +99,20 @@ std::string BuildSampleMap(const TNetwork_Diagramm& diagram, const MapSource& so
 // What the program tells about the samples left off: their names and the reason, the first
 // twenty of them and a count of the rest; empty when every sample was placed.
 std::string SampleMapProblemsMessage(const SampleMap& map);
+
+// A bound of a time window: "2009-05-01", "2009-05" or "2009" (the first or, with `end`, the
+// last day of the month or year), or a decimal year. False when the text is no date.
+bool ParseWindowBound(const std::string& text, bool end, double& year);
+
+// "57 samples outside the time window 2009-05-01 to 2009-06-30 were left off the map (3 of them
+// without a date)."; empty without a window or when none was left off.
+std::string SampleMapWindowMessage(const SampleMap& map, const MapSource& source);
+
+// The time window as the legend shows it: "2009-05-01 to 2009-06-30", "from 2009-05-01",
+// "until 2009-06-30"; empty without a window.
+std::string MapWindowText(const MapSource& source);
+// The legend's heading: "Haplotypes", the group column, or what its dates are grouped by.
+std::string MapLegendTitle(const MapSource& source);
 
 // The projection of a map picture: the whole world in the Equal Earth projection (equal area)
 // when the places spread over more than a hemisphere, else the region that holds them with a
@@ -89,7 +133,7 @@ struct MapProjection {
     void Raw(double lon, double lat, double& x, double& y) const;
 };
 
-// The projection of `map`'s places onto the frame (left, top, width, height) of a picture.
+// The projection of `map`'s places (and its ExtentPoints) onto the frame (left, top, width, height) of a picture.
 MapProjection ChooseProjection(const SampleMap& map, int left, int top, int width, int height);
 
 // Puts the pies on the picture: their area proportional to their samples, the largest of

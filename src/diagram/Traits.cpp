@@ -73,11 +73,7 @@ TColor TimeRampColor(double fraction)
     return static_cast<TColor>(channel(16) | (channel(8) << 8) | (channel(0) << 16));
 }
 
-namespace {
-
-// The date at which half of the node's dated individuals are sampled (groups are in time
-// order); between two dates when the halves meet exactly.
-double medianYear(const std::vector<int64_t>& weights, const std::vector<double>& years, int64_t dated)
+double WeightedMedianYear(const std::vector<int64_t>& weights, const std::vector<double>& years, int64_t dated)
 {
     int64_t seen = 0;
     for (size_t g = 0; g < years.size(); ++g) {
@@ -92,7 +88,21 @@ double medianYear(const std::vector<int64_t>& weights, const std::vector<double>
     return years.empty() ? 0 : years.back();
 }
 
-}  // namespace
+SchemeType TimeRampScheme(double first, double span)
+{
+    SchemeType scheme;
+    scheme.Name = TimeSchemeName;
+    scheme.Active = true;
+    constexpr int stops = 5;
+    for (int k = 0; k < stops; ++k) {
+        const double fraction = span > 0 ? static_cast<double>(k) / (stops - 1) : 0.5;
+        scheme.Labels.push_back(FormatDateForSpan(first + fraction * span, span));
+        scheme.Colors.push_back(TimeRampColor(fraction));
+        if (span <= 0)
+            break;
+    }
+    return scheme;
+}
 
 TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
 {
@@ -206,7 +216,7 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
             for (size_t g = 0; g < groups; ++g)
                 datedSlice += slices[g];
             if (dated > 0 && datedSlice > 0) {
-                const double median = medianYear(weights, table.GroupYears, dated);
+                const double median = WeightedMedianYear(weights, table.GroupYears, dated);
                 pies.push_back({FormatDay(median), TimeRampColor(rampFraction(median)), datedSlice, BrushSolid});
                 coloured = true;
             }
@@ -234,15 +244,7 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
     SchemeType scheme;
     scheme.Active = true;
     if (table.TimeRamp) {
-        scheme.Name = TimeSchemeName;
-        constexpr int stops = 5;
-        for (int k = 0; k < stops; ++k) {
-            const double fraction = span > 0 ? static_cast<double>(k) / (stops - 1) : 0.5;
-            scheme.Labels.push_back(FormatDateForSpan(first + fraction * span, span));
-            scheme.Colors.push_back(TimeRampColor(fraction));
-            if (span <= 0)
-                break;
-        }
+        scheme = TimeRampScheme(first, span);
     } else {
         scheme.Name = TraitsSchemeName;
         for (size_t g = 0; g < groups; ++g) {

@@ -36,6 +36,12 @@ extern const char* const TimeSchemeName;  // "Sampling dates"
 
 // The colour of a point of the date ramp, 0 the first date, 1 the last (viridis).
 TColor TimeRampColor(double fraction);
+// The legend scheme of a ramp from `first` over `span` years: five evenly spaced dates with
+// their colours (one for a ramp of a single date).
+SchemeType TimeRampScheme(double first, double span);
+// The date at which half of `dated` individuals are sampled, `weights[g]` of them at
+// `years[g]` (in time order); between two dates when the halves meet exactly.
+double WeightedMedianYear(const std::vector<int64_t>& weights, const std::vector<double>& years, int64_t dated);
 
 struct TraitsReport {
     std::vector<std::string> UnknownNames;  // names of the table not found in the diagram

@@ -9,12 +9,14 @@
 
 #include "common/TestSupport.h"
 #include "data/MetadataTable.h"
+#include "data/SamplingDates.h"
 #include "data/TextFile.h"
 #include "diagram/Coastlines.h"
 #include "diagram/Dia_File.h"
 #include "diagram/MapPainter.h"
 #include "diagram/SampleMap.h"
 #include "diagram/DiagramBuilder.h"
+#include "diagram/Traits.h"
 
 namespace {
 
@@ -382,6 +384,244 @@ TEST_F(PlacesNetwork, CommandLineDrawsTheMapAndNamesWhatItLeftOff)
     EXPECT_FALSE(FileExists(dir.file("x.png")));
     r = RunCommand(cli + "'" + out + "' --lat latitude -o '" + dir.file("x.png") + "'");
     EXPECT_EQ(r.status, 2);
+}
+
+// Sampling dates of the places network: Darwin1 and Darwin2 (one node) at Darwin, Paris1
+// (frequency 2) and the undated Paris2 at Paris, Lima alone.
+class DatedPlaces : public PlacesNetwork {
+protected:
+    void SetUp() override
+    {
+        PlacesNetwork::SetUp();
+        ASSERT_EQ(ParseMetadataTable("strain\tlat\tlon\tdate\tclade\n"
+                                     "Darwin1\t-12.45\t130.83\t2021-01-10\tA\n"
+                                     "Darwin2\t-12.45\t130.83\t2021-03\tB\n"
+                                     "Paris1\t48.86\t2.35\t2021-02-20\tA\n"
+                                     "Paris2\t48.86\t2.35\t?\tB\n"
+                                     "Lima\t-12.05\t-77.04\t2022-05-02\tB\n",
+                                     table),
+                  "");
+        source.Table = &table;
+        source.LatColumn = "lat";
+        source.LonColumn = "lon";
+        source.GroupColumn = "date";
+    }
+    const MapPlace& place(const SampleMap& map, const std::string& name)
+    {
+        static const MapPlace none;
+        for (const auto& p : map.Places)
+            if ((name == "Darwin" && p.Lon > 100) || (name == "Paris" && std::abs(p.Lon - 2.35) < 1e-9) ||
+                (name == "Lima" && p.Lon < -70))
+                return p;
+        ADD_FAILURE() << "no place " << name;
+        return none;
+    }
+    MetadataTable table;
+    MapSource source;
+};
+
+TEST_F(DatedPlaces, PeriodsSliceThePiesInTimeOrder)
+{
+    source.Dates = TraitColumnChoice::Dates::Month;
+    SampleMap map;
+    ASSERT_EQ(BuildSampleMap(diagram, source, map), "");
+    std::vector<std::string> labels;
+    for (const auto& c : map.Categories)
+        labels.push_back(c.Label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"2021-01", "2021-02", "2021-03", "2022-05", "no trait"}));
+    // Coloured as the network's pies of the same periods.
+    EXPECT_EQ(map.Categories[1].Color, TraitGroupStyle(1).Color);
+    EXPECT_EQ(place(map, "Darwin").Counts, (std::vector<int>{1, 0, 1, 0, 0}));
+    EXPECT_EQ(place(map, "Paris").Counts, (std::vector<int>{0, 2, 0, 0, 1}));
+    EXPECT_EQ(place(map, "Lima").Counts, (std::vector<int>{0, 0, 0, 1, 0}));
+    EXPECT_NE(map.DateMessage.find("1 row"), std::string::npos) << map.DateMessage;  // "2021-03" taken as its middle
+    EXPECT_EQ(MapLegendTitle(source), "Sampling month");
+
+    source.Dates = TraitColumnChoice::Dates::Year;
+    ASSERT_EQ(BuildSampleMap(diagram, source, map), "");
+    EXPECT_EQ(place(map, "Darwin").Counts, (std::vector<int>{2, 0, 0}));
+    EXPECT_EQ(map.Categories[1].Label, "2022");
+}
+
+TEST_F(DatedPlaces, EachPlaceTakesTheColourOfItsMedianDate)
+{
+    source.Dates = TraitColumnChoice::Dates::Ramp;
+    SampleMap map;
+    ASSERT_EQ(BuildSampleMap(diagram, source, map), "");
+    EXPECT_TRUE(map.TimeRamp);
+    const double first = ParseSamplingDate("2021-01-10")->Year, last = ParseSamplingDate("2022-05-02")->Year;
+    auto categoryOf = [&](const MapPlace& p) {
+        // One slice for the dated samples, besides "no trait".
+        int slices = 0;
+        size_t dated = map.Categories.size();
+        for (size_t k = 0; k < p.Counts.size(); ++k)
+            if (p.Counts[k] > 0) {
+                ++slices;
+                if (map.Categories[k].Label != "no trait")
+                    dated = k;
+            }
+        EXPECT_LE(slices, 2) << p.Name;
+        return dated < map.Categories.size() ? map.Categories[dated] : MapCategory();
+    };
+    // Two dates at Darwin: between them. Paris: its one dated sequence (two samples), the
+    // undated one as "no trait". The ramp runs over the column's first to last date.
+    const double darwin = (first + ParseSamplingDate("2021-03")->Year) / 2;
+    EXPECT_EQ(categoryOf(place(map, "Darwin")).Label, FormatDay(darwin));
+    EXPECT_EQ(categoryOf(place(map, "Darwin")).Color, TimeRampColor((darwin - first) / (last - first)));
+    EXPECT_EQ(categoryOf(place(map, "Paris")).Label, "2021-02-20");
+    EXPECT_EQ(place(map, "Paris").Counts[map.Categories.size() - 1], 1);
+    EXPECT_EQ(map.Categories.back().Label, "no trait");
+    EXPECT_EQ(categoryOf(place(map, "Lima")).Color, TimeRampColor(1));
+    ASSERT_EQ(map.RampColors.size(), 5u);
+    EXPECT_EQ(map.RampColors.front(), TimeRampColor(0));
+    EXPECT_EQ(map.RampLabels.front(), "2021-01-10");
+}
+
+TEST_F(DatedPlaces, TimeWindowLeavesOffAndCountsTheSamplesOutsideIt)
+{
+    source.Dates = TraitColumnChoice::Dates::Ramp;
+    source.Windowed = true;
+    ASSERT_TRUE(ParseWindowBound("2021-02", false, source.From));
+    ASSERT_TRUE(ParseWindowBound("2021-03", true, source.To));
+    SampleMap map;
+    ASSERT_EQ(BuildSampleMap(diagram, source, map), "");
+    // Darwin1 (January) and Lima are outside, Paris2 has no date; Darwin2 (March, a month's
+    // middle) and Paris1 (two samples) are in.
+    ASSERT_EQ(map.Places.size(), 2u);
+    EXPECT_EQ(place(map, "Darwin").Samples, 1);
+    EXPECT_EQ(place(map, "Paris").Samples, 2);
+    EXPECT_EQ(map.OutsideWindow, 3);
+    EXPECT_EQ(map.UndatedOutsideWindow, 1);
+    EXPECT_EQ(SampleMapWindowMessage(map, source),
+              "3 samples outside the time window 2021-02-01 to 2021-03-31 were left off the map (1 of them "
+              "without a date).");
+    // The ramp keeps the whole column's dates and the pies the scale of all dates (Paris's
+    // three samples), so that maps of successive windows agree.
+    EXPECT_EQ(map.RampLabels.front(), "2021-01-10");
+    EXPECT_EQ(map.LargestPlace(), 3);
+    // ... and the area of all dates: Lima, outside the window, is still on the map's frame.
+    const MapProjection pr = ChooseProjection(map, 0, 0, 800, 500);
+    EXPECT_LE(pr.LonMin, -77.04);
+    EXPECT_GE(pr.LonMax, 130.83);
+
+    // The window may use another column's dates while the pies show haplotypes.
+    source.Dates = TraitColumnChoice::Dates::None;
+    source.GroupColumn.clear();
+    source.DateColumn = "date";
+    source.From = -1e9;
+    ASSERT_EQ(BuildSampleMap(diagram, source, map), "");
+    EXPECT_FALSE(map.ByGroup);
+    EXPECT_EQ(map.SamplesPlaced, 4);
+    EXPECT_EQ(MapWindowText(source), "until 2021-03-31");
+}
+
+TEST_F(DatedPlaces, RefusesColumnsWithoutDatesAndEmptyWindows)
+{
+    struct Case {
+        const char* group;
+        TraitColumnChoice::Dates dates;
+        const char* dateColumn;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    using D = TraitColumnChoice::Dates;
+    const Case cases[] = {
+        {"clade", D::Ramp, "", nullptr, nullptr, "The column \"clade\" holds no date."},
+        {"clade", D::Quarter, "", nullptr, nullptr, "The column \"clade\" holds no date."},
+        {"date", D::None, "", "2021", "2021", "A time window needs a column of sampling dates."},
+        {"", D::None, "clade", "2021", "2021", "The column \"clade\" holds no date."},
+        {"date", D::Ramp, "", "2023", "2024",
+         "No sample with coordinates was sampled in the time window 2023-01-01 to 2024-12-31 (6 samples lie outside "
+         "the window, 1 of them without a date)."},
+        {"date", D::Ramp, "", "2022", "2021-06", "The time window ends (2021-06-30) before it begins (2022-01-01)."},
+    };
+    for (const Case& c : cases) {
+        MapSource s = source;
+        s.GroupColumn = c.group;
+        s.Dates = c.dates;
+        s.DateColumn = c.dateColumn;
+        if (c.from) {
+            s.Windowed = true;
+            ASSERT_TRUE(ParseWindowBound(c.from, false, s.From));
+            ASSERT_TRUE(ParseWindowBound(c.to, true, s.To));
+        }
+        SampleMap map;
+        EXPECT_EQ(BuildSampleMap(diagram, s, map), c.message) << c.group << " " << (c.from ? c.from : "");
+    }
+}
+
+TEST(SampleMap, WindowBoundsCoverWholeMonthsAndYears)
+{
+    struct Case {
+        const char* text;
+        bool end;
+        double year;
+    };
+    const Case cases[] = {
+        {"2021", false, DecimalYear(2021, 1, 1)},       {"2021", true, DecimalYear(2021, 12, 31)},
+        {"2024-02", true, DecimalYear(2024, 2, 29)},    {"2023-02", true, DecimalYear(2023, 2, 28)},
+        {"2021-03-05", true, DecimalYear(2021, 3, 5)},  {"2021-03-XX", false, DecimalYear(2021, 3, 1)},
+        {" 2021.5 ", false, 2021.5},
+    };
+    for (const Case& c : cases) {
+        double year = 0;
+        ASSERT_TRUE(ParseWindowBound(c.text, c.end, year)) << c.text;
+        EXPECT_DOUBLE_EQ(year, c.year) << c.text;
+    }
+    double year = 0;
+    EXPECT_FALSE(ParseWindowBound("soon", false, year));
+    EXPECT_FALSE(ParseWindowBound("2021-13", false, year));
+}
+
+TEST(SampleMap, CommandLineMapsTheDatesOfTheInformationTexts)
+{
+    // The pandemic influenza set carries its sampling dates in the information texts.
+    TempDir dir;
+    const std::string out = dir.file("pd.out");
+    CommandResult r = RunCommand("'" + CliPath() + "' mj '" + DataPath("real/pdH1N1_HA.rdf") + "' -o '" + out + "' --yes");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string cli = "'" + CliPath() + "' map '" + out + "' --size 600x400 ";
+    auto countBefore = [](const std::string& text, const std::string& words) {
+        const size_t at = text.find(words);
+        if (at == std::string::npos)
+            return -1;
+        size_t start = text.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        return std::stoi(text.substr(start, at - start));
+    };
+    r = RunCommand(cli + "--column 'Group 1' --period month -o '" + dir.file("m.png") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int all = countBefore(r.err, " samples in ");
+    EXPECT_GT(all, 400) << r.err;
+    r = RunCommand(cli + "--column 'Group 1' --time --from 2009-05 --to 2009-06 -o '" + dir.file("w.png") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int outside = countBefore(r.err, " samples outside the time window 2009-05-01 to 2009-06-30");
+    const int inside = countBefore(r.err, " samples in ");
+    EXPECT_GT(outside, 0) << r.err;
+    EXPECT_GT(inside, 0) << r.err;
+    EXPECT_EQ(outside + inside, all) << r.err;
+
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--column Geography --time", 1, "holds no date"},
+        {"--column 'Group 1' --time --from 2015", 1, "No sample with coordinates was sampled"},
+        {"--column 'Group 1' --period week", 2, "--period needs month, quarter or year"},
+        {"--time", 2, "--time and --period need --column"},
+        {"--from 2009", 2, "--from and --to need the column of sampling dates"},
+        {"--date 'Group 1' --from someday", 2, "--from needs a date"},
+    };
+    for (const Case& c : cases) {
+        const std::string png = dir.file("refused.png");
+        r = RunCommand(cli + c.arguments + " -o '" + png + "'");
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+        EXPECT_FALSE(FileExists(png)) << c.arguments;
+    }
 }
 
 }  // namespace

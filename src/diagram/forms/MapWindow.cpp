@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,11 +14,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/SamplingDates.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
 #include "diagram/Coastlines.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/LayoutSession.h"
+#include "diagram/Traits.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
 
@@ -25,6 +28,49 @@ namespace {
 const char* const HaplotypesChoice = "Haplotypes";
 const char* const CoordinatesChoice = "Coordinates";
 const char* const NoColumnChoice = "(information texts)";
+const char* const NoDatesChoice = "(no dates)";
+// The slices as the Slices box says, or by the dates of the Dates box, in this order.
+const char* const DatesAsChoices[] = {"Slices as chosen", "Median date", "Months", "Quarters", "Years"};
+const TraitColumnChoice::Dates DatesAsModes[] = {TraitColumnChoice::Dates::None, TraitColumnChoice::Dates::Ramp,
+                                                 TraitColumnChoice::Dates::Month, TraitColumnChoice::Dates::Quarter,
+                                                 TraitColumnChoice::Dates::Year};
+
+// A column reads as dates when nine in ten of its values do; plain numbers (coordinates) do not
+// count as decimal years here, since a guess should not take a latitude column for dates.
+bool looksLikeDates(const MetadataTable& table, size_t column)
+{
+    int values = 0, dates = 0;
+    for (const auto& row : table.Rows) {
+        const std::string& cell = column < row.Cells.size() ? row.Cells[column] : std::string();
+        if (cell.empty() || cell == "?")
+            continue;
+        ++values;
+        dates += ParseSamplingDate(cell) && (cell.find('-') != std::string::npos || cell.size() == 4) ? 1 : 0;
+    }
+    return values > 0 && dates * 10 >= values * 9;
+}
+
+// "2009-05" -> year and month; "2009" -> year and month 0; false for any other form.
+bool monthOrYear(const std::string& text, int& year, int& month)
+{
+    auto digits = [&](size_t from, size_t n) {
+        for (size_t i = from; i < from + n; ++i)
+            if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+                return false;
+        return true;
+    };
+    if (text.size() == 4 && digits(0, 4)) {
+        year = std::stoi(text);
+        month = 0;
+        return true;
+    }
+    if (text.size() == 7 && digits(0, 4) && text[4] == '-' && digits(5, 2)) {
+        year = std::stoi(text.substr(0, 4));
+        month = std::stoi(text.substr(5, 2));
+        return month >= 1 && month <= 12;
+    }
+    return false;
+}
 }  // namespace
 
 // The map's picture; mouse presses without movement are clicks, with movement pans.
@@ -110,6 +156,18 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     ExportButton = new QPushButton("&Export map...", central);
     ColourNetworkButton = new QPushButton("&Colour network alike", central);
     ColourNetworkButton->hide();
+    DateColumn = new QComboBox(central);
+    DatesAs = new QComboBox(central);
+    for (const char* choice : DatesAsChoices)
+        DatesAs->addItem(choice);
+    WindowFrom = new QLineEdit(central);
+    WindowTo = new QLineEdit(central);
+    for (QLineEdit* edit : {WindowFrom, WindowTo}) {
+        edit->setPlaceholderText("YYYY-MM-DD");
+        edit->setMaximumWidth(110);
+    }
+    EarlierButton = new QPushButton("Ea&rlier", central);
+    LaterButton = new QPushButton("&Later", central);
     row->addWidget(OpenButton);
     row->addWidget(MetadataButton);
     auto label = [&](const char* text, QWidget* buddy) {
@@ -133,6 +191,23 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     commands->addWidget(ColourNetworkButton);
     commands->addStretch();
     column->addLayout(commands);
+    // Time: the column of dates, what they show, and the window of the samples mapped.
+    auto* time = new QHBoxLayout;
+    auto timeLabel = [&](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(text, central);
+        l->setBuddy(buddy);
+        time->addWidget(l);
+        time->addWidget(buddy);
+    };
+    timeLabel("&Dates:", DateColumn);
+    timeLabel("S&how:", DatesAs);
+    timeLabel("Ti&me window:", WindowFrom);
+    time->addWidget(new QLabel("to", central));
+    time->addWidget(WindowTo);
+    time->addWidget(EarlierButton);
+    time->addWidget(LaterButton);
+    time->addStretch();
+    column->addLayout(time);
     view_ = new TMapView(central);
     column->addWidget(view_, 1);
     Status = new QLabel(central);
@@ -152,11 +227,20 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     connect(ZoomInButton, &QPushButton::clicked, this, [this] { ZoomBy(1.5); });
     connect(ZoomOutButton, &QPushButton::clicked, this, [this] { ZoomBy(1 / 1.5); });
     connect(WholeMapButton, &QPushButton::clicked, this, &TMapWindow::WholeMap);
-    for (QComboBox* box : {LatColumn, LonColumn, SliceColumn, PlaceColumn})
+    for (QComboBox* box : {LatColumn, LonColumn, SliceColumn, PlaceColumn, DateColumn, DatesAs})
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             if (!filling_)
                 Rebuild();
         });
+    for (QLineEdit* edit : {WindowFrom, WindowTo})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                Rebuild();
+            }
+        });
+    connect(EarlierButton, &QPushButton::clicked, this, [this] { StepTimeWindow(-1); });
+    connect(LaterButton, &QPushButton::clicked, this, [this] { StepTimeWindow(1); });
     view_->resized = [this] { Relayout(); };
     view_->clicked = [this](double x, double y) { ClickAt(x, y); };
     view_->dragged = [this](double dx, double dy) { PanBy(dx, dy); };
@@ -174,6 +258,8 @@ void TMapWindow::SetDiagram(const TNetwork_Diagramm& diagram, const std::string&
     diagram_ = std::make_unique<TNetwork_Diagramm>(diagram);
     diagramFile_ = fileName;
     setWindowTitle(QString::fromStdString("Map of Sampling Places - " + fileName));
+    if (!haveTable_)
+        FillColumnChoices();  // the network's information labels
     Rebuild();
 }
 
@@ -235,19 +321,34 @@ bool TMapWindow::LoadMetadata(const std::string& fileName)
 void TMapWindow::FillColumnChoices()
 {
     filling_ = true;
-    for (QComboBox* box : {LatColumn, LonColumn, SliceColumn, PlaceColumn})
+    const QString previousDates = DateColumn->currentText();
+    for (QComboBox* box : {LatColumn, LonColumn, SliceColumn, PlaceColumn, DateColumn})
         box->clear();
     SliceColumn->addItem(HaplotypesChoice);
     PlaceColumn->addItem(CoordinatesChoice);
+    DateColumn->addItem(NoDatesChoice);
+    // Without a table, groups and dates come from the information texts by their labels.
+    const MetadataTable information = !haveTable_ && diagram_ ? DiagramInformationTable(*diagram_) : MetadataTable();
+    const MetadataTable& columns = haveTable_ ? table_ : information;
+    int dates = -1;
     if (!haveTable_) {
         LatColumn->addItem(NoColumnChoice);
         LonColumn->addItem(NoColumnChoice);
+        for (size_t i = 1; i < information.Columns.size(); ++i) {
+            const QString name = QString::fromStdString(information.Columns[i]);
+            SliceColumn->addItem(name);
+            DateColumn->addItem(name);
+            if (name == previousDates || (dates < 0 && looksLikeDates(information, i)))
+                dates = static_cast<int>(i);
+        }
     }
     int lat = -1, lon = -1;
     for (size_t i = 0; haveTable_ && i < table_.Columns.size(); ++i) {
         const QString name = QString::fromStdString(table_.Columns[i]);
-        for (QComboBox* box : {LatColumn, LonColumn, SliceColumn, PlaceColumn})
+        for (QComboBox* box : {LatColumn, LonColumn, SliceColumn, PlaceColumn, DateColumn})
             box->addItem(name);
+        if (i > 0 && dates < 0 && (name.toLower().contains("date") || looksLikeDates(table_, i)))
+            dates = static_cast<int>(i) + 1;
         const QString lower = name.toLower();
         if (lat < 0 && (lower == "lat" || lower == "latitude" || lower.startsWith("lat")))
             lat = static_cast<int>(i);
@@ -262,8 +363,13 @@ void TMapWindow::FillColumnChoices()
         LonColumn->setCurrentIndex(lon);
     for (QComboBox* box : {LatColumn, LonColumn})
         box->setEnabled(haveTable_);
-    SliceColumn->setEnabled(haveTable_);
+    // A column of dates is guessed (by its name or its cells); it changes the map only when its
+    // dates are shown or a time window is given.
+    if (dates > 0)
+        DateColumn->setCurrentIndex(dates);
+    SliceColumn->setEnabled(SliceColumn->count() > 1);
     PlaceColumn->setEnabled(haveTable_);
+    DateColumn->setEnabled(columns.Columns.size() > 1);
     filling_ = false;
 }
 
@@ -283,13 +389,35 @@ void TMapWindow::Rebuild()
         source.Table = &table_;
         source.LatColumn = LatColumn->currentText().toStdString();
         source.LonColumn = LonColumn->currentText().toStdString();
-        if (SliceColumn->currentIndex() > 0)
-            source.GroupColumn = SliceColumn->currentText().toStdString();
         if (PlaceColumn->currentIndex() > 0)
             source.PlaceColumn = PlaceColumn->currentText().toStdString();
     }
-    const std::string refusal = BuildSampleMap(*diagram_, source, picture_.Map);
-    picture_.Title = picture_.Map.ByGroup ? source.GroupColumn : HaplotypesChoice;
+    if (SliceColumn->currentIndex() > 0)
+        source.GroupColumn = SliceColumn->currentText().toStdString();
+    const std::string dateColumn = DateColumn->currentIndex() > 0 ? DateColumn->currentText().toStdString() : "";
+    const int shown = std::max(DatesAs->currentIndex(), 0);
+    std::string refusal;
+    if (shown > 0) {
+        if (dateColumn.empty())
+            refusal = "Choose the column of sampling dates to show them.";
+        source.GroupColumn = dateColumn;
+        source.Dates = DatesAsModes[shown];
+    }
+    const std::string from = WindowFrom->text().trimmed().toStdString(), to = WindowTo->text().trimmed().toStdString();
+    if (!from.empty() || !to.empty()) {
+        source.Windowed = true;
+        source.DateColumn = dateColumn;
+        if (!from.empty() && !ParseWindowBound(from, false, source.From))
+            refusal = "The time window's start \"" + from + "\" is no date (2009-05-01, 2009-05 or 2009).";
+        else if (!to.empty() && !ParseWindowBound(to, true, source.To))
+            refusal = "The time window's end \"" + to + "\" is no date (2009-06-30, 2009-06 or 2009).";
+    }
+    if (refusal.empty())
+        refusal = BuildSampleMap(*diagram_, source, picture_.Map);
+    source_ = source;
+    source_.Table = nullptr;  // the table may be replaced; GroupTraits reads table_
+    picture_.Title = MapLegendTitle(source);
+    picture_.Window = MapWindowText(source);
     picture_.Zoom = 1;
     picture_.PanX = picture_.PanY = 0;
     std::string text;
@@ -307,6 +435,10 @@ void TMapWindow::Rebuild()
         // Shown once, when the samples are collected; the status line keeps the count.
         ShowMessage(problems);
     }
+    if (const std::string outside = SampleMapWindowMessage(picture_.Map, source); refusal.empty() && !outside.empty())
+        text += " " + outside;
+    if (refusal.empty() && !picture_.Map.DateMessage.empty())
+        text += " " + picture_.Map.DateMessage;
     message_ = text;
     Status->setText(QString::fromStdString(text));
     Relayout();
@@ -361,6 +493,49 @@ void TMapWindow::WholeMap()
     picture_.Zoom = 1;
     picture_.PanX = picture_.PanY = 0;
     Relayout();
+}
+
+void TMapWindow::SetTimeWindow(const std::string& from, const std::string& to)
+{
+    WindowFrom->setText(QString::fromStdString(from));
+    WindowTo->setText(QString::fromStdString(to));
+    Rebuild();
+}
+
+void TMapWindow::StepTimeWindow(int direction)
+{
+    const std::string from = WindowFrom->text().trimmed().toStdString(), to = WindowTo->text().trimmed().toStdString();
+    int fromYear = 0, fromMonth = 0, toYear = 0, toMonth = 0;
+    char buffer[16];
+    if (monthOrYear(from, fromYear, fromMonth) && monthOrYear(to, toYear, toMonth) && (fromMonth == 0) == (toMonth == 0)) {
+        // Whole months or years: the next (or previous) as many.
+        if (fromMonth == 0) {
+            const int n = (toYear - fromYear + 1) * direction;
+            SetTimeWindow(std::to_string(fromYear + n), std::to_string(toYear + n));
+            return;
+        }
+        const int n = ((toYear - fromYear) * 12 + toMonth - fromMonth + 1) * direction;
+        auto shifted = [&](int year, int month) {
+            const int k = year * 12 + (month - 1) + n;
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d", k / 12, k % 12 + 1);
+            return std::string(buffer);
+        };
+        SetTimeWindow(shifted(fromYear, fromMonth), shifted(toYear, toMonth));
+        return;
+    }
+    double a = 0, b = 0;
+    if (!ParseWindowBound(from, false, a) || !ParseWindowBound(to, true, b) || b < a) {
+        Status->setText("Give the time window's first and last day to step it.");
+        return;
+    }
+    // Days: the window's length from the day after its end (or before its start). A day is
+    // less than 1/365 of a year and more than 1/367, so these land on the neighbouring day.
+    const double length = b - a;
+    if (direction > 0)
+        a = b + 1 / 366.0;
+    else
+        a = a - 1 / 366.0 - length;
+    SetTimeWindow(FormatDay(a), FormatDay(a + length));
 }
 
 void TMapWindow::ClickAt(double x, double y)
@@ -440,8 +615,19 @@ bool TMapWindow::ExportMap(const std::string& fileName)
 TraitTable TMapWindow::GroupTraits() const
 {
     TraitTable traits;
-    if (!haveTable_ || !picture_.Map.ByGroup)
+    if (!picture_.Map.ByGroup || !diagram_)
         return traits;
+    if (!haveTable_ || source_.Dates != TraitColumnChoice::Dates::None) {
+        // Dates and information texts are read as the network's traits read them.
+        TraitColumnChoice choice;
+        choice.Column = source_.GroupColumn;
+        choice.Time = source_.Dates;
+        const std::string error = haveTable_ ? TraitsFromColumn(table_, choice, traits)
+                                             : TraitsFromInformation(DiagramInformationTable(*diagram_), choice, traits);
+        if (!error.empty())
+            traits = TraitTable();
+        return traits;
+    }
     const int column = table_.ColumnIndex(SliceColumn->currentText().toStdString());
     if (column == MetadataTable::NoColumn)
         return traits;

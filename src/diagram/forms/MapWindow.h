@@ -5,7 +5,9 @@
 // whose columns the user picks; slices by haplotype or by a group column. Zoom (buttons, wheel)
 // and pan (dragging); a click on a pie selects its haplotypes in the drawing form, a click on a
 // node there rings the places where it was found; File > Export map writes the picture on the
-// screen as PDF, SVG or PNG.
+// screen as PDF, SVG or PNG. A column of sampling dates (or an information text of dates) gives
+// pies of months, quarters or years, or each place the colour of its median date, and a time
+// window (two date fields, stepped by Earlier and Later) maps only the samples of that time.
 #include <QImage>
 #include <QMainWindow>
 
@@ -21,6 +23,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class TMapView;
 
@@ -44,6 +47,11 @@ public:
     void ZoomBy(double factor);
     void PanBy(double dx, double dy);
     void WholeMap();
+    // The time window's fields ("2009-05", "2009-05-01", "2009"; empty: open at that end).
+    void SetTimeWindow(const std::string& from, const std::string& to);
+    // Earlier (-1) or Later (+1): the window moves by its own length (whole months or years when
+    // both fields give them).
+    void StepTimeWindow(int direction);
 
     // A click on the map at a pixel of the view: selects the place there (none: clears).
     void ClickAt(double x, double y);
@@ -69,6 +77,12 @@ public:
     QComboBox* LonColumn = nullptr;
     QComboBox* SliceColumn = nullptr;  // "Haplotypes", then the table's columns
     QComboBox* PlaceColumn = nullptr;  // "Coordinates", then the table's columns
+    QComboBox* DateColumn = nullptr;   // "(no dates)", then the columns (or information labels)
+    QComboBox* DatesAs = nullptr;      // the slices as chosen, or by the dates (median, periods)
+    QLineEdit* WindowFrom = nullptr;
+    QLineEdit* WindowTo = nullptr;
+    QPushButton* EarlierButton = nullptr;
+    QPushButton* LaterButton = nullptr;
     QPushButton* OpenButton = nullptr;
     QPushButton* MetadataButton = nullptr;
     QPushButton* ZoomInButton = nullptr;
@@ -88,6 +102,7 @@ private:
     std::unique_ptr<TNetwork_Diagramm> diagram_;
     std::string diagramFile_;
     MetadataTable table_;
+    MapSource source_;  // the choices of the map shown
     std::string tableFile_;
     bool haveTable_ = false;
     bool filling_ = false;

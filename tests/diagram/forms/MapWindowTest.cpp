@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "common/TestSupport.h"
@@ -194,6 +195,97 @@ TEST(MapWindow, GroupColumnBecomesTheNetworksTraits)
     }
     EXPECT_EQ(b, 1);
     EXPECT_EQ(a, 1);
+}
+
+TEST(MapWindow, DatesShowPeriodsAndTheTimeWindowSteps)
+{
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(ComputePlacesNetwork(dir));
+    const std::string meta = dir.file("meta.tsv");
+    WriteFileBytes(meta, "name\tlat\tlon\tcollected\nDarwin1\t-12.45\t130.83\t2021-01-10\nDarwin2\t-12.45\t130.83\t2021-03\n"
+                         "Paris1\t48.86\t2.35\t2021-02-20\nParis2\t48.86\t2.35\t?\nLima\t-12.05\t-77.04\t2021-05-02\n");
+    platform::Recorder recorder;
+    EnsureApplication();
+    TMapWindow map;
+    map.resize(1000, 700);
+    map.show();
+    ASSERT_TRUE(map.OpenNetworkNamed(dir.file("places.out")));
+    ASSERT_TRUE(map.LoadMetadata(meta));
+    // The column of dates is found by its cells; it changes nothing until its dates are shown.
+    EXPECT_EQ(map.DateColumn->currentText(), "collected");
+    EXPECT_FALSE(map.picture().Map.ByGroup);
+    map.DatesAs->setCurrentText("Months");
+    ASSERT_TRUE(map.picture().Map.ByGroup);
+    ASSERT_EQ(map.picture().Map.Categories.size(), 5u);  // four months, then "no trait"
+    EXPECT_EQ(map.picture().Map.Categories[0].Label, "2021-01");
+    EXPECT_EQ(map.picture().Title, "Sampling month");
+
+    map.SetTimeWindow("2021-02", "2021-03");
+    EXPECT_EQ(map.picture().Map.SamplesPlaced, 3) << map.statusText();
+    EXPECT_EQ(map.picture().Window, "2021-02-01 to 2021-03-31");
+    EXPECT_NE(map.statusText().find("3 samples outside the time window"), std::string::npos) << map.statusText();
+    // Later: the next two months, which hold Lima alone; then nothing, refused in the status.
+    map.StepTimeWindow(1);
+    EXPECT_EQ(map.WindowFrom->text(), "2021-04");
+    EXPECT_EQ(map.WindowTo->text(), "2021-05");
+    EXPECT_EQ(map.picture().Map.SamplesPlaced, 1);
+    map.StepTimeWindow(1);
+    EXPECT_FALSE(map.hasMap());
+    EXPECT_NE(map.statusText().find("No sample with coordinates was sampled in the time window"), std::string::npos)
+        << map.statusText();
+    map.StepTimeWindow(-1);
+    map.StepTimeWindow(-1);
+    map.StepTimeWindow(-1);
+    EXPECT_EQ(map.WindowFrom->text(), "2020-12");
+    EXPECT_EQ(map.WindowTo->text(), "2021-01");
+    EXPECT_EQ(map.picture().Map.SamplesPlaced, 1);  // Darwin1
+    // Days step by the window's length.
+    map.SetTimeWindow("2021-02-15", "2021-02-28");
+    map.StepTimeWindow(1);
+    EXPECT_EQ(map.WindowFrom->text(), "2021-03-01");
+    EXPECT_EQ(map.WindowTo->text(), "2021-03-14");
+    map.SetTimeWindow("spring", "");
+    EXPECT_FALSE(map.hasMap());
+    EXPECT_NE(map.statusText().find("\"spring\" is no date"), std::string::npos) << map.statusText();
+
+    // The median date on the ramp; without a window every sample is back.
+    map.SetTimeWindow("", "");
+    map.DatesAs->setCurrentText("Median date");
+    EXPECT_TRUE(map.picture().Map.TimeRamp);
+    EXPECT_EQ(map.picture().Map.SamplesPlaced, 6);
+    map.DateColumn->setCurrentText("lat");
+    EXPECT_FALSE(map.hasMap());
+    EXPECT_NE(map.statusText().find("holds no date"), std::string::npos) << map.statusText();
+}
+
+TEST(MapWindow, DatesOfTheInformationTextsColourTheNetworkAlike)
+{
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(ComputePlacesNetwork(dir));
+    const std::string rdf = dir.file("pd.rdf");
+    WriteFileBytes(rdf, ReadFileBytes(DataPath("real/pdH1N1_HA.rdf")));
+    ASSERT_EQ(RunCommand("'" + CliPath() + "' mj '" + rdf + "'").status, 0);
+    const std::string fdi = dir.file("pd.fdi");
+    ASSERT_EQ(RunCommand("'" + CliPath() + "' draw '" + dir.file("pd.out") + "' -o '" + fdi + "'").status, 0);
+    DrawingForm f;
+    TGraphik_Menue& g = *f.form;
+    ASSERT_TRUE(g.OpenFileNamed(fdi));
+    g.MapOfPlaces1Click();
+    TMapWindow* map = g.mapWindow();
+    ASSERT_NE(map, nullptr);
+    // The information text of dates is found without a table.
+    EXPECT_EQ(map->DateColumn->currentText(), "Group1");
+    map->DatesAs->setCurrentText("Quarters");
+    ASSERT_TRUE(map->hasMap());
+    const std::vector<MapCategory> categories = map->picture().Map.Categories;
+    ASSERT_GE(categories.size(), 2u);
+    EXPECT_EQ(categories[0].Label, "2009-Q1");
+    map->ColourNetworkButton->click();
+    const SchemeType* scheme = TraitsScheme(f.d());
+    ASSERT_NE(scheme, nullptr);
+    ASSERT_GE(scheme->Labels.size(), 2u);
+    EXPECT_EQ(scheme->Labels[0], "2009-Q1");
+    EXPECT_EQ(scheme->Colors[1], categories[1].Color);
 }
 
 }  // namespace
