@@ -528,8 +528,8 @@ private:
 };
 
 // What a label candidate costs: whether it covers something (more than half a pixel, which
-// leaves the label out where labels may be left out), then the links not its own it lies on,
-// then the area it covers.
+// leaves the label out where labels may be left out), whether it covers anything at all, then
+// the links not its own it lies on, then the area it covers.
 struct LabelCost {
     double area = 0;
     int links = 0;
@@ -538,6 +538,8 @@ struct LabelCost {
         const bool blocked = area > 0.5, otherBlocked = other.area > 0.5;
         if (blocked != otherBlocked)
             return !blocked;
+        if ((area > 0) != (other.area > 0))
+            return area == 0;
         if (links != other.links)
             return links < other.links;
         return area < other.area;
