@@ -14,6 +14,15 @@
 
 namespace cli {
 
+// A FASTA alignment (or standard input) may hold more distinct sequences than a data file: the
+// data file written from it is read back whatever its size, up to the translation's own limit.
+// A data file given as such keeps its limit and message.
+inline size_t NetworkTaxonLimit(const std::string& inputName)
+{
+    return inputName == "-" || IsFastaFileName(inputName) ? MaxTaxaOfLargeAlignment
+                                                          : static_cast<size_t>(MaxTaxaRead);
+}
+
 inline bool ParseIntRange(const Args& args, const std::string& option, int low, int high, int& value,
                           std::string& error)
 {

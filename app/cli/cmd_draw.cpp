@@ -11,6 +11,7 @@
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
@@ -49,7 +50,9 @@ const char* const kUsage =
     "  .pdf        one page as large as the figure (--width-mm), vectors and text; with\n"
     "              --plain one A4 landscape page, the drawing fitted into it\n"
     "  .svg        a vector drawing of WxH units\n"
-    "  .fdi        a formatted diagram with the display options below\n"
+    "  .fdi        a formatted diagram with the display options below; of an .out or\n"
+    "              .sto, the readable picture as drawn (without --plain), to open in the\n"
+    "              drawing form as a figure\n"
     "  .graphml .gml  the network for graph tools (Cytoscape, Gephi, yEd, networkx), laid\n"
     "              out as for the picture: shown nodes with name, full name, frequency,\n"
     "              median-vector flag, trait counts (--traits), information and position;\n"
@@ -98,9 +101,11 @@ const char* const kUsage =
     "  --median-names      name the median vectors (otherwise small black dots)\n"
     "  --frame             a frame around the picture\n"
     "  --palette NAME      colour the trait groups from a palette: okabe-ito (the default,\n"
-    "                      safe for colour-blind readers), tol-muted, tableau10, set2, greyscale\n"
+    "                      safe for colour-blind readers), tol-muted, tableau10, set2, greyscale;\n"
+    "                      dates on a ramp (--time) from viridis (the default), cividis or greyscale\n"
     "  --colour GROUP=#RRGGBB  one trait group's colour, in every node and the legend (may be\n"
-    "                      given several times; after --palette)\n"
+    "                      given several times; after --palette); on a date ramp first=#RRGGBB\n"
+    "                      and last=#RRGGBB set the colours of the first and the last date\n"
     "  --legend-title TEXT a title above the legend\n"
     "  --legend-position P where the legend goes: top-right, top-left, bottom-right,\n"
     "                      bottom-left, X,Y (its top left corner in pixels) or auto (the\n"
@@ -111,8 +116,9 @@ const char* const kUsage =
     "A .fdi input brings its own display options; the options given here override them.\n"
     "A .fdi saved by the drawing form as a figure (it records the picture's size) is painted\n"
     "as the form shows it, at that size unless --size is given: its layout, names where the\n"
-    "user put them, legend, colours. Its PDF is one page of the figure; its SVG and bitmaps\n"
-    "show the same.\n"
+    "user put them, legend, colours. Its PDF, SVG and PNG are those the form writes: at the\n"
+    "figure's print width (174 mm unless the form or --width-mm chose another), type in\n"
+    "points at that width (--font-size), bitmaps at 300 dpi.\n"
     "A .dia diagram gets the default styles of the drawing form.\n"
     "\n"
     "A traits FILE is a table with a header row, separated by commas, semicolons or tabs:\n"
@@ -196,6 +202,37 @@ int cliCommand_draw(int argc, char** argv)
 }
 
 namespace {
+
+// A figure coloured by sampling date: --palette names its ramp, --colour first=... and
+// last=... set its ends. False after a message for a choice that does not apply to dates.
+bool colourDateRamp(TNetwork_Diagramm& diagram, const std::string& palette,
+                    const std::vector<std::pair<std::string, TColor>>& ends)
+{
+    if (!palette.empty()) {
+        if (!IsDateRampName(palette)) {
+            std::fprintf(stderr, "tessara-cli: the nodes are coloured by sampling date; --palette takes viridis, "
+                                 "cividis or greyscale for them\n");
+            return false;
+        }
+        SetDateRamp(diagram, palette);
+    }
+    std::optional<TColor> first, last;
+    for (const auto& [end, colour] : ends) {
+        if (end == "first")
+            first = colour;
+        else if (end == "last")
+            last = colour;
+        else {
+            std::fprintf(stderr, "tessara-cli: the nodes are coloured by sampling date; --colour takes first=#RRGGBB "
+                                 "and last=#RRGGBB (the ends of the ramp), not \"%s\"\n",
+                         end.c_str());
+            return false;
+        }
+    }
+    if (first || last)
+        SetDateRampEnds(diagram, first, last);
+    return true;
+}
 
 // Every "--colour GROUP=#RRGGBB" (or "--colour=...") is taken out of the arguments into
 // `colours`, since the option may be given several times.
@@ -309,19 +346,17 @@ int drawCommand(int rawArgc, char** rawArgv)
         const auto points = ParseFloat(args.value("--font-size"));
         if (!points || *points < 2 || *points > 72)
             return cli::Usage(kUsage, "--font-size needs a size from 2 to 72 points");
-        // The mutation labels and the legend keep their proportion to the names (6 and 8 to 7).
-        const PrintUnits standard;
-        print.mutationPoints = standard.mutationPoints * *points / standard.namePoints;
-        print.legendPoints = standard.legendPoints * *points / standard.namePoints;
-        print.namePoints = *points;
+        print.SetNamePoints(*points);
     }
     if (args.values.count("--traits") && args.value("--traits").empty())
         return cli::Usage(kUsage, "--traits needs a file name");
     TraitColumnChoice columns;
     if (!cli::ReadTraitColumnOptions(args, true, columns, error))
         return cli::Usage(kUsage, error);
-    if (args.values.count("--palette") && !IsPaletteName(args.value("--palette")))
-        return cli::Usage(kUsage, "--palette takes okabe-ito, tol-muted, tableau10, set2 or greyscale");
+    if (args.values.count("--palette") && !IsPaletteName(args.value("--palette")) &&
+        !IsDateRampName(args.value("--palette")))
+        return cli::Usage(kUsage, "--palette takes okabe-ito, tol-muted, tableau10, set2 or greyscale (dates: "
+                                  "viridis, cividis or greyscale)");
     std::vector<std::pair<std::string, TColor>> groupColours;
     for (const std::string& choice : colourChoices) {
         const size_t equals = choice.rfind('=');
@@ -404,21 +439,40 @@ int drawCommand(int rawArgc, char** rawArgv)
         width = diagram.Figure.width;
         height = diagram.Figure.height;
     }
-    if ((args.has("--palette") || !groupColours.empty()) && GroupColours(diagram).empty()) {
+    if (figure) {
+        // The figure's own page and type sizes; only the options given here change them.
+        if (args.values.count("--width-mm"))
+            diagram.Figure.print.widthMm = print.widthMm;
+        if (args.values.count("--font-size"))
+            diagram.Figure.print.SetNamePoints(print.namePoints);
+        if (args.has("--median-names"))
+            diagram.Figure.medianNames = true;
+        if (args.has("--frame"))
+            diagram.Figure.frame = true;
+    }
+    if (HasDateRamp(diagram)) {
+        if (!colourDateRamp(diagram, args.value("--palette"), groupColours))
+            return cli::Failed;
+    } else if ((args.has("--palette") || !groupColours.empty()) && GroupColours(diagram).empty()) {
         std::fprintf(stderr, "tessara-cli: the diagram has no trait groups to colour; give --traits FILE\n");
         return cli::Failed;
-    }
-    if (args.has("--palette"))
-        ApplyPalette(diagram, args.value("--palette"));
-    for (const auto& [group, colour] : groupColours)
-        if (!SetGroupColour(diagram, group, colour)) {
-            std::string known;
-            for (const auto& g : GroupColours(diagram))
-                known += (known.empty() ? "" : ", ") + g.group;
-            std::fprintf(stderr, "tessara-cli: no trait group \"%s\" (the groups are %s)\n", group.c_str(),
-                         known.c_str());
+    } else {
+        if (args.has("--palette") && !ApplyPalette(diagram, args.value("--palette"))) {
+            std::fprintf(stderr, "tessara-cli: %s is a ramp of dates; the trait groups take okabe-ito, tol-muted, "
+                                 "tableau10, set2 or greyscale\n",
+                         args.value("--palette").c_str());
             return cli::Failed;
         }
+        for (const auto& [group, colour] : groupColours)
+            if (!SetGroupColour(diagram, group, colour)) {
+                std::string known;
+                for (const auto& g : GroupColours(diagram))
+                    known += (known.empty() ? "" : ", ") + g.group;
+                std::fprintf(stderr, "tessara-cli: no trait group \"%s\" (the groups are %s)\n", group.c_str(),
+                             known.c_str());
+                return cli::Failed;
+            }
+    }
     if (args.values.count("--legend-title")) {
         std::string title = args.value("--legend-title");
         std::replace(title.begin(), title.end(), ';', ',');
@@ -476,6 +530,22 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.medianDots = readable.medianDots;
         display.medianNames = args.has("--median-names");
         TidyForPicture(diagram, width, height, display, legend);
+    } else if (network && !plain) {
+        // A figure for the drawing form: the readable picture's layout, recorded as the form's
+        // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
+        DiagramDisplayOptions readable = ReadableDisplayOptions(diagram, display);
+        readable.print = print;
+        readable.frame = args.has("--frame");
+        readable.medianNames = args.has("--median-names");
+        TidyForPicture(diagram, width, height, readable, legend);
+        DiagramFigure& f = diagram.Figure;
+        f.tidied = true;
+        f.breakLinksAbove = readable.breakLinksAbove;
+        f.width = width;
+        f.height = height;
+        f.print = print;
+        f.medianNames = readable.medianNames;
+        f.frame = readable.frame;
     }
 
     // The legend's place once the picture's layout is known (a corner depends on its size).
@@ -486,17 +556,14 @@ int drawCommand(int rawArgc, char** rawArgv)
     bool written = false;
     if (outKind == "fdi") {
         written = diagram.SaveFormatted(output, display);
-    } else if (figure) {
-        FigureExportSettings settings;
-        // The figure's pixels as the form shows them; PDF and SVG pages of the same proportions.
-        settings.widthMm = width * 25.4 / 96;
-        settings.dpi = 96;
-        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
-                              settings);
-    }
-    else if (graph)
+    } else if (graph) {
+        // The network itself, also of a saved figure (its picture settings do not matter).
         written = ExportNetworkGraph(diagram, output, graphFormat, display);
-    else
+    } else if (figure) {
+        // As the drawing form writes it: at the figure's print width, bitmaps at 300 dpi.
+        written = WriteFigure(diagram, width, height, FigureDisplayOptions(diagram, display), output, format,
+                              FigureExport(diagram));
+    } else
         written = WriteFigurePicture(
             width, height,
             [&](Canvas& canvas) {

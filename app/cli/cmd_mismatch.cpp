@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "cli/VcfSelectionOptions.h"
 #include "data/NumberFormat.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TextFile.h"
@@ -22,7 +23,8 @@ namespace {
 
 const char* const kUsage =
     "usage: tessara-cli mismatch INPUT [-o CHART] [--plain] [--exclude-taxa A,B,...]\n"
-    "                            [--exclude-characters C,D,...] [--yes|--no]\n"
+    "                            [--exclude-characters C,D,...] [--region CHR:FROM-TO]\n"
+    "                            [--samples FILE] [--yes|--no]\n"
     "\n"
     "Reads a data file (.rdf or .ami; .tor, .ych, alignments and VCF files are translated next to\n"
     "them first) and prints the number of pairs of individuals that differ at k active\n"
@@ -38,6 +40,8 @@ const char* const kUsage =
     "  --plain                   draw the chart exactly as the mismatch form does\n"
     "  --exclude-taxa LIST       taxa left out, by name (blanks in names are removed on reading)\n"
     "  --exclude-characters LIST characters left out, by name (the column numbers in most files)\n"
+    "  --region R                (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F               (VCF) only the samples named in F, one a line\n"
     "  --threads N               threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                     replace existing files (the chart, a translated .rdf)\n"
     "  --no                      keep existing files (the default)\n"
@@ -71,10 +75,13 @@ int mismatchCommand(int argc, char** argv)
 {
     cli::Args args;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"-o", true}, {"--plain", false}, {"--exclude-taxa", true}, {"--exclude-characters", true}},
+    if (!cli::Begin(argc, argv, cli::WithVcfSelection({{"-o", true}, {"--plain", false}, {"--exclude-taxa", true}, {"--exclude-characters", true}}),
                     kUsage, "data file", args, status))
         return status;
     const std::string input = args.positional[0];
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, kUsage, input, vcfSelection, status))
+        return status;
     const std::string output = args.value("-o");
     DiagramPictureFormat format = DiagramPictureFormat::Png;
     if (args.values.count("-o") && !DiagramPictureFormatFor(output, format))

@@ -6,6 +6,7 @@
 #include "calc/Median_joining.h"
 #include "calc/ResultFile.h"
 #include "cli/CliSupport.h"
+#include "cli/VcfSelectionOptions.h"
 #include "cli/NetworkCommand.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
@@ -17,7 +18,8 @@ extern const char* const cliSummary_mj = "calculate a median-joining network and
 namespace {
 const char* const kUsage =
     "usage: tessara-cli mj INPUT [-o OUT.out] [--epsilon N] [--frequency-criterion] [--greedy-fhp]\n"
-    "                      [--transversion N] [--transition N] [--yes|--no]\n"
+    "                      [--transversion N] [--transition N]\n"
+    "                      [--region CHR:FROM-TO] [--samples FILE] [--yes|--no]\n"
     "\n"
     "Calculates a median-joining network of the data file INPUT (.rdf, .ami, .rmf, .sco; .phy,\n"
     ".nex, FASTA .fas/.fasta/.fa, VCF .vcf/.vcf.gz/.bcf, .tor and .ych files are first translated\n"
@@ -31,6 +33,8 @@ const char* const kUsage =
     "  --greedy-fhp           criterion \"Greedy FHP\" instead of \"Connection cost\"\n"
     "  --transversion N       weight of a transversion, 1..50 (1); nucleotide data only\n"
     "  --transition N         weight of a transition, 1..10 (1); nucleotide data only\n"
+    "  --region R             (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F            (VCF) only the samples named in F, one a line\n"
     "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  answer Yes to the program's questions (replace an existing\n"
     "                         translated rdf file; change an epsilon below the smallest weight,\n"
@@ -51,12 +55,12 @@ int cliCommand_mj(int argc, char** argv)
     std::string error;
     int status = 0;
     if (!cli::Begin(argc, argv,
-                    {{"-o", true},
+                    cli::WithVcfSelection({{"-o", true},
                      {"--epsilon", true},
                      {"--frequency-criterion", false},
                      {"--greedy-fhp", false},
                      {"--transversion", true},
-                     {"--transition", true}},
+                     {"--transition", true}}),
                     kUsage, "input file", args, status))
         return status;
     MJParameters parameters;
@@ -69,6 +73,9 @@ int cliCommand_mj(int argc, char** argv)
     cli::InstallHandlers(args);
 
     std::string inputName = args.positional[0];
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
+        return status;
     if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
         return status;
     Trdf_DataSet data;

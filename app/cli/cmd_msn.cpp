@@ -1,12 +1,14 @@
 // tessara-cli msn: a minimum spanning network from a data file, written as a result file (.out).
 #include "calc/Minimum_spanning.h"
 #include "cli/NetworkCommand.h"
+#include "cli/VcfSelectionOptions.h"
 
 extern const char* const cliSummary_msn = "calculate a minimum spanning network and write its result file (.out)";
 
 namespace {
 const char* const kUsage =
-    "usage: tessara-cli msn INPUT [-o OUT.out] [--epsilon N] [--yes|--no]\n"
+    "usage: tessara-cli msn INPUT [-o OUT.out] [--epsilon N] [--region CHR:FROM-TO]\n"
+    "                       [--samples FILE] [--yes|--no]\n"
     "\n"
     "Calculates the minimum spanning network (the union of all minimum spanning trees) of the\n"
     "distinct sequences of the data file INPUT, read as median joining reads it (.rdf, .ami, .rmf,\n"
@@ -18,6 +20,8 @@ const char* const kUsage =
     "  -o OUT.out     write the result file here\n"
     "  --epsilon N    also link pairs up to N longer than the path joining them, 0..255 (0);\n"
     "                 measured in weights, like the epsilon of median joining\n"
+    "  --region R     (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F    (VCF) only the samples named in F, one a line\n"
     "  --threads N    threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes          answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no           answer No to them (the default)\n"
@@ -34,7 +38,7 @@ int cliCommand_msn(int argc, char** argv)
     cli::Args args;
     std::string error;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"-o", true}, {"--epsilon", true}}, kUsage, "input file", args, status))
+    if (!cli::Begin(argc, argv, cli::WithVcfSelection({{"-o", true}, {"--epsilon", true}}), kUsage, "input file", args, status))
         return status;
     MSNParameters parameters;
     if (!cli::ParseIntRange(args, "--epsilon", 0, 255, parameters.Epsilon, error))
@@ -42,10 +46,10 @@ int cliCommand_msn(int argc, char** argv)
     cli::InstallHandlers(args);
 
     std::string inputName = args.positional[0];
-    // A FASTA alignment may hold more distinct sequences than a data file: the data file written
-    // from it is read back here whatever its size (a data file given as such keeps its limit).
-    const size_t taxonLimit =
-        inputName == "-" || IsFastaFileName(inputName) ? MaxTaxaOfLargeAlignment : static_cast<size_t>(MaxTaxaRead);
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
+        return status;
+    const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
     if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
         return status;
     Trdf_DataSet data;

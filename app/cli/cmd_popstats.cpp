@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliSupport.h"
+#include "cli/VcfSelectionOptions.h"
 #include "cli/TraitColumnOptions.h"
 #include "data/MetadataTable.h"
 #include "data/NumberFormat.h"
@@ -20,7 +21,8 @@ namespace {
 
 const char* const kUsage =
     "usage: tessara-cli popstats INPUT [--traits TABLE] [--column NAME [--key NAME] [--period P]]\n"
-    "                            [--permutations N] [--seed S] [--yes|--no]\n"
+    "                            [--permutations N] [--seed S] [--region CHR:FROM-TO]\n"
+    "                            [--samples FILE] [--yes|--no]\n"
     "\n"
     "Prints population-genetic statistics of the data file INPUT (.rdf or .ami; .phy, .nex,\n"
     "FASTA, VCF, .tor and .ych files are first translated into a data file next to them), one figure\n"
@@ -36,6 +38,8 @@ const char* const kUsage =
     "  --permutations N  permutations of individuals among groups for the p-value of Phi_ST,\n"
     "                    0..1000000 (1000)\n"
     "  --seed S          seed of the permutations, a whole number >= 0 (12345)\n"
+    "  --region R        (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F       (VCF) only the samples named in F, one a line\n"
     "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             replace an existing translated data file\n"
     "  --no              keep it (the default)\n"
@@ -68,6 +72,7 @@ int cliCommand_popstats(int argc, char** argv)
     }();
     std::vector<cli::Option> options = {{"--traits", true}, {"--permutations", true}, {"--seed", true}};
     options.insert(options.end(), cli::TraitColumnOptionList().begin(), cli::TraitColumnOptionList().end());
+    options = cli::WithVcfSelection(options);
     if (!cli::Begin(argc, argv, options, usage.c_str(), "data file", args, status))
         return status;
     std::string error;
@@ -86,6 +91,9 @@ int cliCommand_popstats(int argc, char** argv)
     cli::InstallHandlers(args);
 
     const std::string input = args.positional[0];
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, usage.c_str(), input, vcfSelection, status))
+        return status;
     if (!FileExists(input)) {
         std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
         return cli::Failed;

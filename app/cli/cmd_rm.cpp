@@ -5,6 +5,7 @@
 
 #include "calc/Reduced_median.h"
 #include "cli/CliSupport.h"
+#include "cli/VcfSelectionOptions.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
@@ -14,7 +15,7 @@ extern const char* const cliSummary_rm = "reduced-median network of binary data 
 namespace {
 const char* const kUsage =
     "usage: tessara-cli rm INPUT [-o OUT.out] [--rmf OUT.rmf] [--threshold R] [--frequency-criterion]\n"
-    "                     [--no-links] [--yes|--no]\n"
+    "                     [--no-links] [--region CHR:FROM-TO] [--samples FILE] [--yes|--no]\n"
     "\n"
     "Calculates a reduced-median network. INPUT is a binary rdf file or a star-contracted .sco\n"
     "file; nucleotide data are recoded into binary data when every position holds at most two\n"
@@ -26,6 +27,8 @@ const char* const kUsage =
     "  --threshold R          reduction threshold r (default 2.00)\n"
     "  --frequency-criterion  leave out taxa of frequency 1 that no other taxon repeats\n"
     "  --no-links             write the split data only, no network\n"
+    "  --region R             (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F            (VCF) only the samples named in F, one a line\n"
     "  --threads N            threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes                  replace existing output files\n"
     "  --no                   keep existing output files and stop (the default)\n"
@@ -43,11 +46,11 @@ int cliCommand_rm(int argc, char** argv)
     cli::Args args;
     int status = 0;
     if (!cli::Begin(argc, argv,
-                    {{"-o", true},
+                    cli::WithVcfSelection({{"-o", true},
                      {"--rmf", true},
                      {"--threshold", true},
                      {"--frequency-criterion", false},
-                     {"--no-links", false}},
+                     {"--no-links", false}}),
                     kUsage, "input file", args, status))
         return status;
     cli::InstallHandlers(args);
@@ -57,6 +60,9 @@ int cliCommand_rm(int argc, char** argv)
         return cli::Usage(kUsage, "--threshold needs a number");
 
     std::string input = args.positional[0];
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, kUsage, input, vcfSelection, status))
+        return status;
     if (!cli::ReadStandardInput(args, true, kUsage, input, status))
         return status;
     if (!FileExists(input)) {

@@ -4,6 +4,7 @@
 
 #include "calc/Star_contraction.h"
 #include "cli/CliSupport.h"
+#include "cli/VcfSelectionOptions.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/RunState.h"
@@ -12,7 +13,8 @@ extern const char* const cliSummary_sc = "star contraction of a data file into a
 
 namespace {
 const char* const kUsage =
-    "usage: tessara-cli sc INPUT [-o OUT.sco] [--protocol OUT.pro] [--radius N] [--rounds 1|2|3] [--yes|--no]\n"
+    "usage: tessara-cli sc INPUT [-o OUT.sco] [--protocol OUT.pro] [--radius N] [--rounds 1|2|3]\n"
+    "                      [--region CHR:FROM-TO] [--samples FILE] [--yes|--no]\n"
     "\n"
     "Contracts star-like clusters of a data file (.rdf, .ami, .rmf, .sco; .phy, .nex, FASTA .fas,\n"
     ".fasta, .fa, VCF .vcf/.vcf.gz/.bcf, .tor and .ych are translated into an rdf file next to the\n"
@@ -23,6 +25,8 @@ const char* const kUsage =
     "  --protocol FILE   the protocol (default: the input name with the extension .pro)\n"
     "  --radius N        maximum star radius, 1..10 (default 5)\n"
     "  --rounds N        run N rounds at most, 1..3 (answers the question after rounds 1 and 2)\n"
+    "  --region R        (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F       (VCF) only the samples named in F, one a line\n"
     "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions: continue after rounds 1 and 2\n"
     "                    (unless --rounds says otherwise), replace existing output files\n"
@@ -41,7 +45,7 @@ int cliCommand_sc(int argc, char** argv)
 {
     cli::Args args;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"-o", true}, {"--protocol", true}, {"--radius", true}, {"--rounds", true}},
+    if (!cli::Begin(argc, argv, cli::WithVcfSelection({{"-o", true}, {"--protocol", true}, {"--radius", true}, {"--rounds", true}}),
                     kUsage, "input file", args, status))
         return status;
     int radius = 5, rounds = 0;
@@ -60,6 +64,9 @@ int cliCommand_sc(int argc, char** argv)
     cli::InstallHandlers(args);
 
     std::string input = args.positional[0];
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, kUsage, input, vcfSelection, status))
+        return status;
     if (!cli::ReadStandardInput(args, false, kUsage, input, status))
         return status;
     if (!FileExists(input)) {

@@ -3,12 +3,14 @@
 
 #include "calc/Statistical_parsimony.h"
 #include "cli/NetworkCommand.h"
+#include "cli/VcfSelectionOptions.h"
 
 extern const char* const cliSummary_tcs = "calculate a statistical parsimony (TCS) network and write its result file";
 
 namespace {
 const char* const kUsage =
-    "usage: tessara-cli tcs INPUT [-o OUT.out] [--connect | --probability P | --steps N] [--yes|--no]\n"
+    "usage: tessara-cli tcs INPUT [-o OUT.out] [--connect | --probability P | --steps N]\n"
+    "                       [--region CHR:FROM-TO] [--samples FILE] [--yes|--no]\n"
     "\n"
     "Calculates the statistical parsimony network (TCS) of the distinct sequences of the data file\n"
     "INPUT, read as median joining reads it (.rdf, .ami, .rmf, .sco; .phy, .nex, FASTA\n"
@@ -25,6 +27,8 @@ const char* const kUsage =
     "                    most steps whose probability of parsimony is at least P, 0.5..0.999;\n"
     "                    groups further apart stay separate networks\n"
     "  --steps N         stop at a connection limit of N steps instead, 1..10000\n"
+    "  --region R        (VCF) only the sites of R: CHR, CHR:FROM-TO or CHR:FROM- (1-based)\n"
+    "  --samples F       (VCF) only the samples named in F, one a line\n"
     "  --threads N       threads of the pairwise steps (all cores); the same result for any N\n"
     "  --yes             answer Yes to the program's questions (replace an existing translated rdf file)\n"
     "  --no              answer No to them (the default)\n"
@@ -58,7 +62,7 @@ int cliCommand_tcs(int argc, char** argv)
     cli::Args args;
     std::string error;
     int status = 0;
-    if (!cli::Begin(argc, argv, {{"-o", true}, {"--probability", true}, {"--steps", true}, {"--connect", false}},
+    if (!cli::Begin(argc, argv, cli::WithVcfSelection({{"-o", true}, {"--probability", true}, {"--steps", true}, {"--connect", false}}),
                     kUsage, "input file", args, status))
         return status;
     if (args.has("--probability") && args.has("--steps"))
@@ -73,13 +77,19 @@ int cliCommand_tcs(int argc, char** argv)
     cli::InstallHandlers(args);
 
     std::string inputName = args.positional[0];
-    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
+    std::optional<VcfSelectionScope> vcfSelection;
+    if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
+        return status;
+    const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
+    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
         return status;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input))
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
         return cli::Failed;
-    const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData);
+    // Observed and inferred sequences together stay within the same limit.
+    const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData, {},
+                                                           static_cast<int>(taxonLimit));
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
     if (parameters.Limited)

@@ -1,6 +1,7 @@
 #include "calc/MJ_NodeSpace.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <map>
 #include <utility>
@@ -198,6 +199,29 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
         AppendNode(image);
     }
     RebuildLookup();
+}
+
+void MJNodeSpace::AppendDifferences(size_t a, size_t reference, std::vector<NodeDifference>& out) const
+{
+    const uint64_t* A = planes(a);
+    const uint64_t* R = planes(reference);
+    for (const PlaneGroup& g : groups_)
+        for (size_t t = 0; t < g.words; ++t) {
+            uint64_t x = 0;
+            for (int p = 0; p < g.bits; ++p) {
+                const size_t i = g.offset + static_cast<size_t>(p) * g.words + t;
+                x |= A[i] ^ R[i];
+            }
+            while (x != 0) {
+                const int bit = std::countr_zero(x);
+                x &= x - 1;
+                uint32_t code = 0;
+                for (int p = 0; p < g.bits; ++p)
+                    code |= static_cast<uint32_t>((A[g.offset + static_cast<size_t>(p) * g.words + t] >> bit) & 1)
+                            << p;
+                out.push_back({static_cast<uint32_t>((g.offset + t) * 64 + static_cast<size_t>(bit)), code, g.cost});
+            }
+        }
 }
 
 uint32_t MJNodeSpace::Distance(size_t a, size_t b) const

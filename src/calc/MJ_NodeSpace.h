@@ -34,6 +34,14 @@ struct NodeSpaceOptions {
 // The cost factor of a change between two different states.
 int ChangeFactor(char a, char b, const NodeSpaceOptions& options);
 
+// A plain character at which a node differs from another: its place in the layout (ordered as
+// the characters are laid out), the node's code there and the cost of any change at it.
+struct NodeDifference {
+    uint32_t at = 0;
+    uint32_t code = 0;
+    uint32_t cost = 0;
+};
+
 // A node's compact states: plane words then complex codes.
 struct NodeImage {
     std::vector<uint64_t> planes;
@@ -61,6 +69,9 @@ public:
     uint32_t Distance(size_t a, size_t b) const;
     // Distance(a, b) when it is below `bound`, else `bound` (found without reading every state).
     uint32_t DistanceBelow(size_t a, size_t b, uint32_t bound) const;
+    // Appends to `out` the plain characters at which node a differs from node `reference`, in
+    // layout order (complex characters are not listed).
+    void AppendDifferences(size_t a, size_t reference, std::vector<NodeDifference>& out) const;
     bool Equal(size_t a, const NodeImage& image) const;
     bool Equal(size_t a, size_t b) const;
     uint64_t Hash(size_t a) const { return hashes_[a]; }

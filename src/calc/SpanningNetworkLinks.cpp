@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "calc/ParallelWork.h"
 
@@ -48,6 +49,87 @@ Tree treeOf(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& le
     return t;
 }
 
+// Rows of distances from the characters at which each node differs from the first node, for
+// data whose haplotypes are close to one another (genomes of an outbreak differ at a few of
+// thousands of variable sites). With W(v) the cost of v's differences, d(a, b) is W(a) + W(b)
+// less, for every character where both differ, twice its cost when their codes agree and once
+// when they do not (where neither differs the two agree, where one does they differ). A row
+// d(a, .) is therefore W(a) + W(.) corrected along the lists of the nodes that differ at a's
+// characters, which an index by character holds: a few operations per node instead of reading
+// every packed word, and exactly the packed distance. Only for plain characters.
+class SparseDistances {
+public:
+    // The lists are kept only while they stay much shorter than the packed rows, unless
+    // `whatever`; `Used` tells whether they are.
+    SparseDistances(const MJNodeSpace& nodes, bool whatever) : n_(nodes.NodeCount())
+    {
+        if (nodes.CodeCount() != 0 || n_ < 2)
+            return;
+        const size_t budget = whatever ? std::numeric_limits<size_t>::max() : n_ * nodes.PlaneWords() / 8;
+        start_.assign(n_ + 1, 0);
+        for (size_t v = 0; v < n_; ++v) {
+            nodes.AppendDifferences(v, 0, entries_);
+            start_[v + 1] = entries_.size();
+            if (entries_.size() > budget) {
+                start_ = {};
+                entries_ = {};
+                return;
+            }
+        }
+        weight_.assign(n_, 0);
+        uint32_t places = 0;
+        for (size_t v = 0; v < n_; ++v)
+            for (size_t e = start_[v]; e < start_[v + 1]; ++e) {
+                weight_[v] += entries_[e].cost;
+                places = std::max(places, entries_[e].at + 1);
+            }
+        // The index: for every character the nodes that differ there (increasing) and their codes.
+        byPlace_.assign(static_cast<size_t>(places) + 1, 0);
+        for (const NodeDifference& e : entries_)
+            ++byPlace_[e.at + 1];
+        for (size_t p = 0; p < places; ++p)
+            byPlace_[p + 1] += byPlace_[p];
+        std::vector<size_t> fill(byPlace_.begin(), byPlace_.end() - 1);
+        placeNode_.resize(entries_.size());
+        placeCode_.resize(entries_.size());
+        for (size_t v = 0; v < n_; ++v)
+            for (size_t e = start_[v]; e < start_[v + 1]; ++e) {
+                const size_t at = fill[entries_[e].at]++;
+                placeNode_[at] = static_cast<uint32_t>(v);
+                placeCode_[at] = entries_[e].code;
+            }
+        used_ = true;
+    }
+    bool Used() const { return used_; }
+    size_t NodeCount() const { return n_; }
+
+    // out[v - low] = d(a, v) for v in [low, high).
+    void Row(size_t a, size_t low, size_t high, uint32_t* out) const
+    {
+        const uint64_t wa = weight_[a];
+        for (size_t v = low; v < high; ++v)
+            out[v - low] = static_cast<uint32_t>(wa + weight_[v]);
+        for (size_t e = start_[a]; e < start_[a + 1]; ++e) {
+            const NodeDifference& x = entries_[e];
+            const uint32_t* first = placeNode_.data() + byPlace_[x.at];
+            const uint32_t* last = placeNode_.data() + byPlace_[x.at + 1];
+            const uint32_t* p = low == 0 ? first : std::lower_bound(first, last, static_cast<uint32_t>(low));
+            const uint32_t* code = placeCode_.data() + (p - placeNode_.data());
+            for (; p != last && *p < high; ++p, ++code)
+                out[*p - low] -= *code == x.code ? 2 * x.cost : x.cost;
+        }
+    }
+
+private:
+    size_t n_ = 0;
+    std::vector<size_t> start_;
+    std::vector<NodeDifference> entries_;
+    std::vector<uint64_t> weight_;
+    std::vector<size_t> byPlace_;
+    std::vector<uint32_t> placeNode_, placeCode_;
+    bool used_ = false;
+};
+
 // Distances of every node to a few pivots, for lower bounds by the triangle inequality:
 // d(a, b) >= |d(a, p) - d(b, p)| for every pivot p. Only where every character costs the same
 // for any change (no ambiguous states, no pair-dependent weights) are distances a metric;
@@ -56,7 +138,10 @@ class PivotBounds {
 public:
     static constexpr size_t kPivots = 8;
 
-    PivotBounds(const MJNodeSpace& nodes, const std::function<void()>& between)
+    PivotBounds() = default;
+
+    template <class Distances>
+    PivotBounds(const Distances& nodes, const std::function<void()>& between)
     {
         const size_t n = nodes.NodeCount();
         if (nodes.CodeCount() != 0 || n < 64)
@@ -94,11 +179,69 @@ private:
     std::vector<uint32_t> distances_;  // node-major: kPivots per node
 };
 
-}  // namespace
+// The longest link on the tree path between two nodes by binary lifting: each node's 2^k-th
+// ancestor and the longest link up to it, so a pair is answered in O(log n) without a walk of
+// the tree per row.
+class LongestOnPath {
+public:
+    LongestOnPath(const std::vector<uint32_t>& parent, const std::vector<uint32_t>& length,
+                  const std::vector<uint32_t>& order)
+        : n_(parent.size()), depth_(n_, 0)
+    {
+        levels_ = 1;
+        while ((size_t{1} << levels_) < n_)
+            ++levels_;
+        up_.assign(levels_ * n_, 0);
+        longest_.assign(levels_ * n_, 0);
+        for (size_t i = 1; i < order.size(); ++i) {
+            const uint32_t v = order[i];
+            depth_[v] = depth_[parent[v]] + 1;
+            up_[v] = parent[v];
+            longest_[v] = length[v];
+        }
+        for (size_t k = 1; k < levels_; ++k)
+            for (size_t v = 0; v < n_; ++v) {
+                const uint32_t mid = up_[(k - 1) * n_ + v];
+                up_[k * n_ + v] = up_[(k - 1) * n_ + mid];
+                longest_[k * n_ + v] = std::max(longest_[(k - 1) * n_ + v], longest_[(k - 1) * n_ + mid]);
+            }
+    }
+    uint32_t operator()(uint32_t a, uint32_t b) const
+    {
+        uint32_t best = 0;
+        if (depth_[a] < depth_[b])
+            std::swap(a, b);
+        for (size_t k = 0, rise = depth_[a] - depth_[b]; rise != 0; ++k, rise >>= 1)
+            if (rise & 1) {
+                best = std::max(best, longest_[k * n_ + a]);
+                a = up_[k * n_ + a];
+            }
+        if (a == b)
+            return best;
+        for (size_t k = levels_; k-- > 0;)
+            if (up_[k * n_ + a] != up_[k * n_ + b]) {
+                best = std::max({best, longest_[k * n_ + a], longest_[k * n_ + b]});
+                a = up_[k * n_ + a];
+                b = up_[k * n_ + b];
+            }
+        return std::max({best, longest_[a], longest_[b]});
+    }
 
-std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
-                                               const std::function<void(const SpanningLinkPhase&)>& between)
+private:
+    size_t n_, levels_;
+    std::vector<uint32_t> depth_, up_, longest_;
+};
+
+// Whole rows of distances at a time (the lists of differences), else one distance at a time
+// with pivot bounds and early stops (the packed rows).
+template <class Distances>
+constexpr bool kByRows = requires(const Distances& d, uint32_t* out) { d.Row(size_t{}, size_t{}, size_t{}, out); };
+
+template <class Distances>
+std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64_t minCharWeight,
+                                  const std::function<void(const SpanningLinkPhase&)>& between)
 {
+    constexpr bool byRows = kByRows<Distances>;
     const size_t n = nodes.NodeCount();
     std::vector<FeasiblePair> links;
     if (n < 2)
@@ -111,24 +254,40 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
 
     // Prim's method: the node joined next is the nearest to the tree (lowest index among
     // equally near ones, so the tree does not depend on the threads).
-    const PivotBounds pivots(nodes, [&] { report(true, 0); });
+    PivotBounds pivots;
+    if constexpr (!byRows)
+        pivots = PivotBounds(nodes, [&] { report(true, 0); });
+    std::vector<std::vector<uint32_t>> rows(byRows ? workers : 0);
     std::vector<uint32_t> key(n, kNone), parent(n, 0);
     std::vector<char> inTree(n, 0);
     std::vector<Candidate> nearest(workers);
-    const size_t rowGrain = std::max<size_t>(512, n / (static_cast<size_t>(workers) * 4));
+    // A round of rows is little work for many nodes: waking the threads for every round would
+    // cost more than it saves, so rows go in pieces of many nodes.
+    const size_t rowGrain = byRows ? std::max<size_t>(50000, n / workers + 1)
+                                   : std::max<size_t>(512, n / (static_cast<size_t>(workers) * 4));
     size_t joined = 0;
     inTree[0] = 1;
+    std::vector<uint32_t> order(1, 0);  // nodes as they joined the tree, each after its parent
+    order.reserve(n);
     for (size_t added = 1; added < n; ++added) {
         std::fill(nearest.begin(), nearest.end(), Candidate());
         ParallelPieces(n, rowGrain, [&](size_t begin, size_t end, unsigned worker) {
             Candidate local = nearest[worker];
+            const uint32_t* row = nullptr;
+            if constexpr (byRows) {
+                rows[worker].resize(end - begin);
+                nodes.Row(joined, begin, end, rows[worker].data());
+                row = rows[worker].data();
+            }
             for (size_t v = begin; v < end; ++v) {
                 if (inTree[v])
                     continue;
-                // A pair the pivots already put at least key[v] apart changes nothing.
-                const uint32_t d = pivots.used() && pivots.lower(joined, v) >= key[v]
-                                       ? key[v]
-                                       : nodes.DistanceBelow(joined, v, key[v]);
+                uint32_t d;
+                if constexpr (byRows)
+                    d = row[v - begin];
+                else  // a pair the pivots already put at least key[v] apart changes nothing
+                    d = pivots.used() && pivots.lower(joined, v) >= key[v] ? key[v]
+                                                                           : nodes.DistanceBelow(joined, v, key[v]);
                 if (d < key[v]) {
                     key[v] = d;
                     parent[v] = static_cast<uint32_t>(joined);
@@ -145,10 +304,18 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
                 next = c;
         joined = next.node;
         inTree[joined] = 1;
+        order.push_back(next.node);
         if ((added & 63) == 0)
             report(true, 100.0 * static_cast<double>(added) / static_cast<double>(n));
     }
-    const Tree tree = treeOf(parent, key);
+    const Tree tree = byRows ? Tree() : treeOf(parent, key);
+    std::optional<LongestOnPath> longestOnPath;
+    uint32_t longestLink = 0;
+    if constexpr (byRows) {
+        longestOnPath.emplace(parent, key, order);
+        for (size_t v = 1; v < n; ++v)
+            longestLink = std::max(longestLink, key[v]);
+    }
 
     // Every pair, with the longest link on the tree path between its ends.
     std::vector<std::vector<FeasiblePair>> found(workers);
@@ -165,8 +332,9 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
         n, kRowsPerPiece,
         [&](size_t begin, size_t end, unsigned worker) {
             Walk& w = walks[worker];
-            w.longest.resize(kRowsPerPiece * n);
-            for (size_t a = begin; a < end; ++a) {
+            if (!byRows)
+                w.longest.resize(kRowsPerPiece * n);
+            for (size_t a = begin; a < end && !byRows; ++a) {
                 uint32_t* longest = w.longest.data() + (a - begin) * n;
                 longest[a] = 0;
                 w.stack.assign(1, static_cast<uint32_t>(a));
@@ -188,21 +356,39 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
             }
             auto& out = found[worker];
             const size_t first = out.size();
-            for (size_t b = begin + 1; b < n; ++b)
-                for (size_t a = begin; a < end && a < b; ++a) {
-                    // Linked when d - epsilon <= max(smallest weight, longest tree link): only
-                    // distances up to that reach are needed exactly.
-                    const int64_t reach =
-                        epsilon + std::max<int64_t>(minCharWeight, w.longest[(a - begin) * n + b]);
-                    if (reach < 0)
-                        continue;
-                    const uint32_t bound = static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
-                    if (pivots.used() && pivots.lower(a, b) >= bound)
-                        continue;
-                    const uint32_t d = nodes.DistanceBelow(a, b, bound);
-                    if (d < bound)
-                        out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+            // Linked when d - epsilon <= max(smallest weight, longest tree link): only
+            // distances up to that reach are needed exactly. None when the reach is negative.
+            auto boundFor = [&](int64_t longest) {
+                const int64_t reach = epsilon + std::max<int64_t>(minCharWeight, longest);
+                return reach < 0 ? uint32_t{0} : static_cast<uint32_t>(std::min<int64_t>(reach + 1, kNone));
+            };
+            auto boundOf = [&](size_t a, size_t b) { return boundFor(w.longest[(a - begin) * n + b]); };
+            if constexpr (byRows) {
+                // No pair is linked beyond the reach of the tree's longest link; the few
+                // within it ask for their own path's.
+                const uint32_t widest = boundFor(longestLink);
+                std::vector<uint32_t>& row = rows[worker];
+                row.resize(n);
+                for (size_t a = begin; a < end && a + 1 < n; ++a) {
+                    nodes.Row(a, a + 1, n, row.data());
+                    for (size_t b = a + 1; b < n; ++b) {
+                        const uint32_t d = row[b - a - 1];
+                        if (d < widest &&
+                            d < boundFor((*longestOnPath)(static_cast<uint32_t>(a), static_cast<uint32_t>(b))))
+                            out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                    }
                 }
+            } else {
+                for (size_t b = begin + 1; b < n; ++b)
+                    for (size_t a = begin; a < end && a < b; ++a) {
+                        const uint32_t bound = boundOf(a, b);
+                        if (bound == 0 || (pivots.used() && pivots.lower(a, b) >= bound))
+                            continue;
+                        const uint32_t d = nodes.DistanceBelow(a, b, bound);
+                        if (d < bound)
+                            out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
+                    }
+            }
             std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                       [](const FeasiblePair& x, const FeasiblePair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
         },
@@ -218,4 +404,18 @@ std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t
               [](const FeasiblePair& x, const FeasiblePair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
     report(false, 100);
     return links;
+}
+
+}  // namespace
+
+std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
+                                               const std::function<void(const SpanningLinkPhase&)>& between,
+                                               SpanningDistances distances)
+{
+    if (distances == SpanningDistances::Packed)
+        return linksOf(nodes, epsilon, minCharWeight, between);
+    const SparseDistances sparse(nodes, distances == SpanningDistances::Sparse);
+    if (sparse.Used())
+        return linksOf(sparse, epsilon, minCharWeight, between);
+    return linksOf(nodes, epsilon, minCharWeight, between);
 }

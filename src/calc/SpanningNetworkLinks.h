@@ -21,7 +21,14 @@ struct SpanningLinkPhase {
     size_t found = 0;     // links found so far
 };
 
+// How distances are computed: from the packed rows, or from each node's list of the characters
+// where it differs from the first node (when every character is plain; far faster where the
+// haplotypes are close, as genomes of an outbreak are). The default takes the lists where they
+// are much shorter than the rows. The links are the same either way.
+enum class SpanningDistances { Automatic, Packed, Sparse };
+
 // Every linked pair (a < b, node indices) of the nodes, ordered by a, then b. `between` runs on
 // the calling thread between pieces of work (progress, responsiveness; it may throw to stop).
 std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
-                                               const std::function<void(const SpanningLinkPhase&)>& between = {});
+                                               const std::function<void(const SpanningLinkPhase&)>& between = {},
+                                               SpanningDistances distances = SpanningDistances::Automatic);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "data/NumberFormat.h"
 #include "data/TranslationSupport.h"
@@ -144,7 +145,60 @@ struct RecordCloser {
     void operator()(bcf1_t* r) const { bcf_destroy(r); }
 };
 
+// Opens the file and reads its header; false with the reason otherwise.
+bool openVcf(const std::string& fileName, std::unique_ptr<htsFile, HtsCloser>& file,
+             std::unique_ptr<bcf_hdr_t, HeaderCloser>& header, std::string& error)
+{
+    // HTSlib's own warnings would go to stderr past the program's messages; its failures are
+    // reported here instead.
+    hts_set_log_level(HTS_LOG_OFF);
+    file.reset(hts_open(fileName.c_str(), "r"));
+    if (!file) {
+        error = "the file cannot be opened";
+        return false;
+    }
+    const htsExactFormat format = hts_get_format(file.get())->format;
+    if (format != vcf && format != bcf) {
+        error = "the file is not a VCF or BCF file";
+        return false;
+    }
+    header.reset(bcf_hdr_read(file.get()));
+    if (!header) {
+        error = "the header of the file cannot be read";
+        return false;
+    }
+    return true;
+}
+
+VcfSelection currentSelection;
+
 }  // namespace
+
+bool ReadVcfHeader(const std::string& fileName, VcfHeaderSummary& summary, std::string& error)
+{
+    summary = VcfHeaderSummary();
+    std::unique_ptr<htsFile, HtsCloser> file;
+    std::unique_ptr<bcf_hdr_t, HeaderCloser> header;
+    if (!openVcf(fileName, file, header, error))
+        return false;
+    int count = 0;
+    const char** names = bcf_hdr_seqnames(header.get(), &count);
+    for (int k = 0; k < count; ++k)
+        summary.Chromosomes.emplace_back(names[k]);
+    free(names);
+    for (int k = 0; k < bcf_hdr_nsamples(header.get()); ++k)
+        summary.Samples.emplace_back(header->samples[k]);
+    return true;
+}
+
+VcfSelectionScope::VcfSelectionScope(VcfSelection selection) : previous_(std::move(currentSelection))
+{
+    currentSelection = std::move(selection);
+}
+
+VcfSelectionScope::~VcfSelectionScope() { currentSelection = std::move(previous_); }
+
+const VcfSelection& CurrentVcfSelection() { return currentSelection; }
 
 bool IsVcfFileName(const std::string& fileName)
 {
@@ -173,38 +227,27 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
     if (byRegion && !parseRegion(selection.Region, region, error))
         return false;
     std::vector<std::string> wanted;
+    const std::string ofFile = selection.SamplesFile.empty() ? "" : " of \"" + selection.SamplesFile + "\"";
     if (!selection.SamplesFile.empty() && !readSampleNames(selection.SamplesFile, wanted, error))
         return false;
+    if (selection.SamplesFile.empty())
+        wanted = selection.Samples;
 
-    // HTSlib's own warnings would go to stderr past the program's messages; its failures are
-    // reported here instead.
-    hts_set_log_level(HTS_LOG_OFF);
-    std::unique_ptr<htsFile, HtsCloser> file(hts_open(fileName.c_str(), "r"));
-    if (!file) {
-        error = "the file cannot be opened";
+    std::unique_ptr<htsFile, HtsCloser> file;
+    std::unique_ptr<bcf_hdr_t, HeaderCloser> header;
+    if (!openVcf(fileName, file, header, error))
         return false;
-    }
-    const htsExactFormat format = hts_get_format(file.get())->format;
-    if (format != vcf && format != bcf) {
-        error = "the file is not a VCF or BCF file";
-        return false;
-    }
-    std::unique_ptr<bcf_hdr_t, HeaderCloser> header(bcf_hdr_read(file.get()));
-    if (!header) {
-        error = "the header of the file cannot be read";
-        return false;
-    }
     if (!wanted.empty()) {
         std::string list;
         for (const auto& name : wanted) {
             if (bcf_hdr_id2int(header.get(), BCF_DT_SAMPLE, name.c_str()) < 0) {
-                error = "the sample \"" + name + "\" of \"" + selection.SamplesFile + "\" is not in the file";
+                error = "the sample \"" + name + "\"" + ofFile + " is not in the file";
                 return false;
             }
             list += (list.empty() ? "" : ",") + name;
         }
         if (bcf_hdr_set_samples(header.get(), list.c_str(), 0) != 0) {
-            error = "the samples of \"" + selection.SamplesFile + "\" cannot be chosen";
+            error = "the samples" + ofFile + " cannot be chosen";
             return false;
         }
     }

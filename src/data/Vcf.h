@@ -10,11 +10,18 @@
 // by their position on the chromosome.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VcfSelection {
+    VcfSelection() = default;
+    VcfSelection(std::string region, std::string samplesFile)
+        : Region(std::move(region)), SamplesFile(std::move(samplesFile))
+    {
+    }
     std::string Region;       // "CHR", "CHR:FROM-TO" or "CHR:FROM-" (1-based, inclusive); empty: all
     std::string SamplesFile;  // one sample name a line ('#' comments); empty: all samples
+    std::vector<std::string> Samples;  // the samples by name, when no file names them (the forms)
 };
 
 struct VcfHaplotypes {
@@ -28,12 +35,36 @@ struct VcfHaplotypes {
     int64_t RecordsOutsideRegion = 0;
 };
 
+// While it lives, a VCF translated without a selection of its own (TranslateByExtension: the
+// calculations of the command line and of the forms) takes `selection`; scopes nest.
+class VcfSelectionScope {
+public:
+    explicit VcfSelectionScope(VcfSelection selection);
+    ~VcfSelectionScope();
+    VcfSelectionScope(const VcfSelectionScope&) = delete;
+    VcfSelectionScope& operator=(const VcfSelectionScope&) = delete;
+
+private:
+    VcfSelection previous_;
+};
+
+// The selection of the innermost living VcfSelectionScope; all samples and sites without one.
+const VcfSelection& CurrentVcfSelection();
+
 // True for ".vcf", ".vcf.gz", ".vcf.bgz" and ".bcf" in any letter case.
 bool IsVcfFileName(const std::string& fileName);
 
 // The data file name of a VCF: the name without ".gz"/".bgz" and with its extension replaced by
 // ".rdf" ("calls.vcf.gz" -> "calls.rdf").
 std::string VcfRdfName(const std::string& fileName);
+
+// What the header of a VCF names: its chromosomes (contig lines; a file without them names
+// none) and samples, for a choice among them.
+struct VcfHeaderSummary {
+    std::vector<std::string> Chromosomes;
+    std::vector<std::string> Samples;
+};
+bool ReadVcfHeader(const std::string& fileName, VcfHeaderSummary& summary, std::string& error);
 
 // Reads the haplotypes. False with the message in `error` when the file or the selection is
 // refused.

@@ -395,7 +395,7 @@ bool TranslateByExtension(const std::string& inputFileName, bool binary, std::st
         return true;
     dataFileName = RdfNameFor(inputFileName);
     if (IsVcfFileName(inputFileName))
-        return TranslateVcf(inputFileName, binary, VcfSelection(), std::string(), &dataFileName);
+        return TranslateVcf(inputFileName, binary, CurrentVcfSelection(), std::string(), &dataFileName);
     if (IsFastaFileName(inputFileName))
         return TranslateFasta(inputFileName, binary, std::string(), &dataFileName);
     if (ext == "TOR")

@@ -81,8 +81,8 @@ bool IsFastaFileName(const std::string& fileName);
 bool IsTranslatedFileName(const std::string& fileName);
 
 // What the calculation forms do with the file the user opened: a ".tor", ".ych", ".phy" or
-// ".nex" file (by its last three characters, in any case), a FASTA file or a VCF (data/Vcf.h: all its
-// samples and sites) is translated and `dataFileName`
+// ".nex" file (by its last three characters, in any case), a FASTA file or a VCF (data/Vcf.h: the samples and sites of
+// CurrentVcfSelection, all by default) is translated and `dataFileName`
 // becomes its rdf name (the ".ami" name for a Phylip, Nexus or FASTA file of amino acids); any other file is used as it is. False only when a Phylip, Nexus or FASTA
 // translation was refused or declined (the caller then stops opening the file); after a
 // ".tor" or ".ych" translation the caller goes on with whatever rdf file of that name exists.

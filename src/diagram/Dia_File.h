@@ -106,6 +106,13 @@ struct MutationType {
     uint8_t Style = 0;     // font-style bits
     TColor Color = 0;
     DiagramRect LabelRect;  // where the label was last drawn (for hit testing)
+    // A label the user dragged: the top left corner of its text relative to its point on the
+    // link (its own, or the link's middle for a count label, which is the first mutation's).
+    bool LabelPlaced = false;
+    double LabelOffsetX = 0, LabelOffsetY = 0;
+    // As last drawn: whether the label was a text (not a tick) and its point on the link.
+    bool LabelIsText = false;
+    double AnchorX = 0, AnchorY = 0;
 };
 
 struct LinkType {
@@ -167,7 +174,19 @@ struct PrintUnits {
     {
         return widthMm > 0 ? widthPixels / (widthMm / 25.4 * 72) : 1;
     }
+    // Names of `points`; the mutation labels and the legend keep their proportion to the names
+    // (6 and 8 to 7).
+    void SetNamePoints(double points)
+    {
+        const PrintUnits standard;
+        mutationPoints = standard.mutationPoints * points / standard.namePoints;
+        legendPoints = standard.legendPoints * points / standard.namePoints;
+        namePoints = points;
+    }
+    bool operator==(const PrintUnits&) const = default;
 };
+constexpr double MinPrintWidthMm = 20, MaxPrintWidthMm = 2000;
+constexpr double MinPrintPoints = 2, MaxPrintPoints = 72;
 
 struct DiagramDisplayOptions {
     int minRadius = 8;
@@ -228,7 +247,19 @@ struct DiagramFigure {
     std::string legendTitle;  // empty: no title line
     int legendFontSize = 0;   // points; 0: the legend's own size
     std::string palette;      // the named palette the trait groups were coloured from ("" none)
+    std::string traitColumn;  // the metadata column the trait groups are values of ("" none)
+    // Nodes coloured by sampling date: the first and last date of the ramp (decimal years) and
+    // the ramp (DateRamp.h; "" viridis).
+    bool dateSpanKnown = false;
+    double dateFirst = 0, dateLast = 0;
+    std::string dateRamp;
     int width = 0, height = 0;  // the picture it was made on, pixels (0: not known)
+    // The page it is printed on: its physical width (also of the PDF, SVG and PNG written of it)
+    // and type sizes; and, in the readable view, whether median vectors are named and the
+    // picture framed.
+    PrintUnits print;
+    bool medianNames = false;
+    bool frame = false;
 
     bool operator==(const DiagramFigure&) const = default;
 };

@@ -6,6 +6,7 @@
 
 #include "data/NumberFormat.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/Traits.h"
 
 namespace {
@@ -85,6 +86,15 @@ struct Layout {
 const char* const TraitsTitle = "Traits";
 const char* const TimeTitle = "Sampling date";
 
+// The caption of the trait section: the metadata column the groups come from ("country")
+// unless the user titled the legend, which then names it as before.
+std::string traitsCaption(const TNetwork_Diagramm& d, const Layout& l, const LegendChoice& c)
+{
+    if (l.rampStops)
+        return TimeTitle;
+    return c.title.empty() && !d.Figure.traitColumn.empty() ? d.Figure.traitColumn : TraitsTitle;
+}
+
 int headingSize(const Metrics& m) { return m.fontSize + std::max(1, m.fontSize / 4); }
 const char* const SizesTitle = "Individuals";
 
@@ -104,7 +114,7 @@ Layout measure(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayO
         return l;
     canvas.SetFont("Arial", m.fontSize, FontBold, ColorBlack);
     l.titleHeight = canvas.TextHeight("Xg") + 2;
-    int titleWidth = std::max(l.traits.empty() ? 0 : canvas.TextWidth(l.rampStops ? TimeTitle : TraitsTitle),
+    int titleWidth = std::max(l.traits.empty() ? 0 : canvas.TextWidth(traitsCaption(d, l, c)),
                               l.sizes.empty() ? 0 : canvas.TextWidth(SizesTitle));
     if (!c.title.empty()) {
         canvas.SetFont("Arial", headingSize(m), FontBold, ColorBlack);
@@ -194,14 +204,14 @@ void DrawLegend(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplay
     if (!l.traits.empty()) {
         canvas.SetFont("Arial", m.fontSize, FontBold, ColorBlack);
         canvas.SetBrush(ColorWhite, BrushClear);
-        canvas.TextOut(x, y, l.rampStops ? TimeTitle : TraitsTitle);
+        canvas.TextOut(x, y, traitsCaption(d, l, choice));
         y += l.titleHeight;
         if (l.rampStops > 1) {
             // The colour bar runs from the middle of the first stop's row to that of the last.
             const int top = y + (l.rowHeight - 3) / 2;
             const int bottom = y + (l.rampStops - 1) * l.rowHeight + (l.rowHeight - 3) / 2;
             for (int py = top; py <= bottom; ++py) {
-                const TColor c = TimeRampColor(static_cast<double>(py - top) / std::max(1, bottom - top));
+                const TColor c = DiagramRampColour(d, static_cast<double>(py - top) / std::max(1, bottom - top));
                 canvas.SetPen(c, 1, PenSolid);
                 canvas.SetBrush(c, BrushSolid);
                 canvas.Rectangle(x, py, x + m.swatch, py + 1);

@@ -621,6 +621,18 @@ void drawLeaderLine(Canvas& canvas, const TaxonType& t, int r, double dx, double
     canvas.LineTo(rnd(px + dx), rnd(py + dy));
 }
 
+// From a dragged mutation label back to its point on the link, when it was taken away from it.
+void drawMutationLeader(Canvas& canvas, const MutationType& m, double dx, double dy)
+{
+    const double px = std::clamp(m.AnchorX, m.LabelRect.x1, m.LabelRect.x2);
+    const double py = std::clamp(m.AnchorY, m.LabelRect.y1, m.LabelRect.y2);
+    if (std::hypot(px - m.AnchorX, py - m.AnchorY) <= 4)
+        return;
+    canvas.SetPen(ColorGrey, 1, PenSolid);
+    canvas.MoveTo(rnd(m.AnchorX + dx), rnd(m.AnchorY + dy));
+    canvas.LineTo(rnd(px + dx), rnd(py + dy));
+}
+
 }  // namespace
 
 void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
@@ -861,6 +873,15 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             ~GroupEnd() { canvas.EndGroup(); }
         } groupEnd{canvas};
         const bool dropping = o.placeLabelsFreely && o.dropCoveredLabels;
+        for (MutationType& m : link.Mutations)
+            m.LabelIsText = false;
+        // Where the user put the label of point (u, v); the caller has set its font.
+        auto placedRect = [&](MutationType& m, double u, double v, const std::string& text) {
+            m.AnchorX = u;
+            m.AnchorY = v;
+            const double x1 = u + m.LabelOffsetX, y1 = v + m.LabelOffsetY;
+            return DiagramRect{x1, y1, x1 + canvas.TextWidth(text), y1 + canvas.TextHeight(text)};
+        };
         auto positionsText = [&] {
             std::string text = link.Taxon1 + "-" + link.Taxon2 + ":";
             for (const auto& m : link.Mutations)
@@ -875,6 +896,8 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             std::vector<DiagramRect> placed;
             std::vector<std::string> texts;
             bool fits = true;
+            const bool anyPlaced = std::any_of(link.Mutations.begin(), link.Mutations.end(),
+                                               [](const MutationType& m) { return m.LabelPlaced; });
             for (int k = 1; k <= n && fits; ++k) {
                 const MutationType& m = link.Mutation(k);
                 const MutationAnchor& at = anchors[static_cast<size_t>(k - 1)];
@@ -882,6 +905,14 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 canvas.SetFont("Arial", m.Height, m.Style, m.Color);
                 const double w = canvas.TextWidth(text), hgt = canvas.TextHeight(text);
                 const DiagramRect onLink{at.u - w / 2, at.v - hgt / 2, at.u + w / 2, at.v + hgt / 2};
+                link.Mutation(k).AnchorX = at.u;
+                link.Mutation(k).AnchorY = at.v;
+                if (m.LabelPlaced) {
+                    // Where the user put it, whatever it covers.
+                    placed.push_back(placedRect(link.Mutation(k), at.u, at.v, text));
+                    texts.push_back(text);
+                    continue;
+                }
                 const double length = std::hypot(at.dirX, at.dirY);
                 const double nx = length > 0 ? -at.dirY / length : 0, ny = length > 0 ? at.dirX / length : -1;
                 const double away = (std::fabs(nx) * w + std::fabs(ny) * hgt) / 2 + 1;
@@ -902,12 +933,23 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                         break;
                     }
                 }
+                // A link with a label the user placed keeps its positions: one that finds no
+                // free place takes the least covered, rather than the link falling back to its
+                // count and the user's label vanishing.
+                if (!fits && anyPlaced) {
+                    placed.push_back(freest(candidates, occupied, 0, dx, dy, width, height, nullptr, foreign));
+                    texts.push_back(text);
+                    fits = true;
+                }
             }
             if (fits) {
                 for (int k = 1; k <= n; ++k) {
                     MutationType& m = link.Mutation(k);
                     m.LabelRect = placed[static_cast<size_t>(k - 1)];
+                    m.LabelIsText = true;
                     occupied.addRect(m.LabelRect);
+                    if (m.LabelPlaced)
+                        drawMutationLeader(canvas, m, dx, dy);
                     canvas.SetFont("Arial", m.Height, m.Style, m.Color);
                     canvas.SetBrush(ColorWhite, BrushClear);
                     canvas.TextOut(rnd(m.LabelRect.x1 + dx), rnd(m.LabelRect.y1 + dy), texts[static_cast<size_t>(k - 1)]);
@@ -955,9 +997,13 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             }
             double covered = 0;
             int onLinks = 0;
-            DiagramRect rect = o.placeLabelsFreely
-                                   ? freest(candidates, occupied, 0, dx, dy, width, height, &covered, foreign, &onLinks)
-                                   : candidates.front();
+            MutationType& labelled = link.Mutation(1);
+            labelled.AnchorX = u;
+            labelled.AnchorY = v;
+            DiagramRect rect =
+                labelled.LabelPlaced  ? placedRect(labelled, u, v, text)
+                : o.placeLabelsFreely ? freest(candidates, occupied, 0, dx, dy, width, height, &covered, foreign, &onLinks)
+                                      : candidates.front();
             // A shortened link must say how long it is, even over something; another link
             // shows its ticks instead, which cannot be taken for another link's.
             const bool drawTicks = dropping && (covered > 0.5 || onLinks > 0) && !shortened;
@@ -965,6 +1011,12 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 occupied.addRect(rect);
                 for (auto& m : link.Mutations)
                     m.LabelRect = rect;
+                labelled.LabelIsText = true;
+                if (labelled.LabelPlaced) {
+                    drawMutationLeader(canvas, labelled, dx, dy);
+                    canvas.SetFont("Arial", labelled.Height, labelled.Style, labelled.Color);
+                    canvas.SetBrush(ColorWhite, BrushClear);
+                }
                 if (rect.x2 > rect.x1 && rect.x2 + dx <= width && rect.y2 + dy <= height) {
                     canvas.TextOut(rnd(rect.x1 + dx), rnd(rect.y1 + dy), text);
                     DrawnLabels.push_back({rect, 0, linkNumber});
@@ -1013,7 +1065,17 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             canvas.SetBrush(ColorWhite, BrushClear);
             const double w = canvas.TextWidth(text), hgt = canvas.TextHeight(text);
             m.LabelRect = {u - w / 2, v - hgt / 2, u + w / 2, v + hgt / 2};
-            if (o.placeLabelsFreely) {
+            m.AnchorX = u;
+            m.AnchorY = v;
+            m.LabelIsText = !text.empty();
+            if (m.LabelPlaced) {
+                m.LabelRect = placedRect(m, u, v, text);
+                if (o.placeLabelsFreely)
+                    occupied.addRect(m.LabelRect);
+                drawMutationLeader(canvas, m, dx, dy);
+                canvas.SetFont("Arial", m.Height, m.Style, m.Color);
+                canvas.SetBrush(ColorWhite, BrushClear);
+            } else if (o.placeLabelsFreely) {
                 // On the link where that is free, else beside it.
                 const double length = std::hypot(at.dirX, at.dirY);
                 const double nx = length > 0 ? -at.dirY / length : 0, ny = length > 0 ? at.dirX / length : -1;

@@ -19,10 +19,16 @@
 
 DiagramDisplayOptions FigureDisplayOptions(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& form)
 {
-    if (!diagram.Figure.tidied)
-        return form;
+    if (!diagram.Figure.tidied) {
+        DiagramDisplayOptions o = form;
+        o.print = diagram.Figure.print;
+        return o;
+    }
     DiagramDisplayOptions o = ReadableDisplayOptions(diagram, form);
     o.breakLinksAbove = diagram.Figure.breakLinksAbove;
+    o.print = diagram.Figure.print;
+    o.medianNames = diagram.Figure.medianNames;
+    o.frame = diagram.Figure.frame;
     return o;
 }
 
@@ -34,6 +40,14 @@ LegendBox PaintFigure(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int
     canvas.SetAntialiasing(false);
     diagram.Draw(canvas, width, height, display);
     return DrawFormLegend(canvas, diagram, width, height, display);
+}
+
+FigureExportSettings FigureExport(const TNetwork_Diagramm& diagram, int dpi)
+{
+    FigureExportSettings s;
+    s.widthMm = diagram.Figure.print.widthMm;
+    s.dpi = dpi;
+    return s;
 }
 
 FigurePixels FigureBitmapSize(int width, int height, const FigureExportSettings& settings)

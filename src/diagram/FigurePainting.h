@@ -26,10 +26,13 @@ LegendBox PaintFigure(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int
 // How a figure is written: its physical width (the height follows the picture's proportions)
 // and, for bitmaps, the resolution.
 struct FigureExportSettings {
-    double widthMm = 170;  // a journal's two-column width
+    double widthMm = PrintUnits().widthMm;  // a journal's two-column width
     int dpi = 300;
 };
-constexpr double MinFigureWidthMm = 20, MaxFigureWidthMm = 2000;
+constexpr double MinFigureWidthMm = MinPrintWidthMm, MaxFigureWidthMm = MaxPrintWidthMm;
+// A figure is written at the physical width its type sizes were chosen for, so that names of
+// 7 pt are 7 pt on the page; the drawing form and the command line write it alike.
+FigureExportSettings FigureExport(const TNetwork_Diagramm& diagram, int dpi = 300);
 constexpr int MinFigureDpi = 72, MaxFigureDpi = 1200;
 
 // The size in pixels of a bitmap of a width x height figure at these settings.

@@ -151,6 +151,12 @@ std::string linkLine(const ShownNames& shown, const LinkType& l)
         s += "LINK_LINE_STYLE;CLEAR;";
     s += "LINK_LINE_COLOR;" + num(l.Color) + ";";
     s += "LINK_ACTIVE;" + boolText(l.Active);
+    // Mutation labels the user dragged, after everything an older reader knows.
+    for (int j = 1; j <= l.MutationCount(); ++j) {
+        const MutationType& m = l.Mutation(j);
+        if (m.LabelPlaced)
+            s += ";MUTATION_LABEL_PLACE;" + num(j) + ";" + exactReal(m.LabelOffsetX) + ";" + exactReal(m.LabelOffsetY);
+    }
     return s;
 }
 
@@ -215,8 +221,29 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
             out.writeLine("LEGEND_FONT_SIZE;" + num(Figure.legendFontSize));
         if (!Figure.palette.empty())
             out.writeLine("PALETTE;" + text(Figure.palette));
+        if (!Figure.traitColumn.empty())
+            out.writeLine("TRAIT_COLUMN;" + text(Figure.traitColumn));
+        if (Figure.dateSpanKnown)
+            out.writeLine("DATE_RAMP;" + exactReal(Figure.dateFirst) + ";" + exactReal(Figure.dateLast) + ";" +
+                          text(Figure.dateRamp));
         if (Figure.width > 0 && Figure.height > 0)
             out.writeLine("PICTURE_SIZE;" + num(Figure.width) + ";" + num(Figure.height));
+        const PrintUnits standard;
+        const PrintUnits& print = Figure.print;
+        if (print.widthMm != standard.widthMm)
+            out.writeLine("PRINT_WIDTH_MM;" + exactReal(print.widthMm));
+        if (print.namePoints != standard.namePoints || print.mutationPoints != standard.mutationPoints ||
+            print.legendPoints != standard.legendPoints)
+            out.writeLine("PRINT_TYPE_POINTS;" + exactReal(print.namePoints) + ";" + exactReal(print.mutationPoints) +
+                          ";" + exactReal(print.legendPoints));
+        if (print.linkPoints != standard.linkPoints || print.tickPoints != standard.tickPoints ||
+            print.tickLengthPoints != standard.tickLengthPoints)
+            out.writeLine("PRINT_STROKE_POINTS;" + exactReal(print.linkPoints) + ";" + exactReal(print.tickPoints) +
+                          ";" + exactReal(print.tickLengthPoints));
+        if (Figure.medianNames)
+            out.writeLine("MEDIAN_NAMES;TRUE");
+        if (Figure.frame)
+            out.writeLine("FIGURE_FRAME;TRUE");
         out.writeLine();
         out.writeLine("SPECIAL_FILE_TYPE;" + boolText(SpecialFileType));
         out.writeLine("DIAGRAM_CENTER;" + num(DiagramCenterX) + ";" + num(DiagramCenterY));
@@ -476,6 +503,17 @@ void readLinkLine(std::string rest, LinkType& l)
             l.Color = integer(TakeField(rest));
         else if (key == "LINK_ACTIVE")
             l.Active = boolean(TakeField(rest));
+        else if (key == "MUTATION_LABEL_PLACE") {
+            const int32_t j = integer(TakeField(rest));
+            const double x = real(TakeField(rest)), y = real(TakeField(rest));
+            // A mutation the link does not have is passed over.
+            if (j >= 1 && j <= l.MutationCount()) {
+                MutationType& m = l.Mutation(j);
+                m.LabelPlaced = true;
+                m.LabelOffsetX = x;
+                m.LabelOffsetY = y;
+            }
+        }
     }
 }
 
@@ -592,6 +630,14 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                 Figure.legendFontSize = std::clamp(integer(TakeField(rest)), 0, 99);
             else if (key == "PALETTE")
                 Figure.palette = TakeField(rest);
+            else if (key == "TRAIT_COLUMN")
+                Figure.traitColumn = TakeField(rest);
+            else if (key == "DATE_RAMP") {
+                Figure.dateFirst = real(TakeField(rest));
+                Figure.dateLast = real(TakeField(rest));
+                Figure.dateRamp = TakeField(rest);
+                Figure.dateSpanKnown = Figure.dateLast >= Figure.dateFirst;
+            }
             else if (key == "PICTURE_SIZE") {
                 const int32_t w = integer(TakeField(rest)), h = integer(TakeField(rest));
                 // Sizes a picture can have; anything else is not used.
@@ -600,6 +646,27 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                     Figure.height = h;
                 }
             }
+            else if (key == "PRINT_WIDTH_MM") {
+                // Sizes a page can have; anything else is not used.
+                const double mm = real(TakeField(rest));
+                if (mm >= MinPrintWidthMm && mm <= MaxPrintWidthMm)
+                    Figure.print.widthMm = mm;
+            } else if (key == "PRINT_TYPE_POINTS" || key == "PRINT_STROKE_POINTS") {
+                const bool type = key == "PRINT_TYPE_POINTS";
+                double v[3];
+                for (double& x : v)
+                    x = real(TakeField(rest));
+                const double low = type ? MinPrintPoints : 0.05;
+                if (std::all_of(std::begin(v), std::end(v), [&](double x) { return x >= low && x <= MaxPrintPoints; })) {
+                    PrintUnits& p = Figure.print;
+                    (type ? p.namePoints : p.linkPoints) = v[0];
+                    (type ? p.mutationPoints : p.tickPoints) = v[1];
+                    (type ? p.legendPoints : p.tickLengthPoints) = v[2];
+                }
+            } else if (key == "MEDIAN_NAMES")
+                Figure.medianNames = boolean(TakeField(rest));
+            else if (key == "FIGURE_FRAME")
+                Figure.frame = boolean(TakeField(rest));
             else if (key == "MIN_CIRC_RADIUS")
                 o.minRadius = integer(TakeField(rest));
             else if (key == "MAX_CIRC_RADIUS")

@@ -263,6 +263,11 @@ TraitsReport ApplyTraits(TNetwork_Diagramm& d, const TraitTable& table)
                     d.Schemes.end());
     DeactivateSchemes(d);
     d.Schemes.push_back(std::move(scheme));
+    d.Figure.traitColumn = table.Column;
+    d.Figure.dateSpanKnown = table.TimeRamp;
+    d.Figure.dateFirst = first;
+    d.Figure.dateLast = first + span;
+    d.Figure.dateRamp.clear();
 
     for (size_t r = 0; r < table.Rows.size(); ++r)
         if (!used[r])

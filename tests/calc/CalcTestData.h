@@ -1,11 +1,13 @@
 #pragma once
 // Small data files for the calculation tests, written in the current rdf layout.
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/TestSupport.h"
 #include "data/TextFile.h"
+#include "data/umwandl.h"
 
 struct TestTaxon {
     std::string name;
@@ -46,4 +48,15 @@ inline bool Contains(const std::vector<std::string>& lines, const std::string& l
         if (l == line)
             return true;
     return false;
+}
+
+// The data file of a shared set: as it is, or for a FASTA file the rdf file it translates to
+// in `dir` (empty when the translation fails).
+inline std::string SharedSetDataFile(const std::string& name, const TempDir& dir)
+{
+    const std::string file = DataPath(name);
+    if (!IsFastaFileName(file))
+        return file;
+    const std::string rdf = dir.file(std::filesystem::path(file).stem().stem().string() + ".rdf");
+    return TranslateFasta(file, false, rdf) ? rdf : std::string();
 }

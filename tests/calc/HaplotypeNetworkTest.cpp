@@ -13,9 +13,12 @@
 #include <set>
 
 #include "CalcTestData.h"
+#include "calc/MJ_Input.h"
 #include "calc/Minimum_spanning.h"
+#include "calc/ParallelWork.h"
 #include "calc/Statistical_parsimony.h"
 #include "common/TestSupport.h"
+#include "data/umwandl.h"
 #include "diagram/Dia_File.h"
 #include "platform/Platform.h"
 
@@ -570,39 +573,94 @@ TEST(StatisticalParsimony, MatchesLiteralRulesOnRandomData)
 
 // The pairs are gathered a few distances at a time within a budget: a budget of one pair narrows
 // every gathering to one distance, after a refused try wherever two distances have more. The
-// network, its intermediates' states included, must not depend on it.
-TEST(StatisticalParsimony, SameNetworkWhateverThePairBudget)
+// sweeps, the scores and the labelling of intermediates are split over the threads. The network,
+// its intermediates' states included, must depend on neither.
+TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
 {
     platform::Recorder recorder;
     std::mt19937 rng(977);
     auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    const unsigned threads = WorkerCount();
+    struct Run {
+        size_t pairBudget;
+        unsigned threads;
+    };
+    // A budget of 0 is the default; the first run is the reference.
+    const std::vector<Run> runs = {{0, threads}, {1, threads}, {0, 1}, {0, 3}, {1, 2}};
     int compared = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         // Larger sets too: a gathering stops part way once it exceeds the budget, and what it
-        // found so far must not be taken for the whole.
+        // found so far must not be taken for the whole; rows and candidates then fill several
+        // pieces of work.
         const auto states = RandomHaplotypes(rng, round % 4 < 2 ? uniform(8, 30) : uniform(40, 90), uniform(6, 24));
         TCSParameters p;
         if (round % 2) {
             p.Limited = true;
             p.FixedSteps = uniform(2, 5);
         }
-        Trdf_DataSet wide = Data(states), narrow = Data(states);
-        const TCSResult a = CalculateStatisticalParsimony(wide, p, false, false);
-        TCSResources tight;
-        tight.PairBudget = 1;
-        const TCSResult b = CalculateStatisticalParsimony(narrow, p, false, false, {}, MaxTaxaRead, tight);
-        ASSERT_EQ(a.Outcome, b.Outcome);
-        if (a.Outcome != NetworkOutcome::Calculated)
-            continue;
-        ++compared;
-        EXPECT_EQ(Ends(a.Links), Ends(b.Links));
-        EXPECT_EQ(a.Components, b.Components);
-        ASSERT_EQ(wide.SequenceCount(), narrow.SequenceCount());
-        for (int t = 1; t <= wide.SequenceCount(); ++t)
-            EXPECT_EQ(wide.Sequence(t).States, narrow.Sequence(t).States) << t;
+        std::vector<Trdf_DataSet> sets;
+        std::vector<TCSResult> results;
+        for (const Run& run : runs) {
+            SetWorkerCount(run.threads);
+            TCSResources resources;
+            resources.PairBudget = run.pairBudget;
+            sets.push_back(Data(states));
+            results.push_back(CalculateStatisticalParsimony(sets.back(), p, false, false, {}, MaxTaxaRead, resources));
+        }
+        SetWorkerCount(threads);
+        const TCSResult& a = results[0];
+        const Trdf_DataSet& wide = sets[0];
+        for (size_t k = 1; k < runs.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "budget " << runs[k].pairBudget << ", threads " << runs[k].threads);
+            const TCSResult& b = results[k];
+            const Trdf_DataSet& narrow = sets[k];
+            ASSERT_EQ(a.Outcome, b.Outcome);
+            if (a.Outcome != NetworkOutcome::Calculated)
+                continue;
+            ++compared;
+            EXPECT_EQ(Ends(a.Links), Ends(b.Links));
+            EXPECT_EQ(a.Components, b.Components);
+            ASSERT_EQ(wide.SequenceCount(), narrow.SequenceCount());
+            for (int t = 1; t <= wide.SequenceCount(); ++t)
+                EXPECT_EQ(wide.Sequence(t).States, narrow.Sequence(t).States) << t;
+        }
     }
-    EXPECT_GT(compared, 30);
+    EXPECT_GT(compared, 120);
+}
+
+// The random sets above fit in one piece of most steps; the shared sets split the pass tables,
+// the scores and the labelling of intermediates into many.
+TEST(StatisticalParsimony, SameNetworkWhateverTheThreadsOnSharedSets)
+{
+    platform::Recorder recorder;
+    recorder.defaultAnswer = true;
+    TempDir dir;
+    const unsigned threads = WorkerCount();
+    for (const std::string name : {"sim/sim_medium.rdf", "modern/sc2_800.fasta.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string file = SharedSetDataFile(name, dir);
+        ASSERT_FALSE(file.empty());
+        std::vector<Trdf_DataSet> sets;
+        std::vector<TCSResult> results;
+        for (unsigned count : {threads, 1u, 3u}) {
+            SetWorkerCount(count);
+            sets.emplace_back();
+            MJInput input;
+            ASSERT_TRUE(LoadMedianJoiningData(file, sets.back(), input));
+            results.push_back(CalculateStatisticalParsimony(sets.back(), {}, input.BinaryData, input.AminoData));
+            ASSERT_EQ(results.back().Outcome, NetworkOutcome::Calculated);
+        }
+        SetWorkerCount(threads);
+        ASSERT_GT(results[0].IntermediateCount, 100);
+        for (size_t k = 1; k < results.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(Ends(results[k].Links), Ends(results[0].Links));
+            ASSERT_EQ(sets[k].SequenceCount(), sets[0].SequenceCount());
+            for (int t = 1; t <= sets[0].SequenceCount(); ++t)
+                EXPECT_EQ(sets[k].Sequence(t).States, sets[0].Sequence(t).States) << t;
+        }
+    }
 }
 
 // A table that would not fit in the memory allowed (the distances between the two components a

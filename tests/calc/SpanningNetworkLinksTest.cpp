@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "CalcTestData.h"
 #include "calc/HaplotypeNetwork.h"
 #include "calc/MJ_DistanceTable.h"
 #include "calc/MJ_FeasibleLinks.h"
@@ -57,7 +58,13 @@ void expectSameLinks(Trdf_DataSet& data, const std::vector<int64_t>& epsilons)
         for (unsigned count : {1u, 3u, threads}) {
             SCOPED_TRACE(count);
             SetWorkerCount(count);
-            expectSamePairs(SpanningNetworkLinks(nodes, epsilon, MinCharWeightOf(data)), expected);
+            // The lists of differences are taken only where every character is plain; the
+            // packed rows elsewhere.
+            for (SpanningDistances way :
+                 {SpanningDistances::Automatic, SpanningDistances::Packed, SpanningDistances::Sparse}) {
+                SCOPED_TRACE(static_cast<int>(way));
+                expectSamePairs(SpanningNetworkLinks(nodes, epsilon, MinCharWeightOf(data), {}, way), expected);
+            }
         }
     }
     SetWorkerCount(threads);
@@ -113,12 +120,8 @@ TEST(SpanningNetworkLinks, MatchTheTableSearchOnTheSharedSets)
     TempDir dir;
     for (const std::string name : {"sim/sim_medium.rdf", "real/pdH1N1_HA.rdf", "modern/sc2_800.fasta.gz"}) {
         SCOPED_TRACE(name);
-        std::string file = DataPath(name);
-        if (IsFastaFileName(file)) {
-            const std::string rdf = dir.file("sc2_800.rdf");
-            ASSERT_TRUE(TranslateFasta(file, false, rdf));
-            file = rdf;
-        }
+        const std::string file = SharedSetDataFile(name, dir);
+        ASSERT_FALSE(file.empty());
         Trdf_DataSet data;
         MJInput input;
         ASSERT_TRUE(LoadMedianJoiningData(file, data, input));

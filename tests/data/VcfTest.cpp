@@ -165,3 +165,42 @@ TEST(Vcf, NetworksEqualThoseOfTheSameHaplotypesAsFasta)
         EXPECT_GT(networkOf(dir.file("vcf.out")).size(), 1000u);
     }
 }
+
+TEST(Vcf, EveryCalculationCommandTakesTheSelection)
+{
+    TempDir dir;
+    const std::string vcf = dir.file("study.vcf");
+    WriteFileBytes(vcf, ReadFileBytes(DataPath("modern/phased_diploid.vcf")));
+    WriteFileBytes(dir.file("some.txt"), "ind01\nind02\nind03\nind04\nind05\nind06\nind07\nind08\nind09\nind10\n");
+    const std::string selection = " --region scaffold_1:1-1000 --samples " + quoted(dir.file("some.txt"));
+
+    // The network of the selection equals the one of the selection converted first.
+    const CommandResult converted = cli("convert " + quoted(vcf) + selection + " -o " + quoted(dir.file("part.rdf")));
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const CommandResult fromPart = cli("mj " + quoted(dir.file("part.rdf")) + " -o " + quoted(dir.file("part.out")));
+    ASSERT_EQ(fromPart.status, 0) << fromPart.err;
+    const CommandResult fromVcf = cli("mj " + quoted(vcf) + selection + " -o " + quoted(dir.file("vcf.out")) + " --yes");
+    ASSERT_EQ(fromVcf.status, 0) << fromVcf.err;
+    EXPECT_EQ(networkOf(dir.file("vcf.out")), networkOf(dir.file("part.out")));
+    const CommandResult whole = cli("mj " + quoted(vcf) + " -o " + quoted(dir.file("whole.out")) + " --yes");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(networkOf(dir.file("whole.out")), networkOf(dir.file("part.out")));
+    const CommandResult stats = cli("popstats " + quoted(vcf) + selection + " --yes");
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("Sequences: 20\n"), std::string::npos) << stats.out;
+
+    // Each command hands its selection to the reader: a region without sites is refused with
+    // its reason, and a selection for a file that is not a VCF is a usage error.
+    WriteFileBytes(dir.file("small.fas"), ReadFileBytes(FixturePath("data/small.fas")));
+    for (const char* command : {"mj", "msn", "tcs", "rm", "sc", "popstats", "mismatch"}) {
+        SCOPED_TRACE(command);
+        const CommandResult empty = cli(std::string(command) + " " + quoted(vcf) + " --region scaffold_2 --yes");
+        EXPECT_EQ(empty.status, 1);
+        EXPECT_NE(empty.err.find("no SNV of the file lies in the region scaffold_2"), std::string::npos) << empty.err;
+        const CommandResult nobody =
+            cli(std::string(command) + " " + quoted(vcf) + " --samples " + quoted(dir.file("none.txt")) + " --yes");
+        EXPECT_EQ(nobody.status, 1);
+        EXPECT_NE(nobody.err.find("cannot be opened"), std::string::npos) << nobody.err;
+        EXPECT_EQ(cli(std::string(command) + " " + quoted(dir.file("small.fas")) + " --region chrA").status, 2);
+    }
+}

@@ -13,6 +13,7 @@
 #include "diagram/DiagramBuilder.h"
 #include "diagram/FigureColours.h"
 #include "diagram/FigurePainting.h"
+#include "diagram/LayoutSession.h"
 #include "diagram/TidyLayout.h"
 #include "diagram/Traits.h"
 #include "platform/Platform.h"
@@ -96,6 +97,10 @@ TEST(Figure, FormattedDiagramKeepsEveryFigureSettingAndReopensAsTheSamePicture)
     d.Figure.palette = "set2";
     d.Figure.width = 400;
     d.Figure.height = 300;
+    d.Figure.print.widthMm = 85.5;
+    d.Figure.print.SetNamePoints(9);
+    d.Figure.print.tickLengthPoints = 4;
+    d.Figure.medianNames = d.Figure.frame = true;
     ASSERT_TRUE(SetGroupColour(d, "South", 0x123456));
     d.HelpPointLinks.push_back({"centre", "a", {{230.25, 150.5}, {260, 151}}});
     const DiagramDisplayOptions o = Shown();
@@ -105,7 +110,8 @@ TEST(Figure, FormattedDiagramKeepsEveryFigureSettingAndReopensAsTheSamePicture)
     const std::vector<std::string> lines = LinesOf(file);
     for (const char* line : {"READABLE_VIEW;TRUE", "BREAK_LINKS_ABOVE;12", "LEGEND_PLACE;11;200",
                              "LEGEND_TITLE;Sampling site", "LEGEND_FONT_SIZE;10", "PALETTE;set2",
-                             "PICTURE_SIZE;400;300"})
+                             "PICTURE_SIZE;400;300", "PRINT_WIDTH_MM;85.5", "PRINT_TYPE_POINTS;9;7.714285714285714;10.285714285714286",
+                             "PRINT_STROKE_POINTS;0.75;0.5;4", "MEDIAN_NAMES;TRUE", "FIGURE_FRAME;TRUE"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     // The node lines end with the new keys, after everything an older reader knows.
     const std::string text = ReadFileBytes(file);
@@ -144,8 +150,8 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
     const std::string file = dir.file("plain.fdi");
     ASSERT_TRUE(d.SaveFormatted(file, DiagramDisplayOptions()));
     const std::string text = ReadFileBytes(file);
-    for (const char* key : {"READABLE_VIEW", "BREAK_LINKS_ABOVE", "LEGEND_", "PALETTE", "PICTURE_SIZE",
-                            "TAXON_PINNED", "TAXON_NAME_PLACE", "TAXON_PIE_LABEL", "TAXON_EXACT_XY"})
+    for (const char* key : {"READABLE_VIEW", "BREAK_LINKS_ABOVE", "LEGEND_", "PALETTE", "PICTURE_SIZE", "PRINT_",
+                            "MEDIAN_NAMES", "FIGURE_FRAME", "TAXON_PINNED", "TAXON_NAME_PLACE", "TAXON_PIE_LABEL", "TAXON_EXACT_XY"})
         EXPECT_EQ(text.find(key), std::string::npos) << key;
 
     // A place that is no number is a damaged file; a picture size no picture has is passed over.
@@ -173,11 +179,13 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
         ASSERT_TRUE(back.LoadFormatted(file, o));
         EXPECT_EQ(back.Taxon(1).X, x) << exact;
     }
-    WriteFileBytes(file, "PICTURE_SIZE;5;99999\r\nNUMBER_OF_TAXA;0\r\n");
+    // Sizes no page has are passed over, the figure keeps its defaults.
+    WriteFileBytes(file, "PICTURE_SIZE;5;99999\r\nPRINT_WIDTH_MM;5\r\nPRINT_TYPE_POINTS;7;0;8\r\n"
+                         "PRINT_STROKE_POINTS;1;1;500\r\nNUMBER_OF_TAXA;0\r\n");
     TNetwork_Diagramm back;
     DiagramDisplayOptions o;
     ASSERT_TRUE(back.LoadFormatted(file, o));
-    EXPECT_EQ(back.Figure.width, 0);
+    EXPECT_EQ(back.Figure, DiagramFigure());
 }
 
 TEST(Figure, PinnedNodesKeepTheirPlaceUnderTidyLayoutAndTheOthersMoveAroundThem)
@@ -302,4 +310,77 @@ TEST(Figure, SavedPicturesArePaintedAsTheScreen)
         }
     EXPECT_LT(missing, screenInk / 50) << screenInk;
     EXPECT_NEAR(pageInk, screenInk, screenInk * 0.25);
+}
+
+TEST(Figure, TheCommandLineDrawsASavedFigureAsTheFormWritesIt)
+{
+    EnsureApplication();
+    TempDir dir;
+    TNetwork_Diagramm d = Star();
+    d.Figure.tidied = true;
+    d.Figure.print.widthMm = 120;
+    d.Figure.print.SetNamePoints(9);
+    d.Figure.legendTitle = "Site";
+    DiagramDisplayOptions display = FigureDisplayOptions(d, Shown());
+    TidyForPicture(d, 400, 300, display, LegendChoice());
+    d.Figure.breakLinksAbove = display.breakLinksAbove;
+    d.Figure.width = 400;
+    d.Figure.height = 300;
+    const std::string fdi = dir.file("figure.fdi");
+    ASSERT_TRUE(d.SaveFormatted(fdi, Shown()));
+
+    // The file's title is its name; everything else is the same drawing.
+    auto withoutTitle = [](std::string svg) {
+        const size_t from = svg.find("<title>"), to = svg.find("</title>");
+        if (from != std::string::npos && to != std::string::npos)
+            svg.erase(from, to - from);
+        return svg;
+    };
+    const DiagramDisplayOptions o = FigureDisplayOptions(d, Shown());
+    for (const char* kind : {"svg", "png"}) {
+        const std::string form = dir.file(std::string("form.") + kind), cli = dir.file(std::string("cli.") + kind);
+        const bool svg = std::string(kind) == "svg";
+        ASSERT_TRUE(WriteFigure(d, 400, 300, o, form, svg ? DiagramPictureFormat::Svg : DiagramPictureFormat::Png,
+                                FigureExport(d)));
+        const CommandResult run = RunCommand(CliPath() + " draw " + fdi + " -o " + cli);
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (svg) {
+            const std::string written = ReadFileBytes(cli);
+            EXPECT_NE(written.find("<svg width=\"120.000mm\""), std::string::npos) << written.substr(0, 300);
+            EXPECT_EQ(withoutTitle(written), withoutTitle(ReadFileBytes(form)));
+        } else {
+            const QImage a(QString::fromStdString(cli)), b(QString::fromStdString(form));
+            EXPECT_EQ(a.width(), 1417);  // 120 mm at 300 dpi
+            EXPECT_EQ(a, b);
+        }
+    }
+}
+
+TEST(Figure, ADiagramTheCommandLineSavesOpensAsTheReadablePictureItDraws)
+{
+    EnsureApplication();
+    TempDir dir;
+    const std::string fasta = dir.file("g.fasta"), out = dir.file("g.out");
+    WriteFileBytes(fasta, ReadFileBytes(DataPath("modern/gisaid60.fasta")));
+    const std::string cli = CliPath();
+    ASSERT_EQ(RunCommand(cli + " mj " + fasta + " -o " + out).status, 0);
+    const std::string png = dir.file("g.png"), fdi = dir.file("g.fdi");
+    ASSERT_EQ(RunCommand(cli + " draw " + out + " --full-names -o " + png).status, 0);
+    ASSERT_EQ(RunCommand(cli + " draw " + out + " --full-names --width-mm 85 -o " + fdi).status, 0);
+
+    TNetwork_Diagramm d;
+    DiagramDisplayOptions o;
+    ASSERT_TRUE(d.LoadFormatted(fdi, o));
+    EXPECT_TRUE(d.Figure.tidied);
+    EXPECT_EQ(d.Figure.width, 777);
+    EXPECT_EQ(d.Figure.height, 553);
+    EXPECT_EQ(d.Figure.print.widthMm, 85);
+    EXPECT_TRUE(o.fullNames);
+    // Printed narrower, the names take more of the picture: the layout was made for them, and
+    // the figure is that picture, not the wider default one.
+    const QImage figure = Paint(d, o, 777, 553);
+    EXPECT_NE(figure, QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32));
+    const std::string again = dir.file("again.png");
+    ASSERT_EQ(RunCommand(cli + " draw " + out + " --full-names --width-mm 85 -o " + again).status, 0);
+    EXPECT_EQ(figure, QImage(QString::fromStdString(again)).convertToFormat(QImage::Format_RGB32));
 }

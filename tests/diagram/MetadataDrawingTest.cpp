@@ -12,6 +12,7 @@
 #include "data/SamplingDates.h"
 #include "data/TextFile.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/DiagramBuilder.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/Dia_File.h"
@@ -96,6 +97,41 @@ TEST(MetadataDrawing, NextstrainTableColoursByCountry)
     EXPECT_EQ(shared->Pies[1].Color, TraitGroupStyle(2).Color);  // Spain
 }
 
+TEST(MetadataDrawing, TheLegendIsCaptionedByTheColumnUnlessTitled)
+{
+    Network n("data/nextstrain.fasta");
+    const std::string traits = " --traits " + inQuotes(FixturePath("data/metadata.tsv")) + " --key strain --column ";
+    // The scheme keeps its old name, so older readers and the style dialogs still find it; the
+    // column rides beside it in the file.
+    const std::string fdi = n.dir.file("country.fdi");
+    ASSERT_EQ(cli("draw " + inQuotes(n.out) + traits + "country -o " + inQuotes(fdi)).status, 0);
+    const std::string file = ReadFileBytes(fdi);
+    EXPECT_NE(file.find("TRAIT_COLUMN;country"), std::string::npos);
+    const TNetwork_Diagramm d = drawn(fdi);
+    ASSERT_NE(TraitsScheme(d), nullptr);
+    EXPECT_EQ(d.Figure.traitColumn, "country");
+
+    const struct {
+        std::string options, shown, notShown;
+    } cases[] = {
+        {traits + "country", ">country<", ">Traits<"},
+        {traits + "country --legend-title Origin", ">Traits<", ">country<"},
+        // A table of two columns names no column of many: the caption stays.
+        {" --traits " + inQuotes(n.dir.file("two.tsv")), ">Traits<", ">country<"},
+    };
+    WriteFileBytes(n.dir.file("two.tsv"), "strain\tcountry\nDenmark/DCGC-40017/2021\tDenmark\n"
+                                          "England/MILK-9E05B3/2020\tUnited Kingdom\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string svg = n.dir.file("figure.svg");
+        const CommandResult r = cli("draw " + inQuotes(n.out) + c.options + " --yes -o " + inQuotes(svg));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string picture = ReadFileBytes(svg);
+        EXPECT_NE(picture.find(c.shown), std::string::npos);
+        EXPECT_EQ(picture.find(c.notShown), std::string::npos);
+    }
+}
+
 TEST(MetadataDrawing, DatesOnAColourRampByTheMedianOfEachNode)
 {
     Network n("data/nextstrain.fasta");
@@ -141,6 +177,88 @@ TEST(MetadataDrawing, DatesOnAColourRampByTheMedianOfEachNode)
     ASSERT_NE(TraitsScheme(byQuarter), nullptr);
     EXPECT_EQ(TraitsScheme(byQuarter)->Labels, (std::vector<std::string>{"2020-Q4", "2021-Q1", NoTraitLabel}));
     EXPECT_EQ(nodeOf(byQuarter, "Spain/VH-0002/2021")->Pies.size(), 2u);
+}
+
+TEST(MetadataDrawing, TheDateRampTakesANamedRampOrTheUsersEnds)
+{
+    Network n("data/nextstrain.fasta");
+    const std::string dated = "draw " + inQuotes(n.out) + " --traits " + inQuotes(FixturePath("data/metadata.tsv")) +
+                              " --column date --time --yes";
+    ASSERT_EQ(cli(dated + " -o " + inQuotes(n.dir.file("viridis.fdi"))).status, 0);
+    const TNetwork_Diagramm viridis = drawn(n.dir.file("viridis.fdi"));
+    const double first = yearOf("2020-10-05"), span = yearOf("2021-03-02") - first;
+    const double november = (yearOf("2020-11-20") - first) / span;
+    const std::string oneDate = "England/QEUH-13ADF2/2020", twoDates = "Spain/VH-0002/2021";
+    auto colourOf = [&](const TNetwork_Diagramm& d, const std::string& name) { return nodeOf(d, name)->Pies[0].Color; };
+
+    // A named ramp colours nodes and the colour bar's stops; the file keeps it.
+    ASSERT_EQ(cli(dated + " --palette cividis -o " + inQuotes(n.dir.file("cividis.fdi"))).status, 0);
+    TNetwork_Diagramm cividis = drawn(n.dir.file("cividis.fdi"));
+    EXPECT_EQ(cividis.Figure.dateRamp, "cividis");
+    EXPECT_EQ(colourOf(cividis, oneDate), RampColour(DateRampStops("cividis"), november));
+    EXPECT_EQ(TimeScheme(cividis)->Colors.front(), RampColour(DateRampStops("cividis"), 0));
+    EXPECT_NE(colourOf(cividis, oneDate), colourOf(viridis, oneDate));
+    // Back to viridis, every node finds its colour again from its date.
+    ASSERT_TRUE(SetDateRamp(cividis, "viridis"));
+    EXPECT_EQ(colourOf(cividis, oneDate), colourOf(viridis, oneDate));
+    EXPECT_EQ(TimeScheme(cividis)->Colors, TimeScheme(viridis)->Colors);
+    const TColor a = colourOf(cividis, twoDates), b = colourOf(viridis, twoDates);
+    for (int shift : {0, 8, 16})  // a median between two days is found again to the day
+        EXPECT_LE(std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)), 1);
+
+    // The user's two ends: the first and the last date take them exactly.
+    ASSERT_EQ(cli(dated + " --colour first=#000000 --colour last=#FFFFFF -o " + inQuotes(n.dir.file("ends.fdi"))).status,
+              0);
+    const TNetwork_Diagramm ends = drawn(n.dir.file("ends.fdi"));
+    EXPECT_EQ(TimeScheme(ends)->Colors.front(), ColorBlack);
+    EXPECT_EQ(TimeScheme(ends)->Colors[4], ColorWhite);
+    EXPECT_EQ(DateRampEnds(ends), std::make_pair(ColorBlack, ColorWhite));
+    const int grey = static_cast<int>(std::lround(255 * november));
+    EXPECT_EQ(colourOf(ends, oneDate), grey | (grey << 8) | (grey << 16));
+    EXPECT_EQ(TimeScheme(ends)->Colors.back(), NoTraitColor);
+
+    // Choices of groups do not apply to dates, nor ramps to groups.
+    for (const char* wrong : {" --palette okabe-ito", " --colour Denmark=#FF0000"}) {
+        SCOPED_TRACE(wrong);
+        const CommandResult r = cli(dated + wrong + " -o " + inQuotes(n.dir.file("x.png")));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("coloured by sampling date"), std::string::npos) << r.err;
+        EXPECT_FALSE(FileExists(n.dir.file("x.png")));
+    }
+    const CommandResult groups = cli("draw " + inQuotes(n.out) + " --traits " + inQuotes(FixturePath("data/metadata.tsv")) +
+                                     " --key strain --column country --palette cividis -o " + inQuotes(n.dir.file("y.png")));
+    EXPECT_EQ(groups.status, 1);
+    EXPECT_NE(groups.err.find("cividis is a ramp of dates"), std::string::npos) << groups.err;
+}
+
+TEST(MetadataDrawing, EditedStopsOfTheDateSchemeRecolourTheNodes)
+{
+    TNetwork_Diagramm d;
+    d.Taxa = {MakeNode("A", 60, 60, 1), MakeNode("B", 160, 60, 1), MakeNode("C", 110, 140, 1)};
+    d.Links = {MakeLink("A", "B", {"1"}), MakeLink("B", "C", {"2"})};
+    TraitTable table;
+    ASSERT_EQ(ParseTraits("name,date\nA,2020-01-01\nB,2020-07-02\nC,2021-01-01\n", table,
+                          {"", "date", TraitColumnChoice::Dates::Ramp}),
+              "");
+    ApplyTraits(d, table);
+    SchemeType& scheme = d.Schemes.back();
+    ASSERT_EQ(scheme.Name, TimeSchemeName);
+    ASSERT_EQ(scheme.Colors.size(), 5u);
+    // Red, then blue at the middle stop and after it: B (the middle date) turns blue, C too.
+    scheme.Colors = {0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000};
+    ASSERT_TRUE(SetDateRampFromScheme(d));
+    EXPECT_EQ(d.Taxon(1).Pies[0].Color, 0x0000FF);
+    const TColor middle = d.Taxon(2).Pies[0].Color;
+    EXPECT_LE(middle & 0xFF, 2);
+    EXPECT_GE((middle >> 16) & 0xFF, 253);
+    EXPECT_EQ(d.Taxon(3).Pies[0].Color, 0xFF0000);
+    EXPECT_EQ(scheme.Colors, (std::vector<TColor>{0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000}));
+    // A diagram of groups has no ramp to set.
+    TNetwork_Diagramm groups = d;
+    ASSERT_EQ(ParseTraits("name,place\nA,Oslo\nB,Bergen\n", table), "");
+    ApplyTraits(groups, table);
+    EXPECT_FALSE(SetDateRamp(groups, "cividis"));
+    EXPECT_FALSE(SetDateRampFromScheme(groups));
 }
 
 TEST(MetadataDrawing, TableKeyedOnFastaIdentifiersOfHeadersWithDescriptions)

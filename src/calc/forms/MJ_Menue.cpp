@@ -1,4 +1,5 @@
 #include "calc/forms/MJ_Menue.h"
+#include "shell/forms/VcfSelectionDlg.h"
 
 #include "calc/ResultFile.h"
 #include "data/NumberFormat.h"
@@ -195,6 +196,10 @@ void TMJ_Menue::Open1Click()
     const auto name = AskFileName(request);
     if (!name)
         return;
+    const std::optional<VcfSelection> calls = AskVcfSelection(this, *name);
+    if (!calls)
+        return;
+    const VcfSelectionScope selection(*calls);
     auto data = std::make_unique<Trdf_DataSet>();
     MJInput input;
     bool opened = false;

@@ -1,4 +1,5 @@
 #include "calc/forms/NetworkMethodForm.h"
+#include "shell/forms/VcfSelectionDlg.h"
 
 #include "calc/ResultFile.h"
 #include "calc/forms/MJ_Menue.h"
@@ -88,6 +89,10 @@ void NetworkMethodForm::Open1Click()
     const auto name = AskFileName(request);
     if (!name)
         return;
+    const std::optional<VcfSelection> calls = AskVcfSelection(this, *name);
+    if (!calls)
+        return;
+    const VcfSelectionScope selection(*calls);
     auto data = std::make_unique<Trdf_DataSet>();
     MJInput input;
     bool opened = false;

@@ -1,4 +1,5 @@
 #include "calc/forms/RM_Menue.h"
+#include "shell/forms/VcfSelectionDlg.h"
 
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
@@ -214,6 +215,10 @@ void TRM_Menue::Open1Click()
     const auto name = AskFileName(request);
     if (!name)
         return;
+    const std::optional<VcfSelection> calls = AskVcfSelection(this, *name);
+    if (!calls)
+        return;
+    const VcfSelectionScope selection(*calls);
     if (!rm_.OpenDataFile(*name)) {
         // A failed Phylip or Nexus translation only ends the opening; a reading error or a
         // failed binarisation (messages shown) closes the form.

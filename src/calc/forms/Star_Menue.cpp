@@ -1,4 +1,5 @@
 #include "calc/forms/Star_Menue.h"
+#include "shell/forms/VcfSelectionDlg.h"
 
 #include "platform/Platform.h"
 
@@ -179,6 +180,10 @@ void TStar_Menue::File1Click()
     const auto name = AskFileName(request);
     if (!name)
         return;
+    const std::optional<VcfSelection> calls = AskVcfSelection(this, *name);
+    if (!calls)
+        return;
+    const VcfSelectionScope selection(*calls);
     if (!sc_.OpenDataFile(*name)) {
         // A failed Phylip or Nexus translation only ends the opening; a reading error hides
         // the form.

@@ -92,7 +92,8 @@ void TGraphik_Menue::SaveCommand()
             SaveToPDF(fileName);
         else
             WriteFigure(*diagram_, Image1->image().width(), Image1->image().height(), displayOptions(), fileName,
-                        filter == 4 ? DiagramPictureFormat::Svg : DiagramPictureFormat::Png, exportSettings);
+                        filter == 4 ? DiagramPictureFormat::Svg : DiagramPictureFormat::Png,
+                        FigureExport(*diagram_, exportDpi));
         break;
     }
     default:
@@ -164,7 +165,7 @@ void TGraphik_Menue::SaveToPDF(const std::string& fileName)
         return;
     // The figure as the screen shows it, as vectors, at the chosen physical width.
     WriteFigure(*diagram_, Image1->image().width(), Image1->image().height(), displayOptions(), fileName,
-                DiagramPictureFormat::Pdf, exportSettings, PdfAuthor);
+                DiagramPictureFormat::Pdf, FigureExport(*diagram_, exportDpi), PdfAuthor);
 }
 
 void PrintFigure(QPrinter& printer, TNetwork_Diagramm& diagram, int width, int height,

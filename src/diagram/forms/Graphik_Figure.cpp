@@ -21,12 +21,24 @@
 #include <memory>
 
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/FigureColours.h"
 #include "diagram/InformationSchemes.h"
 #include "diagram/Layout.h"
 #include "diagram/Traits.h"
 #include "diagram/forms/SchemeColorsDlg.h"
 #include "platform/Platform.h"
+
+namespace {
+// The palette item that shows as chosen: the ramp of a network coloured by date, else the
+// groups' palette.
+std::string shownPalette(const TNetwork_Diagramm& d)
+{
+    if (HasDateRamp(d))
+        return d.Figure.dateRamp.empty() ? "viridis" : d.Figure.dateRamp;
+    return d.Figure.palette;
+}
+}  // namespace
 
 namespace {
 
@@ -89,8 +101,7 @@ void TGraphik_Menue::RestoreSnapshot(FigureSnapshot s)
     fontSizeShown_ = s.fontSize;
     if (schemesChanged)
         FillSchemeCombo("None");
-    for (QAction* a : PaletteActions)
-        a->setChecked(a->text().toStdString() == diagram_->Figure.palette);
+    CheckShownPalette();
 }
 
 void TGraphik_Menue::SaveUndoInformation()
@@ -147,6 +158,10 @@ void TGraphik_Menue::TraitColours1Click()
 {
     if (!diagram_ || layoutRunning())
         return;
+    if (HasDateRamp(*diagram_)) {
+        DateRampColours1Click();
+        return;
+    }
     const std::vector<GroupColour> groups = GroupColours(*diagram_);
     if (groups.empty()) {
         ShowMessage("The diagram has no trait groups. Load traits first (File > Load traits...).");
@@ -169,20 +184,56 @@ void TGraphik_Menue::TraitColours1Click()
     refreshButtonClick();
 }
 
+void TGraphik_Menue::CheckShownPalette()
+{
+    for (QAction* a : PaletteActions)
+        a->setChecked(diagram_ && a->text().toStdString() == shownPalette(*diagram_));
+}
+
+// The ends of a ramp of sampling dates: the colours of the first and the last date.
+void TGraphik_Menue::DateRampColours1Click()
+{
+    const SchemeType* scheme = TimeScheme(*diagram_);
+    size_t dated = scheme->Labels.size();
+    while (dated > 1 && scheme->Labels[dated - 1] == NoTraitLabel)
+        --dated;
+    const auto [first, last] = DateRampEnds(*diagram_);
+    const std::vector<TColor> colours = {first, last};
+    auto dialog = std::make_unique<TSchemeColorsDlg>(this);
+    dialog->setWindowTitle("Colours of the sampling dates");
+    dialog->SetSchemeColours(colours);
+    dialog->SetSchemeLabels({"First date (" + scheme->Labels.front() + ")",
+                             "Last date (" + scheme->Labels[dated - 1] + ")"});
+    if (dialog->exec() != QDialog::Accepted || dialog->SchemeColours() == colours)
+        return;
+    const std::vector<TColor> chosen = dialog->SchemeColours();
+    SaveUndoInformation();
+    SetDateRampEnds(*diagram_, chosen[0], chosen[1]);
+    CheckShownPalette();
+    refreshButtonClick();
+}
+
 bool TGraphik_Menue::ApplyPaletteNamed(const std::string& name)
 {
     if (!diagram_ || layoutRunning())
         return false;
-    if (GroupColours(*diagram_).empty()) {
-        ShowMessage("The diagram has no trait groups. Load traits first (File > Load traits...).");
-        for (QAction* a : PaletteActions)
-            a->setChecked(a->text().toStdString() == diagram_->Figure.palette);
+    const bool dates = HasDateRamp(*diagram_);
+    std::string refusal;
+    if (dates && !IsDateRampName(name))
+        refusal = "The nodes are coloured by sampling date: choose the ramp viridis, cividis or greyscale.";
+    else if (!dates && GroupColours(*diagram_).empty())
+        refusal = "The diagram has no trait groups. Load traits first (File > Load traits...).";
+    else if (!dates && !IsPaletteName(name))
+        refusal = name + " is a ramp for sampling dates; the trait groups take okabe-ito, tol-muted, tableau10, set2 "
+                         "or greyscale.";
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
+        CheckShownPalette();
         return false;
     }
     SaveUndoInformation();
-    const bool applied = ApplyPalette(*diagram_, name);
-    for (QAction* a : PaletteActions)
-        a->setChecked(a->text().toStdString() == diagram_->Figure.palette);
+    const bool applied = dates ? SetDateRamp(*diagram_, name) : ApplyPalette(*diagram_, name);
+    CheckShownPalette();
     refreshButtonClick();
     return applied;
 }
@@ -236,27 +287,54 @@ void TGraphik_Menue::Legend1Click()
 
 void TGraphik_Menue::PictureSize1Click()
 {
+    if (!diagram_ || layoutRunning())
+        return;
+    const PrintUnits current = diagram_->Figure.print;
     QDialog dialog(this);
     dialog.setWindowTitle("Picture size");
     auto* form = new QFormLayout(&dialog);
     auto* width = new QDoubleSpinBox(&dialog);
     width->setObjectName("PictureWidth");
-    width->setRange(MinFigureWidthMm, MaxFigureWidthMm);
+    width->setRange(MinPrintWidthMm, MaxPrintWidthMm);
     width->setDecimals(1);
     width->setSuffix(" mm");
-    width->setValue(exportSettings.widthMm);
+    width->setValue(current.widthMm);
+    auto* names = new QDoubleSpinBox(&dialog);
+    names->setObjectName("PictureNameSize");
+    names->setRange(MinPrintPoints, MaxPrintPoints);
+    names->setDecimals(1);
+    names->setSuffix(" pt");
+    names->setValue(current.namePoints);
     auto* dpi = new QSpinBox(&dialog);
     dpi->setObjectName("PictureResolution");
     dpi->setRange(MinFigureDpi, MaxFigureDpi);
     dpi->setSuffix(" dpi");
-    dpi->setValue(exportSettings.dpi);
+    dpi->setValue(exportDpi);
     form->addRow("Width of PDF, SVG and PNG pictures", width);
+    form->addRow("Names at that width (tidy layout)", names);
     form->addRow("Resolution of PNG pictures", dpi);
     AddOkAndCancel(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    exportSettings.widthMm = width->value();
-    exportSettings.dpi = dpi->value();
+    exportDpi = dpi->value();
+    SetPrintSize(width->value(), names->value());
+}
+
+void TGraphik_Menue::SetPrintSize(double widthMm, double namePoints)
+{
+    if (!diagram_)
+        return;
+    PrintUnits print = diagram_->Figure.print;
+    print.widthMm = std::clamp(widthMm, MinPrintWidthMm, MaxPrintWidthMm);
+    // The spin box shows one decimal: a size left as it was keeps its exact value.
+    if (std::abs(namePoints - print.namePoints) >= 0.05)
+        print.SetNamePoints(std::clamp(namePoints, MinPrintPoints, MaxPrintPoints));
+    if (print == diagram_->Figure.print)
+        return;
+    // The page's width and type sizes belong to the figure: undone, saved and reopened with it.
+    SaveUndoInformation();
+    diagram_->Figure.print = print;
+    refreshButtonClick();
 }
 
 // ---------------------------------------------------------------------------------------------

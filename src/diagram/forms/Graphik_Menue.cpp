@@ -22,6 +22,7 @@
 #include "data/TextFile.h"
 #include "data/UHelp.h"
 #include "diagram/Canvas.h"
+#include "diagram/DateRamp.h"
 #include "diagram/DiagramLegend.h"
 #include "diagram/FigureColours.h"
 #include "diagram/InformationSchemes.h"
@@ -293,6 +294,9 @@ void TGraphik_Menue::BuildMenu()
     LoadTraits1 = file->addAction("Load &traits...");
     LoadTraits1->setObjectName("LoadTraits1");
     LoadTraits1->setEnabled(false);
+    InformationTraits1 = file->addAction("Traits from &information texts...");
+    InformationTraits1->setObjectName("InformationTraits1");
+    InformationTraits1->setEnabled(false);
     Save1 = file->addAction("&Save");
     Save1->setObjectName("Save1");
     Save1->setEnabled(false);
@@ -326,6 +330,14 @@ void TGraphik_Menue::BuildMenu()
         a->setCheckable(true);
         PaletteActions.push_back(a);
     }
+    // The ramps of a network coloured by sampling date (greyscale above serves both).
+    palettes->addSeparator();
+    for (const std::string& name : DateRampNames())
+        if (!IsPaletteName(name)) {
+            QAction* a = palettes->addAction(QString::fromStdString(name));
+            a->setCheckable(true);
+            PaletteActions.push_back(a);
+        }
     Legend1 = edit->addAction("&Legend...");
     Legend1->setObjectName("Legend1");
     PictureSize1 = edit->addAction("Picture &size...");
@@ -342,6 +354,7 @@ void TGraphik_Menue::ConnectControls()
 {
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
     connect(LoadTraits1, &QAction::triggered, this, [this] { LoadTraits1Click(); });
+    connect(InformationTraits1, &QAction::triggered, this, [this] { InformationTraits1Click(); });
     connect(Save1, &QAction::triggered, this, [this] { SaveCommand(); });
     connect(ExportNetwork1, &QAction::triggered, this, [this] { ExportNetwork1Click(); });
     connect(MapOfPlaces1, &QAction::triggered, this, [this] { MapOfPlaces1Click(); });
@@ -681,6 +694,7 @@ void TGraphik_Menue::ShowFinishedView()
     Save1->setEnabled(true);
     ExportNetwork1->setEnabled(true);
     LoadTraits1->setEnabled(true);
+    InformationTraits1->setEnabled(true);
     StatisticButton->show();
     Zoom_Box->show();
     Cursor_Box->show();

@@ -82,6 +82,8 @@ public:
     bool OpenFileNamed(const std::string& fileName);
     // "Load &traits...": a traits table or NEXUS TRAITS block makes the nodes trait pies.
     void LoadTraits1Click();
+    // Traits (dates above all) from a label of the data file's information texts.
+    void InformationTraits1Click();
     void Initialize();
     void ShowFinishedView();
     void refreshButtonClick();  // the redraw used everywhere
@@ -106,10 +108,15 @@ public:
     // The figure's own commands: the trait groups' colours, a named palette, the legend's title
     // and font size, the size pictures are saved at.
     void TraitColours1Click();
+    void DateRampColours1Click();
+    // Ticks the palette (or ramp of dates) the figure shows in Edit > Palette.
+    void CheckShownPalette();
     bool ApplyPaletteNamed(const std::string& name);
     void Legend1Click();
     void SetLegend(const std::string& title, int fontSize);
     void PictureSize1Click();
+    // The figure's print width and name size (undoable; the mutation labels and legend follow).
+    void SetPrintSize(double widthMm, double namePoints);
     // The mouse wheel zooms about the pointer.
     void Image1Wheel(int steps, int x, int y);
     // The finished view's image takes the window's room (the controls keep their places at its
@@ -149,8 +156,8 @@ public:
     bool ruecksetzen();
     void SaveToPDF(const std::string& fileName);
     QImage GetScreenShot();
-    // The physical size of saved pictures (PDF, SVG, PNG) and the resolution of PNG.
-    FigureExportSettings exportSettings;
+    // The resolution of saved PNG pictures; their physical width is the figure's print width.
+    int exportDpi = FigureExportSettings().dpi;
 
     // --- state, readable by tests ---
     TDrawNetwork_Diagramm* diagram() { return diagram_.get(); }
@@ -170,6 +177,7 @@ public:
     double RotationAngle = 0;
     bool UndoPending = false;
     int DraggedName = 0;        // node whose name is being dragged
+    int DraggedMutationLink = 0, DraggedMutation = 0;  // mutation label being dragged (1-based)
     bool LegendDragged = false;  // the legend is being dragged
     bool Panning = false;        // the background is being dragged
     int ShiftStep = 30;
@@ -227,6 +235,7 @@ public:
     QAction* File1 = nullptr;  // "&File"
     QAction* Open1 = nullptr;
     QAction* LoadTraits1 = nullptr;
+    QAction* InformationTraits1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* ExportNetwork1 = nullptr;
     QAction* MapOfPlaces1 = nullptr;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "diagram/DateRamp.h"
 #include "diagram/InformationSchemes.h"
 #include "diagram/TaxonInformation.h"
 #include "diagram/Traits.h"
@@ -159,6 +160,9 @@ void TGraphik_Menue::CmbColorSchemeChange()
         return;
     SaveUndoInformation();
     scheme.Colors = dialog->SchemeColours();
+    // The stops of a ramp of dates: the nodes follow them.
+    if (scheme.Name == TimeSchemeName)
+        SetDateRampFromScheme(*diagram_);
     DeactivateSchemes(*diagram_);
     scheme.Active = true;
     refreshButtonClick();
@@ -188,6 +192,55 @@ void TGraphik_Menue::LoadTraits1Click()
     ApplyTraitTable(table);
 }
 
+namespace {
+// The information table without the labels no taxon has a text for (a data file names its
+// labels whether or not they are used).
+MetadataTable labelsInUse(const MetadataTable& information)
+{
+    MetadataTable used;
+    std::vector<size_t> kept;
+    for (size_t c = 0; c < information.Columns.size(); ++c) {
+        bool any = c == 0;
+        for (const auto& row : information.Rows)
+            any = any || (c < row.Cells.size() && !row.Cells[c].empty());
+        if (any) {
+            kept.push_back(c);
+            used.Columns.push_back(information.Columns[c]);
+        }
+    }
+    for (const auto& row : information.Rows) {
+        MetadataTable::Row& copy = used.Rows.emplace_back();
+        copy.Line = row.Line;
+        for (size_t c : kept)
+            copy.Cells.push_back(c < row.Cells.size() ? row.Cells[c] : std::string());
+    }
+    return used;
+}
+}  // namespace
+
+void TGraphik_Menue::InformationTraits1Click()
+{
+    if (!diagram_ || diagram_->TaxonCount() == 0 || layoutRunning())
+        return;
+    const MetadataTable information = labelsInUse(DiagramInformationTable(*diagram_));
+    if (information.Columns.size() < 2) {
+        ShowMessage("The taxa of the diagram hold no information texts. Load traits from a table instead (File > "
+                    "Load traits...).");
+        return;
+    }
+    TTraitColumnsDlg dialog(TTraitColumnsDlg::informationTexts, information, DiagramFileName, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TraitTable table;
+    if (const std::string refused = TraitsFromInformation(information, dialog.Choice(), table); !refused.empty()) {
+        ShowMessage("The information texts cannot colour the network: " + refused + ".");
+        return;
+    }
+    if (const std::string message = TraitColumnMessage(table); !message.empty())
+        ShowMessage(message);
+    ApplyTraitTable(table);
+}
+
 void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
 {
     // A table that names none of the sequences is refused before anything changes.
@@ -202,6 +255,7 @@ void TGraphik_Menue::ApplyTraitTable(const TraitTable& table)
     const std::string report = TraitsReportMessage(applied);
     SchemesBuilt = true;
     FillSchemeCombo(table.TimeRamp ? TimeSchemeName : TraitsSchemeName);
+    CheckShownPalette();
     refreshButtonClick();
     if (!report.empty())
         ShowMessage(applied.MatchText + "\n" + report);

@@ -35,7 +35,8 @@ const char* const kFormatHelp =
     "click on the object with RIGHT mouse button. If mouse click fails, apply ZOOM and click again.\r\r"
     "To colour the nodes by taxon information (e.g. geography or phenotype), load a traits table with File > Load "
     "traits; Edit > Trait colours changes the colour of a group in every node and in the legend, and Edit > "
-    "Palette colours all groups at once. Names and the legend can be dragged with the LEFT mouse button.";
+    "Palette colours all groups at once. Names, mutation labels and the legend can be dragged with the LEFT mouse "
+    "button.";
 namespace {
 const char* const kNetworkHelp =
     "If the network is clean (treelike, and without large cubes), rerun the RM- or MJ-calculation with higher "
@@ -135,6 +136,19 @@ void TGraphik_Menue::Image1MouseDown(Qt::MouseButton button, int x, int y)
         ClearRotationSelection();
         Legend1Click();
         return;
+    }
+    if (left && TaxonInformationMinimised() && HitIsMutation && !HitIsNode && !onLegend &&
+        HitItem <= diagram_->LinkCount() && HitMutation >= 1 && HitMutation <= diagram_->Link(HitItem).MutationCount()) {
+        // A mutation label (a count label is its link's first mutation's); ticks stay on the link.
+        const MutationType& m = diagram_->Link(HitItem).Mutation(HitMutation);
+        if (m.LabelIsText) {
+            ClearRotationSelection();
+            DraggedMutationLink = HitItem;
+            DraggedMutation = HitMutation;
+            grabX_ = x - (m.LabelRect.x1 + diagram_->ImageCenterX - diagram_->DiagramCenterX);
+            grabY_ = y - (m.LabelRect.y1 + diagram_->ImageCenterY - diagram_->DiagramCenterY);
+            return;
+        }
     }
     if (left && TaxonInformationMinimised() && !HitIsNode && !HitIsMutation) {
         const LegendBox& box = legendBox_;
@@ -264,7 +278,7 @@ void TGraphik_Menue::Image1MouseMove(int x, int y)
             refreshButtonClick();
         }
     }
-    if (DraggedName != 0 || LegendDragged || Panning)
+    if (DraggedName != 0 || DraggedMutationLink != 0 || LegendDragged || Panning)
         DragFigurePart(x, y);
     inMouseMove_ = false;
 }
@@ -291,6 +305,21 @@ void TGraphik_Menue::DragFigurePart(int x, int y)
         t.NamePlaced = true;
         t.NameOffsetX = left - t.X;
         t.NameOffsetY = top - t.Y;
+        refreshButtonClick();
+    } else if (DraggedMutationLink != 0 && DraggedMutationLink <= diagram_->LinkCount() &&
+               DraggedMutation <= diagram_->Link(DraggedMutationLink).MutationCount()) {
+        MutationType& m = diagram_->Link(DraggedMutationLink).Mutation(DraggedMutation);
+        // As a name: whole inside the picture; its offset is from its point on the link, so that
+        // it follows the link when a node moves, its leader line with it.
+        const double w = m.LabelRect.x2 - m.LabelRect.x1, h = m.LabelRect.y2 - m.LabelRect.y1;
+        const double left = std::clamp(x - grabX_, 0.0, std::max(0.0, Image1->image().width() - w - 1)) - ox;
+        const double top = std::clamp(y - grabY_, 0.0, std::max(0.0, Image1->image().height() - h - 1)) - oy;
+        if (std::abs(left - m.LabelRect.x1) < 1 && std::abs(top - m.LabelRect.y1) < 1)
+            return;
+        snapshotOnce();
+        m.LabelPlaced = true;
+        m.LabelOffsetX = left - m.AnchorX;
+        m.LabelOffsetY = top - m.AnchorY;
         refreshButtonClick();
     } else if (LegendDragged) {
         const int left = static_cast<int>(std::lround(x - grabX_)), top = static_cast<int>(std::lround(y - grabY_));
@@ -319,6 +348,7 @@ void TGraphik_Menue::Image1MouseUp()
     FixedNode = 0;
     MovedNode = 0;
     DraggedName = 0;
+    DraggedMutationLink = DraggedMutation = 0;
     LegendDragged = false;
     Panning = false;
     UndoPending = true;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <cctype>
 #include <fstream>
@@ -25,7 +26,49 @@ QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), stat
 
 TTraitColumnsDlg::TTraitColumnsDlg(const MetadataTable& table, const std::string& fileName, bool countsFirst,
                                    bool allowRamp, QWidget* parent)
-    : QDialog(parent), table_(table), counts_(true), ramp_(allowRamp)
+    : TTraitColumnsDlg(table, fileName, countsFirst, allowRamp, parent, true)
+{
+}
+
+TTraitColumnsDlg::TTraitColumnsDlg(InformationTexts, const MetadataTable& table, const std::string& fileName,
+                                   QWidget* parent)
+    : TTraitColumnsDlg(table, fileName, false, true, parent, false)
+{
+    setWindowTitle("Traits from information texts");
+    // The taxon names are no colour: the combo lists the labels only, the first of dates chosen
+    // (a sampling date is what these texts most often hold), else the first.
+    fixedKey_ = true;
+    offset_ = -1;
+    const size_t slash = fileName.find_last_of("/\\");
+    findChild<QLabel*>("FileLabel")
+        ->setText(latin1("Information texts of " + fileName.substr(slash == std::string::npos ? 0 : slash + 1) + " (" +
+                         std::to_string(table.Columns.size() - 1) + " labels, " + std::to_string(table.Rows.size()) +
+                         " taxa)"));
+    {
+        const QSignalBlocker blocker(ColumnCombo);
+        ColumnCombo->removeItem(0);
+    }
+    int chosen = 0;
+    for (size_t c = 1; c < table.Columns.size(); ++c) {
+        int values = 0, dates = 0;
+        for (const auto& row : table.Rows) {
+            if (c < row.Cells.size() && !row.Cells[c].empty()) {
+                ++values;
+                dates += ParseSamplingDate(row.Cells[c]) ? 1 : 0;
+            }
+        }
+        if (values > 0 && dates * 10 >= values * 9) {
+            chosen = static_cast<int>(c) - 1;
+            break;
+        }
+    }
+    ColumnCombo->setCurrentIndex(chosen);
+    ColumnComboChange();
+}
+
+TTraitColumnsDlg::TTraitColumnsDlg(const MetadataTable& table, const std::string& fileName, bool countsFirst,
+                                   bool allowRamp, QWidget* parent, bool offerCounts)
+    : QDialog(parent), table_(table), counts_(offerCounts), ramp_(allowRamp), offset_(offerCounts ? 1 : 0)
 {
     setObjectName("TraitColumnsDlg");
     setWindowTitle("Load traits");
@@ -35,6 +78,7 @@ TTraitColumnsDlg::TTraitColumnsDlg(const MetadataTable& table, const std::string
                                         " (" + std::to_string(table.Columns.size()) + " columns, " +
                                         std::to_string(table.Rows.size()) + " rows)"),
                                  this);
+    fileLabel->setObjectName("FileLabel");
     fileLabel->setGeometry(20, 14, 390, 20);
 
     (new QLabel("Sequence names", this))->setGeometry(20, 50, 120, 20);
@@ -86,14 +130,14 @@ bool TTraitColumnsDlg::countsChosen() const { return counts_ && ColumnCombo->cur
 void TTraitColumnsDlg::ColumnComboChange()
 {
     // Counts per group name the sequences by the first column, as such tables do.
-    KeyCombo->setEnabled(!countsChosen());
+    KeyCombo->setEnabled(!countsChosen() && !fixedKey_);
     DatesCombo->setEnabled(!countsChosen());
     if (countsChosen()) {
         KeyCombo->setCurrentIndex(0);
         ValuesLabel->setText("Each column after the first is a group; its cells count the individuals.");
         return;
     }
-    const int column = ColumnCombo->currentIndex() - (counts_ ? 1 : 0);
+    const int column = ColumnCombo->currentIndex() - offset_;
     std::vector<std::string> distinct;
     std::set<std::string> seen;
     int values = 0, dates = 0;
@@ -122,7 +166,7 @@ TraitColumnChoice TTraitColumnsDlg::Choice() const
     if (countsChosen())
         return choice;
     choice.Key = table_.Columns[static_cast<size_t>(KeyCombo->currentIndex())];
-    choice.Column = table_.Columns[static_cast<size_t>(ColumnCombo->currentIndex() - (counts_ ? 1 : 0))];
+    choice.Column = table_.Columns[static_cast<size_t>(ColumnCombo->currentIndex() - offset_)];
     using Dates = TraitColumnChoice::Dates;
     static const Dates withRamp[] = {Dates::None, Dates::Ramp, Dates::Month, Dates::Quarter, Dates::Year};
     static const Dates withoutRamp[] = {Dates::None, Dates::Month, Dates::Quarter, Dates::Year};

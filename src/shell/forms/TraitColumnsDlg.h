@@ -22,6 +22,13 @@ public:
     TTraitColumnsDlg(const MetadataTable& table, const std::string& fileName, bool countsFirst, bool allowRamp,
                      QWidget* parent = nullptr);
 
+    // The information texts of a data file as the table (InformationTable): the sequences are
+    // its first column, the colour one of its labels; counts are not offered.
+    static constexpr struct InformationTexts {
+    } informationTexts{};
+    TTraitColumnsDlg(InformationTexts, const MetadataTable& table, const std::string& fileName,
+                     QWidget* parent = nullptr);
+
     // The choice as the controls show it; Column empty for counts per group.
     TraitColumnChoice Choice() const;
 
@@ -31,11 +38,15 @@ public:
     QLabel* ValuesLabel = nullptr;
 
 private:
+    TTraitColumnsDlg(const MetadataTable& table, const std::string& fileName, bool countsFirst, bool allowRamp,
+                     QWidget* parent, bool offerCounts);
     void ColumnComboChange();
     bool countsChosen() const;
 
     const MetadataTable& table_;
     bool counts_, ramp_;
+    int offset_;             // items of the colour combo before the column it shows first
+    bool fixedKey_ = false;  // the sequences are the first column
 };
 
 // Reads a traits file as the forms do: a NEXUS TRAITS block, a table of two columns or a table

@@ -1,4 +1,5 @@
 #include "tools/forms/Mismatch_Menue.h"
+#include "shell/forms/VcfSelectionDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -123,6 +124,10 @@ void TMismatch_Menue::Open1Click()
     const auto chosen = AskFileName(request);
     if (!chosen)
         return;
+    const std::optional<VcfSelection> calls = AskVcfSelection(this, *chosen);
+    if (!calls)
+        return;
+    const VcfSelectionScope selection(*calls);
     data_.reset();
     counts_.reset();
     auto data = std::make_unique<Trdf_DataSet>();

@@ -1,4 +1,5 @@
 #include "tools/forms/PopulationStatistics_Menue.h"
+#include "shell/forms/VcfSelectionDlg.h"
 #include "shell/forms/TraitColumnsDlg.h"
 
 #include <QApplication>
@@ -128,6 +129,10 @@ void TPopulationStatistics_Menue::OpenDataClick()
     const auto chosen = AskFileName(request);
     if (!chosen)
         return;
+    const std::optional<VcfSelection> calls = AskVcfSelection(this, *chosen);
+    if (!calls)
+        return;
+    const VcfSelectionScope selection(*calls);
     auto data = std::make_unique<Trdf_DataSet>();
     PopulationInput input;
     if (!ReadPopulationData(*chosen, *data, input))

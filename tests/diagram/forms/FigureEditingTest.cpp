@@ -33,6 +33,12 @@ QPoint NameCentre(const TNetwork_Diagramm& d, int i)
                   static_cast<int>(std::lround((r.y1 + r.y2) / 2 + d.ImageCenterY - d.DiagramCenterY)));
 }
 
+QPoint Centre(const TNetwork_Diagramm& d, const DiagramRect& r)
+{
+    return QPoint(static_cast<int>(std::lround((r.x1 + r.x2) / 2 + d.ImageCenterX - d.DiagramCenterX)),
+                  static_cast<int>(std::lround((r.y1 + r.y2) / 2 + d.ImageCenterY - d.DiagramCenterY)));
+}
+
 // The form with the small network finished and coloured by two trait groups.
 void OpenWithTraits(DrawingForm& f, TempDir& dir)
 {
@@ -131,6 +137,35 @@ TEST(FigureEditing, HandEditsSurviveTidyLayoutSavingAndReopeningPixelForPixel)
         f.Drag(from, from + QPoint(60, -45));
         ASSERT_TRUE(d.Taxon(draggedName).NamePlaced);
         EXPECT_EQ(NameCentre(d, draggedName), from + QPoint(60, -45));
+
+        // A mutation label likewise, undoably; its leader line goes back to its link.
+        if (!g.MutatedPositions->isChecked())
+            g.MutatedPositions->click();
+        int link = 0, mutation = 0;
+        for (int j = 1; j <= d.LinkCount() && !link; ++j)
+            for (int k = 1; k <= d.Link(j).MutationCount() && !link; ++k)
+                if (d.Link(j).Mutation(k).LabelIsText)
+                    link = j, mutation = k;
+        ASSERT_NE(link, 0);
+        const QPoint label = Centre(d, d.Link(link).Mutation(mutation).LabelRect);
+        const QImage beforeLabel = f.image().copy();
+        f.Drag(label, label + QPoint(35, 30));
+        const MutationType& m = d.Link(link).Mutation(mutation);
+        ASSERT_TRUE(m.LabelPlaced);
+        EXPECT_EQ(Centre(d, m.LabelRect), label + QPoint(35, 30));
+        const QPoint leader = (Centre(d, {m.AnchorX, m.AnchorY, m.AnchorX, m.AnchorY}) +
+                               Centre(d, {m.LabelRect.x1, m.LabelRect.y1, m.LabelRect.x1, m.LabelRect.y1})) / 2;
+        int ink = 0;
+        for (int y = -2; y <= 2; ++y)
+            for (int x = -2; x <= 2; ++x)
+                ink += qGray(f.image().pixel(leader + QPoint(x, y))) < 230;
+        EXPECT_GT(ink, 0) << "a leader line";
+        g.UndoButtonClick();
+        EXPECT_FALSE(d.Link(link).Mutation(mutation).LabelPlaced);
+        EXPECT_EQ(f.image(), beforeLabel);
+        g.RedoButtonClick();
+        EXPECT_TRUE(d.Link(link).Mutation(mutation).LabelPlaced);
+
         const LegendBox legend = g.legendBox();
         ASSERT_FALSE(legend.empty());
         const QPoint grip(legend.left + 5, legend.top + 5);
@@ -154,14 +189,24 @@ TEST(FigureEditing, HandEditsSurviveTidyLayoutSavingAndReopeningPixelForPixel)
     f.Open(fdi, 4);
     EXPECT_TRUE(f.form->Tidied());
     EXPECT_TRUE(f.d().Taxon(draggedName).NamePlaced);
+    bool labelPlaced = false;
+    for (const LinkType& l : f.d().Links)
+        for (const MutationType& m : l.Mutations)
+            labelPlaced = labelPlaced || m.LabelPlaced;
+    EXPECT_TRUE(labelPlaced);
     EXPECT_EQ(f.d().Figure.legendTitle, "Region");
     EXPECT_EQ(f.image(), shown);
 
-    // The command line draws the saved figure as the form showed it.
+    // The command line draws the saved figure as the form writes it: at its print width
+    // (174 mm unless chosen) and 300 dpi.
+    f.Script(dir.file("form.png"), 5);
+    f.form->SaveCommand();
     const std::string png = dir.file("cli.png");
     const CommandResult r = RunCommand(Quoted(CliPath()) + " draw " + Quoted(fdi) + " -o " + Quoted(png));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32), shown);
+    const QImage cli(QString::fromStdString(png));
+    EXPECT_EQ(cli.width(), 2055);
+    EXPECT_EQ(cli, QImage(QString::fromStdString(dir.file("form.png"))));
 }
 
 TEST(FigureEditing, TheBackgroundAndTheWheelMoveTheView)

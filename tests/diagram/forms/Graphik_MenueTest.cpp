@@ -72,8 +72,9 @@ TEST(DrawingForm, StartsWithOnlyTheMenuAndADisabledImage)
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "&Save", "Export &network...", "&Map of places...", "&Print",
-                           "P&rinter setup"}));
+    EXPECT_EQ(items, QStringList({"&Open", "Load &traits...", "Traits from &information texts...",
+                                  "&Save", "Export &network...", "&Map of places...", "&Print",
+                                  "P&rinter setup"}));
     EXPECT_FALSE(g.LoadTraits1->isEnabled());
     // Buttons that need a diagram do nothing without one.
     g.Zoom_groesserClick();
@@ -650,8 +651,8 @@ TEST(DrawingForm, BitmapAndPdfExports)
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     const CommandResult meta = RunCommand("pdfinfo -meta " + dir.file("page.pdf"));
     EXPECT_NE(meta.out.find("Calbrook technologies ltd."), std::string::npos) << meta.out;
-    // One page of the figure's width (170 mm = 481.9 pt) in the image's proportions.
-    EXPECT_NE(info.out.find("482 x 343 pts"), std::string::npos) << info.out;
+    // One page of the figure's print width (174 mm = 493.2 pt) in the image's proportions.
+    EXPECT_NE(info.out.find("493 x 351 pts"), std::string::npos) << info.out;
     // The on-screen diagram is not changed by the export.
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(f.d().Taxa[i].X, before[i].X);
