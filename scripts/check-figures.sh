@@ -1,8 +1,8 @@
 #!/bin/sh
 # Draws the readable pictures of shared data sets and measures them as a reader of the printed
 # figure would (scripts/measure-figure.py): no overlapping circles, no crossing on the networks
-# drawn without one, few links through nodes, names of at least 6 pt at the print width and every
-# mutation of every link shown. Usage: check-figures.sh BUILD_DIR DATA_DIR
+# drawn without one, few links through nodes, names of at least 6 pt at the print width, every
+# mutation of every link shown and few labels lying on links that are not theirs. Usage: check-figures.sh BUILD_DIR DATA_DIR
 set -e
 build=$(cd "$1" && pwd)
 data=$(cd "$2" && pwd)
@@ -23,6 +23,8 @@ cd "$work"
 "$cli" draw gisaid60.out -o gisaid60-small.svg >/dev/null 2>&1
 "$cli" draw pdH1N1.out -o pdH1N1.svg --size 1600x1200 >/dev/null 2>&1
 "$python" "$here/measure-figure.py" --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations \
-    usflu.svg gisaid60.svg gisaid60-small.svg
+    --max-on-links 8 usflu.svg gisaid60.svg gisaid60-small.svg
+"$python" "$here/measure-figure.py" --min-named 1 usflu.svg
 # A network with many cycles: fewer crossings than PopART's 9 on it, every mutation shown.
-"$python" "$here/measure-figure.py" --max-crossings 8 --max-through 3 --min-name-pt 6 --all-mutations pdH1N1.svg
+"$python" "$here/measure-figure.py" --max-crossings 8 --max-through 3 --min-name-pt 6 --all-mutations \
+    --max-on-links 30 --min-named 0.85 pdH1N1.svg

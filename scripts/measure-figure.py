@@ -11,6 +11,10 @@ drawing's printed width (its width attribute in mm), and the mutations the pictu
 
     scripts/measure-figure.py picture.svg
     scripts/measure-figure.py --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations picture.svg
+    scripts/measure-figure.py --max-on-links 0 --min-named 1 picture.svg
+
+Labels on links not theirs are names lying across a link that does not end at their node and
+mutation labels lying across another link than their own.
 
 With limits given, exits 1 when a picture breaks one of them (each broken limit is printed).
 """
@@ -100,6 +104,103 @@ def crossings_and_through(segments, nodes):
                 through += 1
                 break
     return crossings, through
+
+
+def xml_id(name):
+    """The id the picture gives an element of this name (as the canvas writes it)."""
+    out = "".join(c if c.isalnum() or c in "-_." else "_" for c in name if c != " ")
+    return out if out and (out[0].isalpha() or out[0] == "_") else "n" + out
+
+
+def segment_meets_rect(p, q, rect):
+    """Whether the segment p-q passes through the rectangle (x1, y1, x2, y2) (Liang-Barsky)."""
+    t0, t1 = 0.0, 1.0
+    dx, dy = q[0] - p[0], q[1] - p[1]
+    for a, b in ((-dx, p[0] - rect[0]), (dx, rect[2] - p[0]), (-dy, p[1] - rect[1]), (dy, rect[3] - p[1])):
+        if a == 0:
+            if b < 0:
+                return False
+        else:
+            t = b / a
+            if a < 0:
+                t0 = max(t0, t)
+            else:
+                t1 = min(t1, t)
+            if t0 > t1:
+                return False
+    return True
+
+
+def labels_on_foreign_links(root, ns, nodes):
+    """Labels (names and mutation labels) that a link which is not theirs runs through: a name's
+    own links are those of its node, a mutation label's its link. Links count from the rims of
+    their end circles, where they are seen; label boxes are shrunk by a pixel."""
+    near = {}
+    for x, y, r in nodes:
+        near.setdefault((round(x), round(y)), (x, y, r))
+
+    def node_near(x, y):
+        for ox in (-1, 0, 1):
+            for oy in (-1, 0, 1):
+                n = near.get((round(x) + ox, round(y) + oy))
+                if n and abs(n[0] - x) <= 1.5 and abs(n[1] - y) <= 1.5:
+                    return n
+        return None
+
+    links = {}
+    for g in root.iter(ns + "g"):
+        if g.get("class") != "link" or not g.get("id"):
+            continue
+        pts = []
+        for e in list(g.iter(ns + "polyline")) + list(g.iter(ns + "line")):
+            if e.tag.endswith("polyline"):
+                pts += [tuple(float(v) for v in q.split(",")) for q in e.get("points").split()]
+            else:
+                pts += [(float(e.get("x1")), float(e.get("y1"))), (float(e.get("x2")), float(e.get("y2")))]
+        ends = [n for n in (node_near(*pt) for pt in pts) if n]
+        if len(ends) < 2 or ends[0] == ends[-1]:
+            continue
+        (ax, ay, ar), (bx, by, br) = ends[0], ends[-1]
+        length = math.hypot(bx - ax, by - ay)
+        if length <= ar + br:
+            continue
+        ux, uy = (bx - ax) / length, (by - ay) / length
+        links[g.get("id")] = ((ax + ux * ar, ay + uy * ar), (bx - ux * br, by - uy * br), (ax, ay), (bx, by))
+    centre_of = {}
+    for g in root.iter(ns + "g"):
+        if g.get("class") in ("node", "median") and g.get("id"):
+            for c in g.iter(ns + "circle"):
+                centre_of[g.get("id")] = (float(c.get("cx")), float(c.get("cy")))
+                break
+
+    def boxes(g):
+        for t in g.iter(ns + "text"):
+            text = "".join(t.itertext())
+            if not text.strip():
+                continue
+            x, y = float(t.get("x")), float(t.get("y"))
+            size = float(t.get("font-size") or 8)
+            yield (x + 1, y - 0.905 * size + 1, x + text_width(text, size) - 1, y + 0.212 * size - 1)
+
+    def touches(c, link):
+        return any(abs(c[0] - e[0]) <= 1.5 and abs(c[1] - e[1]) <= 1.5 for e in link[2:])
+
+    found = []
+    for g in root.iter(ns + "g"):
+        kind, gid = g.get("class"), g.get("id") or ""
+        if kind == "name":
+            centre = centre_of.get(xml_id(gid[len("name-"):]))
+            own = (lambda lid, link: centre is not None and touches(centre, link))
+        elif kind == "mutations":
+            mine = "link-" + gid[len("mutations-"):]
+            own = (lambda lid, link: lid == mine)
+        else:
+            continue
+        for box in boxes(g):
+            if any(not own(lid, link) and segment_meets_rect(link[0], link[1], box) for lid, link in links.items()):
+                found.append(gid)
+                break
+    return found
 
 
 def main(path):
@@ -207,16 +308,19 @@ def main(path):
             elif text:
                 shown += 1
         shown += sum(1 for _ in g.iter(ns + "polyline")) + sum(1 for _ in g.iter(ns + "line"))
+    on_links = labels_on_foreign_links(root, ns, nodes)
     observed = sum(1 for g in root.iter(ns + "g") if g.get("class") == "node")
     named = sum(1 for g in root.iter(ns + "g") if g.get("class") == "name")
     result = {"overlapping": overlapping, "crossings": crossings, "through": through,
               "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
-              "colliding": colliding, "labels": len(labels)}
+              "colliding": colliding, "labels": len(labels), "on_links": len(on_links),
+              "named": named, "observed": observed}
     name_text = f"{name_pt:.1f} pt" if name_pt else "-"
     print(f"{path}: {len(nodes)} nodes, {overlapping} overlapping pairs; {len(labels)} labels, "
           f"{colliding} colliding ({100.0 * colliding / max(1, len(labels)):.1f} %); bounding box "
           f"{100 * share:.0f} % of the picture; {len(lengths)} links, longest {longest:.0f}, median {median:.0f}"
-          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes; names {name_text}; mutations shown {shown} of {wanted}; {named} of {observed} observed nodes named")
+          f" (ratio {longest / median if median else 0:.1f}); {crossings} crossings, {through} links through nodes; names {name_text}; mutations shown {shown} of {wanted}; {named} of {observed} observed nodes named; "
+          f"{len(on_links)} labels on links not theirs")
     return result
 
 
@@ -227,6 +331,8 @@ if __name__ == "__main__":
     parser.add_argument("--max-through", type=int)
     parser.add_argument("--min-name-pt", type=float)
     parser.add_argument("--all-mutations", action="store_true")
+    parser.add_argument("--max-on-links", type=int)
+    parser.add_argument("--min-named", type=float, help="share of observed nodes named, 0 to 1")
     parser.add_argument("pictures", nargs="+")
     options = parser.parse_args()
     broken = []
@@ -242,6 +348,11 @@ if __name__ == "__main__":
             broken.append(f"{p}: names of {r['name_pt']} pt, less than {options.min_name_pt}")
         if options.all_mutations and r["mutations_shown"] != r["mutations"]:
             broken.append(f"{p}: {r['mutations_shown']} of {r['mutations']} mutations shown")
+        if options.max_on_links is not None and r["on_links"] > options.max_on_links:
+            broken.append(f"{p}: {r['on_links']} labels on links not theirs, more than {options.max_on_links}")
+        if options.min_named is not None and r["named"] < options.min_named * r["observed"]:
+            broken.append(f"{p}: {r['named']} of {r['observed']} observed nodes named, fewer than "
+                          f"{100 * options.min_named:.0f} %")
     for line in broken:
         print("broken: " + line)
     sys.exit(1 if broken else 0)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -336,24 +337,245 @@ double coverage(const DiagramRect& rect, const Occupancy& occupied, int except, 
     return area;
 }
 
-// The candidate among `candidates` that covers least (the first one on a tie); `covered`
-// receives what it covers (0 when it is free).
+// Whether the segment from (ax, ay) to (bx, by) passes through `r` (Liang-Barsky clipping).
+bool segmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r)
+{
+    double t0 = 0, t1 = 1;
+    const double ddx = bx - ax, ddy = by - ay;
+    const double p[4] = {-ddx, ddx, -ddy, ddy};
+    const double q[4] = {ax - r.x1, r.x2 - ax, ay - r.y1, r.y2 - ay};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// The painted links as straight pieces from rim to rim, found through a grid of cells: a label
+// lying on a link that is not its own makes a reader take it for that link's.
+class LinkPieces {
+public:
+    LinkPieces() = default;
+    LinkPieces(const TNetwork_Diagramm& d, const DiagramDisplayOptions& o)
+    {
+        const NameIndex names(d.Taxa);
+        for (int number = 1; number <= d.LinkCount(); ++number) {
+            const LinkType& link = d.Link(number);
+            if (!link.Active || (o.onlyTorso && !link.InTorso))
+                continue;
+            const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
+            if (!a || !b || !d.Taxon(a).Active || !d.Taxon(b).Active)
+                continue;
+            const TaxonType& ta = d.Taxon(a);
+            const TaxonType& tb = d.Taxon(b);
+            if (ta.X != tb.X || ta.Y != tb.Y) {
+                directions_[a].push_back(std::atan2(tb.Y - ta.Y, tb.X - ta.X));
+                directions_[b].push_back(std::atan2(ta.Y - tb.Y, ta.X - tb.X));
+            }
+            const double length = std::hypot(tb.X - ta.X, tb.Y - ta.Y);
+            const double ra = d.NodeRadius(a, o), rb = d.NodeRadius(b, o);
+            if (length <= ra + rb + 1)
+                continue;
+            const double ux = (tb.X - ta.X) / length, uy = (tb.Y - ta.Y) / length;
+            add({ta.X + ux * ra, ta.Y + uy * ra, tb.X - ux * rb, tb.Y - uy * rb, a, b, number});
+        }
+    }
+
+    // The direction (an angle) halfway through the widest opening between the links of `node`:
+    // away from a leaf's one link, as published figures name their leaves. False for a node
+    // without links.
+    bool openDirection(int node, double& angle) const
+    {
+        const auto it = directions_.find(node);
+        if (it == directions_.end() || it->second.empty())
+            return false;
+        std::vector<double> a = it->second;
+        std::sort(a.begin(), a.end());
+        double widest = -1;
+        for (size_t k = 0; k < a.size(); ++k) {
+            const double next = k + 1 < a.size() ? a[k + 1] : a.front() + 2 * Pi;
+            if (next - a[k] > widest) {
+                widest = next - a[k];
+                angle = a[k] + widest / 2;
+            }
+        }
+        return true;
+    }
+
+    // How many links run through `rect` that neither end at node `node` nor are link `link`.
+    int foreign(const DiagramRect& rect, int node, int link) const
+    {
+        if (pieces_.empty())
+            return 0;
+        nextStamp();
+        int count = 0;
+        const int64_t x1 = cell(rect.x1) - 1, x2 = cell(rect.x2) + 1, y1 = cell(rect.y1) - 1, y2 = cell(rect.y2) + 1;
+        if ((x2 - x1) * (y2 - y1) > 4096)
+            return 0;
+        for (int64_t x = x1; x <= x2; ++x)
+            for (int64_t y = y1; y <= y2; ++y)
+                forNewPieces(x, y, [&](const Piece& p) {
+                    const bool own = (node && (p.a == node || p.b == node)) || (link && p.link == link);
+                    if (!own && segmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
+                        ++count;
+                });
+        return count;
+    }
+
+    // How many links other than those of `node` the segment from (x1, y1) to (x2, y2) crosses
+    // (a leader line from the node to its name).
+    int crossedBy(double x1, double y1, double x2, double y2, int node) const
+    {
+        if (pieces_.empty())
+            return 0;
+        nextStamp();
+        auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
+            return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        };
+        int count = 0;
+        const double length = std::hypot(x2 - x1, y2 - y1);
+        const int steps = static_cast<int>(std::min(1e4, std::ceil(length / (Cell / 2)))) + 1;
+        for (int s = 0; s <= steps; ++s) {
+            const double t = static_cast<double>(s) / steps;
+            const int64_t cx = cell(x1 + (x2 - x1) * t), cy = cell(y1 + (y2 - y1) * t);
+            for (int64_t x = cx - 1; x <= cx + 1; ++x)
+                for (int64_t y = cy - 1; y <= cy + 1; ++y)
+                    forNewPieces(x, y, [&](const Piece& p) {
+                        if (p.a == node || p.b == node)
+                            return;
+                        const double d1 = side(p.x1, p.y1, p.x2, p.y2, x1, y1), d2 = side(p.x1, p.y1, p.x2, p.y2, x2, y2);
+                        const double d3 = side(x1, y1, x2, y2, p.x1, p.y1), d4 = side(x1, y1, x2, y2, p.x2, p.y2);
+                        if (d1 * d2 < 0 && d3 * d4 < 0)
+                            ++count;
+                    });
+        }
+        return count;
+    }
+
+private:
+    struct Piece {
+        double x1, y1, x2, y2;
+        int a, b, link;
+    };
+    static constexpr double Cell = 32;
+    static int64_t cell(double v) { return static_cast<int64_t>(std::floor(v / Cell)); }
+    static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+
+    // The pieces in cell (x, y) that the current query has not looked at yet.
+    template <typename F>
+    void forNewPieces(int64_t x, int64_t y, F&& visit) const
+    {
+        const auto it = cells_.find(key(x, y));
+        if (it == cells_.end())
+            return;
+        for (int k : it->second) {
+            if (seen_[static_cast<size_t>(k)] == stamp_)
+                continue;
+            seen_[static_cast<size_t>(k)] = stamp_;
+            visit(pieces_[static_cast<size_t>(k)]);
+        }
+    }
+
+    // A new mark for the pieces a query has looked at, so that each is looked at once.
+    void nextStamp() const
+    {
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+    }
+
+    void add(const Piece& p)
+    {
+        if (!std::isfinite(p.x1 + p.y1 + p.x2 + p.y2))
+            return;
+        const int index = static_cast<int>(pieces_.size());
+        pieces_.push_back(p);
+        seen_.push_back(0);
+        // The cells along the piece, a half cell apart (queries look one cell around).
+        const double length = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+        const int steps = static_cast<int>(std::min(1e5, std::ceil(length / (Cell / 2)))) + 1;
+        int64_t last = 0;
+        bool any = false;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / steps;
+            const int64_t c = key(cell(p.x1 + (p.x2 - p.x1) * t), cell(p.y1 + (p.y2 - p.y1) * t));
+            if (any && c == last)
+                continue;
+            auto& list = cells_[c];
+            if (list.empty() || list.back() != index)
+                list.push_back(index);
+            last = c;
+            any = true;
+        }
+    }
+
+    std::vector<Piece> pieces_;
+    std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::unordered_map<int, std::vector<double>> directions_;
+    mutable std::vector<unsigned> seen_;
+    mutable unsigned stamp_ = 0;
+};
+
+// What a label candidate costs: whether it covers something (more than half a pixel, which
+// leaves the label out where labels may be left out), whether it covers anything at all, then
+// the links not its own it lies on, then the area it covers.
+struct LabelCost {
+    double area = 0;
+    int links = 0;
+    bool operator<(const LabelCost& other) const
+    {
+        const bool blocked = area > 0.5, otherBlocked = other.area > 0.5;
+        if (blocked != otherBlocked)
+            return !blocked;
+        if ((area > 0) != (other.area > 0))
+            return area == 0;
+        if (links != other.links)
+            return links < other.links;
+        return area < other.area;
+    }
+};
+
+// The links a label must not lie on: all but those of node `node` or the link `link`.
+struct ForeignLinks {
+    const LinkPieces* pieces = nullptr;
+    int node = 0, link = 0;
+    int count(const DiagramRect& rect) const { return pieces ? pieces->foreign(rect, node, link) : 0; }
+};
+
+// The candidate among `candidates` that costs least (the first one on a tie); `covered`
+// receives the area it covers (0 when it is free), `links` the links not its own it lies on.
 DiagramRect freest(const std::vector<DiagramRect>& candidates, const Occupancy& occupied, int except, double dx,
-                   double dy, int width, int height, double* covered = nullptr)
+                   double dy, int width, int height, double* covered = nullptr, const ForeignLinks& foreign = {},
+                   int* links = nullptr)
 {
     size_t best = 0;
-    double bestArea = -1;
+    LabelCost bestCost;
     for (size_t k = 0; k < candidates.size(); ++k) {
-        const double area = coverage(candidates[k], occupied, except, dx, dy, width, height);
-        if (bestArea < 0 || area < bestArea) {
+        LabelCost cost{coverage(candidates[k], occupied, except, dx, dy, width, height), 0};
+        if (cost.area <= 0.5)
+            cost.links = foreign.count(candidates[k]);
+        if (k == 0 || cost < bestCost) {
             best = k;
-            bestArea = area;
+            bestCost = cost;
         }
-        if (area == 0)
+        if (cost.area == 0 && cost.links == 0)
             break;
     }
     if (covered)
-        *covered = bestArea;
+        *covered = bestCost.area;
+    if (links)
+        *links = bestCost.links;
     return candidates[best];
 }
 
@@ -418,6 +640,7 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
     Occupancy occupied = o.placeLabelsFreely ? occupancyOf(PaintedNodeDiscs(o)) : Occupancy();
+    const LinkPieces pieces = o.placeLabelsFreely ? LinkPieces(*this, o) : LinkPieces();
     for (int i = 1; i <= TaxonCount(); ++i) {
         TaxonType& t = Taxon(i);
         if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
@@ -451,6 +674,13 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             const double d = 0.7071 * r;
             std::vector<DiagramRect> candidates;
             auto at = [&](double x1, double y1) { candidates.push_back({x1, y1, x1 + w, y1 + h}); };
+            double open = 0;
+            if (o.dropCoveredLabels && pieces.openDirection(i, open)) {
+                // First in the widest opening between the node's links, just off its circle.
+                const double ux = std::cos(open), uy = std::sin(open);
+                const double reach = r + 2 + (std::fabs(ux) * w + std::fabs(uy) * h) / 2;
+                at(t.X + ux * reach - w / 2, t.Y + uy * reach - h / 2);
+            }
             at(t.NameRect.x1, t.NameRect.y1);
             at(t.X + r + 2, t.Y - h / 2);
             at(t.X - w / 2, t.Y - r - 1 - h);
@@ -460,13 +690,15 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             at(t.X - d - 1 - w, t.Y + d + 1);
             at(t.X + d + 1, t.Y + d + 1);
             double covered = 0;
-            t.NameRect = freest(candidates, occupied, i, dx, dy, width, height, &covered);
+            int onLinks = 0;
+            const ForeignLinks foreign{&pieces, i, 0};
+            t.NameRect = freest(candidates, occupied, i, dx, dy, width, height, &covered, foreign, &onLinks);
             bool leader = false;
-            if (o.dropCoveredLabels && covered > 0.5) {
+            if (o.dropCoveredLabels && (covered > 0.5 || onLinks > 0)) {
                 // Further out, with a leader line back to the node: rings of the eight
                 // directions at growing distances.
                 std::vector<DiagramRect> further;
-                for (int ring = 1; ring <= 4; ++ring) {
+                for (int ring = 1; ring <= 8; ++ring) {
                     const double reach = r + 2 + ring * h;
                     for (int k = 0; k < 16; ++k) {
                         const double a = k * Pi / 8;
@@ -474,8 +706,32 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
                         further.push_back({cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2});
                     }
                 }
-                t.NameRect = freest(further, occupied, i, dx, dy, width, height, &covered);
-                leader = true;
+                // A leader line across another link misleads less than a name lying on it, and
+                // counts half as much.
+                size_t best = 0;
+                LabelCost bestCost;
+                for (size_t k = 0; k < further.size(); ++k) {
+                    const DiagramRect& c = further[k];
+                    LabelCost cost{coverage(c, occupied, i, dx, dy, width, height), 0};
+                    if (cost.area <= 0.5)
+                        cost.links = 2 * foreign.count(c) + pieces.crossedBy(t.X, t.Y, std::clamp(t.X, c.x1, c.x2),
+                                                                         std::clamp(t.Y, c.y1, c.y2), i);
+                    if (k == 0 || cost < bestCost) {
+                        best = k;
+                        bestCost = cost;
+                    }
+                    if (cost.area == 0 && cost.links == 0)
+                        break;
+                }
+                const DiagramRect out = further[best];
+                const double furtherCovered = bestCost.area;
+                const int furtherLinks = bestCost.links;
+                // Beside the node stays beside it unless the ring is better to read.
+                if (LabelCost{furtherCovered, furtherLinks} < LabelCost{covered, 2 * onLinks}) {
+                    t.NameRect = out;
+                    covered = furtherCovered;
+                    leader = true;
+                }
             }
             if (o.dropCoveredLabels && covered > 0.5) {
                 t.NameRect = DiagramRect();
@@ -577,6 +833,7 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 if (t.Active && t.NameRect.x2 > t.NameRect.x1)
                     occupied.addRect(t.NameRect);
     }
+    const LinkPieces pieces = o.placeLabelsFreely ? LinkPieces(*this, o) : LinkPieces();
     for (int linkNumber = 1; linkNumber <= LinkCount(); ++linkNumber) {
         LinkType& link = Link(linkNumber);
         if (!link.Active || (o.onlyTorso && !link.InTorso))
@@ -587,6 +844,7 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
         const int n = link.MutationCount();
         if (n == 0)
             continue;
+        const ForeignLinks foreign{&pieces, 0, linkNumber};
         std::vector<MutationAnchor> anchors = MutationAnchors(link, a, b);
         if (o.placeLabelsFreely && !anchors.front().bent) {
             // Spaced along the part of the link between the two circles, where they are seen,
@@ -662,12 +920,13 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 for (double side : {1.0, -1.0})
                     candidates.push_back({onLink.x1 + side * nx * away, onLink.y1 + side * ny * away,
                                           onLink.x2 + side * nx * away, onLink.y2 + side * ny * away});
+                // A position lying on another link would be read as that link's.
                 fits = false;
                 for (const DiagramRect& c : candidates) {
                     bool clash = coverage(c, occupied, 0, dx, dy, width, height) > 0.5;
                     for (const DiagramRect& p : placed)
                         clash = clash || overlap(c, p.x1, p.y1, p.x2, p.y2) > 0.5;
-                    if (!clash) {
+                    if (!clash && foreign.count(c) == 0) {
                         placed.push_back(c);
                         texts.push_back(text);
                         fits = true;
@@ -678,7 +937,7 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 // free place takes the least covered, rather than the link falling back to its
                 // count and the user's label vanishing.
                 if (!fits && anyPlaced) {
-                    placed.push_back(freest(candidates, occupied, 0, dx, dy, width, height));
+                    placed.push_back(freest(candidates, occupied, 0, dx, dy, width, height, nullptr, foreign));
                     texts.push_back(text);
                     fits = true;
                 }
@@ -737,15 +996,17 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                         }
             }
             double covered = 0;
+            int onLinks = 0;
             MutationType& labelled = link.Mutation(1);
             labelled.AnchorX = u;
             labelled.AnchorY = v;
-            DiagramRect rect = labelled.LabelPlaced    ? placedRect(labelled, u, v, text)
-                               : o.placeLabelsFreely ? freest(candidates, occupied, 0, dx, dy, width, height, &covered)
-                                                     : candidates.front();
+            DiagramRect rect =
+                labelled.LabelPlaced  ? placedRect(labelled, u, v, text)
+                : o.placeLabelsFreely ? freest(candidates, occupied, 0, dx, dy, width, height, &covered, foreign, &onLinks)
+                                      : candidates.front();
             // A shortened link must say how long it is, even over something; another link
-            // shows its ticks instead.
-            const bool drawTicks = dropping && covered > 0.5 && !shortened;
+            // shows its ticks instead, which cannot be taken for another link's.
+            const bool drawTicks = dropping && (covered > 0.5 || onLinks > 0) && !shortened;
             if (!drawTicks) {
                 occupied.addRect(rect);
                 for (auto& m : link.Mutations)
@@ -823,7 +1084,7 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                 for (double side : {1.0, -1.0})
                     candidates.push_back({m.LabelRect.x1 + side * nx * away, m.LabelRect.y1 + side * ny * away,
                                           m.LabelRect.x2 + side * nx * away, m.LabelRect.y2 + side * ny * away});
-                m.LabelRect = freest(candidates, occupied, 0, dx, dy, width, height);
+                m.LabelRect = freest(candidates, occupied, 0, dx, dy, width, height, nullptr, foreign);
                 occupied.addRect(m.LabelRect);
             }
             if (m.LabelRect.x2 + dx <= width && m.LabelRect.y2 + dy <= height) {
