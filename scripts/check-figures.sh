@@ -33,4 +33,4 @@ cd "$work"
 zcat "$data/modern/sc2_800.fasta.gz" > sc2.fasta
 "$cli" tcs sc2.fasta -o sc2-tcs.out >/dev/null 2>&1
 "$cli" draw sc2-tcs.out -o sc2-tcs.svg >/dev/null 2>&1
-"$python" "$here/measure-figure.py" --max-crossings 20 --max-overlapping 600 --all-mutations sc2-tcs.svg
+"$python" "$here/measure-figure.py" --max-crossings 15 --max-overlapping 300 --all-mutations sc2-tcs.svg

@@ -836,16 +836,20 @@ std::vector<Chain> findChains(size_t nodes, const std::vector<std::pair<int, int
     return chains;
 }
 
-// Each chain's inner nodes evenly along the straight segment between its ends, a node after
-// as many steps as its links carry.
+// Each chain's inner nodes evenly along the straight segment between its ends' rims (so that
+// short chains do not hide their first and last dots under the end circles), a node after as
+// many steps as its links carry.
 void placeAlongChains(Network& net, const std::vector<Chain>& chains, const std::vector<int>& mutations)
 {
     for (const Chain& chain : chains) {
         const size_t a = static_cast<size_t>(chain.first), b = static_cast<size_t>(chain.last);
+        const double length = std::hypot(net.x[b] - net.x[a], net.y[b] - net.y[a]);
+        const bool rims = length > net.r[a] + net.r[b];
+        const double from = rims ? net.r[a] / length : 0, span = rims ? (length - net.r[a] - net.r[b]) / length : 1;
         int done = 0;
         for (size_t k = 0; k < chain.inner.size(); ++k) {
             done += mutations[static_cast<size_t>(chain.links[k])];
-            const double t = static_cast<double>(done) / std::max(1, chain.steps);
+            const double t = from + span * done / std::max(1, chain.steps);
             const size_t i = static_cast<size_t>(chain.inner[k]);
             net.x[i] = net.x[a] + t * (net.x[b] - net.x[a]);
             net.y[i] = net.y[a] + t * (net.y[b] - net.y[a]);
