@@ -2,11 +2,13 @@
 // What tessara-cli msn and tcs share: reading the input as median joining reads it, the number
 // options, and writing the network as a result file.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "calc/HaplotypeNetwork.h"
 #include "calc/MJ_Input.h"
 #include "cli/CliSupport.h"
+#include "cli/VcfSelectionOptions.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
@@ -62,6 +64,31 @@ inline bool ResultOutput(const Args& args, const char* usage, const std::string&
         return false;
     }
     return true;
+}
+
+// The files of a network command, settled before any work and in this order: the calls a VCF
+// input is read with, the result file, then standard input translated into its data file
+// (`inputName` then names that data file). `vcfSelection` holds the calls while the command
+// reads its input.
+struct NetworkCommandFiles {
+    std::string inputName;
+    std::string outputName;
+    std::optional<VcfSelectionScope> vcfSelection;
+    size_t taxonLimit = static_cast<size_t>(MaxTaxaRead);
+};
+
+// False with the exit status in `status` when an option, the result file or the input refuses.
+// With `largeInputs` a FASTA input (or standard input) may hold more taxa than a data file.
+inline bool SettleNetworkFiles(const Args& args, const char* usage, bool largeInputs, NetworkCommandFiles& files,
+                               int& status)
+{
+    files.inputName = args.positional[0];
+    if (!SelectVcfCalls(args, usage, files.inputName, files.vcfSelection, status))
+        return false;
+    if (!ResultOutput(args, usage, files.inputName, files.outputName, status))
+        return false;
+    files.taxonLimit = largeInputs ? NetworkTaxonLimit(files.inputName) : static_cast<size_t>(MaxTaxaRead);
+    return ReadStandardInput(args, false, usage, files.inputName, status, files.taxonLimit);
 }
 
 // A progress line on stderr for a calculation that takes long: nothing in its first second,

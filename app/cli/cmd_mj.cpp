@@ -73,15 +73,11 @@ int cliCommand_mj(int argc, char** argv)
     parameters.GreedyFHP = args.has("--greedy-fhp");
     cli::InstallHandlers(args);
 
-    std::string inputName = args.positional[0];
-    std::optional<VcfSelectionScope> vcfSelection;
-    if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
+    cli::NetworkCommandFiles files;
+    if (!cli::SettleNetworkFiles(args, kUsage, false, files, status))
         return status;
-    std::string outputName;
-    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
-        return status;
-    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status))
-        return status;
+    const std::string& inputName = files.inputName;
+    const std::string& outputName = files.outputName;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input))

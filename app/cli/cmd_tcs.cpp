@@ -76,16 +76,12 @@ int cliCommand_tcs(int argc, char** argv)
         return cli::Usage(kUsage, error);
     cli::InstallHandlers(args);
 
-    std::string inputName = args.positional[0];
-    std::optional<VcfSelectionScope> vcfSelection;
-    if (!cli::SelectVcfCalls(args, kUsage, inputName, vcfSelection, status))
+    cli::NetworkCommandFiles files;
+    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status))
         return status;
-    std::string outputName;
-    if (!cli::ResultOutput(args, kUsage, inputName, outputName, status))
-        return status;
-    const size_t taxonLimit = cli::NetworkTaxonLimit(inputName);
-    if (!cli::ReadStandardInput(args, false, kUsage, inputName, status, taxonLimit))
-        return status;
+    const std::string& inputName = files.inputName;
+    const std::string& outputName = files.outputName;
+    const size_t taxonLimit = files.taxonLimit;
     Trdf_DataSet data;
     MJInput input;
     if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
