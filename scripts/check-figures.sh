@@ -28,3 +28,9 @@ cd "$work"
 # A network with many cycles: fewer crossings than PopART's 9 on it, every mutation shown.
 "$python" "$here/measure-figure.py" --max-crossings 8 --max-through 3 --min-name-pt 6 --all-mutations \
     --max-on-links 30 --min-named 0.85 pdH1N1.svg
+# A statistical parsimony network of a star-like set: every unsampled step is a node, in runs of
+# up to 200; each run is drawn as one link, its steps as dots that touch on the long runs.
+zcat "$data/modern/sc2_800.fasta.gz" > sc2.fasta
+"$cli" tcs sc2.fasta -o sc2-tcs.out >/dev/null 2>&1
+"$cli" draw sc2-tcs.out -o sc2-tcs.svg >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 15 --max-overlapping 300 --all-mutations sc2-tcs.svg

@@ -328,6 +328,9 @@ if __name__ == "__main__":
     import argparse
     parser = argparse.ArgumentParser()
     parser.add_argument("--max-crossings", type=int)
+    parser.add_argument("--max-overlapping", type=int, default=0,
+                        help="pairs of overlapping node circles allowed (dots of a long run of "
+                             "intermediates drawn as one link may touch)")
     parser.add_argument("--max-through", type=int)
     parser.add_argument("--min-name-pt", type=float)
     parser.add_argument("--all-mutations", action="store_true")
@@ -338,7 +341,7 @@ if __name__ == "__main__":
     broken = []
     for p in options.pictures:
         r = main(p)
-        if r["overlapping"]:
+        if r["overlapping"] > options.max_overlapping:
             broken.append(f"{p}: {r['overlapping']} overlapping node circles")
         if options.max_crossings is not None and r["crossings"] > options.max_crossings:
             broken.append(f"{p}: {r['crossings']} crossings, more than {options.max_crossings}")

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <set>
 #include <unordered_map>
 
 #include "diagram/NameIndex.h"
@@ -754,50 +755,116 @@ void arrangeAroundFixed(Network& net, const std::vector<std::pair<double, double
 
 }  // namespace
 
-TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, DiagramDisplayOptions& o, int marginX,
-                            int marginY, double gap, const std::vector<int>& fixedNodes, double labelRoom)
-{
-    TidyLayoutResult result;
-    Network net;
-    std::vector<int> indexOf(static_cast<size_t>(d.TaxonCount()) + 1, -1);
-    for (int i = 1; i <= d.TaxonCount(); ++i) {
-        const TaxonType& t = d.Taxon(i);
-        if (!t.Active)
-            continue;
-        indexOf[static_cast<size_t>(i)] = static_cast<int>(net.node.size());
-        net.node.push_back(i);
-        net.x.push_back(t.X);
-        net.y.push_back(t.Y);
-        // A named node keeps room for its name around it: spacing grows with the type.
-        net.r.push_back(d.NodeRadius(i, o) + (TNetwork_Diagramm::IsMedianVectorName(t.Name) ? 0 : labelRoom));
-    }
-    if (net.node.empty())
-        return result;
-    result.laidOut = true;
-    // Where the fixed nodes are on the picture now (the layout below moves the reference
-    // points to the picture's middle).
-    std::vector<std::pair<double, double>> fixedPlace(net.node.size());
-    bool anyFixed = false;
-    for (int i : fixedNodes)
-        if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0) {
-            const size_t k = static_cast<size_t>(indexOf[static_cast<size_t>(i)]);
-            fixedPlace[k] = {d.Taxon(i).X + d.ImageCenterX - d.DiagramCenterX,
-                             d.Taxon(i).Y + d.ImageCenterY - d.DiagramCenterY};
-            anyFixed = true;
-        }
+namespace {
 
-    const NameIndex names(d.Taxa);
-    std::vector<int> mutations;
-    std::vector<std::pair<int, int>> ends;
-    for (const auto& link : d.Links) {
-        if (!link.Active)
-            continue;
-        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
-        if (!a || !b || indexOf[static_cast<size_t>(a)] < 0 || indexOf[static_cast<size_t>(b)] < 0 || a == b)
-            continue;
-        ends.push_back({indexOf[static_cast<size_t>(a)], indexOf[static_cast<size_t>(b)]});
-        mutations.push_back(std::max(1, link.MutationCount()));
+// A maximal run of inferred nodes of exactly two links (an unsampled intermediate between two
+// nodes that are not such), from `first` through `inner` (in order) to `last`.
+struct Chain {
+    int first = -1, last = -1;
+    std::vector<int> inner;
+    std::vector<int> links;  // indices into the link list, in order from first to last
+    int steps = 0;           // mutations along the whole chain
+};
+
+// The chains of degree-two inferred nodes, which statistical parsimony networks have in long
+// runs (every unsampled step its own node). Fixed nodes end a chain, so the chains on both
+// sides of a pinned intermediate are placed between it and their other ends. Chains that close
+// a loop on one node, run in a cycle of their own, or join two nodes already joined by a link
+// or another chain are left as they are: drawn as one straight link they would lie on top of
+// the other path.
+std::vector<Chain> findChains(size_t nodes, const std::vector<std::pair<int, int>>& ends,
+                              const std::vector<int>& mutations, const std::vector<char>& inferred,
+                              const std::vector<char>& fixed)
+{
+    std::vector<std::vector<std::pair<int, int>>> around(nodes);  // (neighbour, link)
+    for (size_t k = 0; k < ends.size(); ++k) {
+        around[static_cast<size_t>(ends[k].first)].push_back({ends[k].second, static_cast<int>(k)});
+        around[static_cast<size_t>(ends[k].second)].push_back({ends[k].first, static_cast<int>(k)});
     }
+    auto inChain = [&](int k) {
+        const auto& a = around[static_cast<size_t>(k)];
+        return inferred[static_cast<size_t>(k)] && !fixed[static_cast<size_t>(k)] && a.size() == 2 &&
+               a[0].first != a[1].first;
+    };
+    std::vector<char> seen(nodes, 0);
+    std::vector<Chain> chains;
+    std::set<std::pair<int, int>> joined;
+    for (const auto& e : ends)
+        joined.insert(std::minmax(e.first, e.second));
+    for (size_t start = 0; start < nodes; ++start) {
+        if (seen[start] || !inChain(static_cast<int>(start)))
+            continue;
+        // Walk both ways from the start to the chain's ends.
+        std::vector<int> side[2];
+        std::vector<int> sideLinks[2];
+        int endOf[2] = {-1, -1};
+        bool cycle = false;
+        seen[start] = 1;
+        for (int s = 0; s < 2 && !cycle; ++s) {
+            int previous = static_cast<int>(start);
+            auto [current, link] = around[start][static_cast<size_t>(s)];
+            sideLinks[s].push_back(link);
+            while (inChain(current)) {
+                if (current == static_cast<int>(start)) {
+                    cycle = true;
+                    break;
+                }
+                seen[static_cast<size_t>(current)] = 1;
+                side[s].push_back(current);
+                const auto& a = around[static_cast<size_t>(current)];
+                const auto& next = a[0].first == previous && a[0].second == sideLinks[s].back() ? a[1] : a[0];
+                previous = current;
+                current = next.first;
+                sideLinks[s].push_back(next.second);
+            }
+            endOf[s] = current;
+        }
+        if (cycle || endOf[0] == endOf[1] || !joined.insert(std::minmax(endOf[0], endOf[1])).second)
+            continue;
+        Chain chain;
+        chain.first = endOf[0];
+        chain.last = endOf[1];
+        chain.inner.assign(side[0].rbegin(), side[0].rend());
+        chain.inner.push_back(static_cast<int>(start));
+        chain.inner.insert(chain.inner.end(), side[1].begin(), side[1].end());
+        chain.links.assign(sideLinks[0].rbegin(), sideLinks[0].rend());
+        chain.links.insert(chain.links.end(), sideLinks[1].begin(), sideLinks[1].end());
+        for (int k : chain.links)
+            chain.steps += mutations[static_cast<size_t>(k)];
+        chains.push_back(std::move(chain));
+    }
+    return chains;
+}
+
+// Each chain's inner nodes evenly along the straight segment between its ends' rims (so that
+// short chains do not hide their first and last dots under the end circles), a node after as
+// many steps as its links carry.
+void placeAlongChains(Network& net, const std::vector<Chain>& chains, const std::vector<int>& mutations)
+{
+    for (const Chain& chain : chains) {
+        const size_t a = static_cast<size_t>(chain.first), b = static_cast<size_t>(chain.last);
+        const double length = std::hypot(net.x[b] - net.x[a], net.y[b] - net.y[a]);
+        const bool rims = length > net.r[a] + net.r[b];
+        const double from = rims ? net.r[a] / length : 0, span = rims ? (length - net.r[a] - net.r[b]) / length : 1;
+        int done = 0;
+        for (size_t k = 0; k < chain.inner.size(); ++k) {
+            done += mutations[static_cast<size_t>(chain.links[k])];
+            const double t = from + span * done / std::max(1, chain.steps);
+            const size_t i = static_cast<size_t>(chain.inner[k]);
+            net.x[i] = net.x[a] + t * (net.x[b] - net.x[a]);
+            net.y[i] = net.y[a] + t * (net.y[b] - net.y[a]);
+        }
+    }
+}
+
+// Lays out `net` (nodes with their start positions and radii, no links yet) with the links
+// `ends` of `mutations` steps each; see TidyLayout.
+void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, const std::vector<int>& mutations,
+                   TidyLayoutResult& result, DiagramDisplayOptions& o, int width, int height, int marginX,
+                   int marginY, double gap, const std::vector<std::pair<double, double>>& fixedPlace,
+                   const std::vector<char>& fixedMask)
+{
+    const bool anyFixed = std::find(fixedMask.begin(), fixedMask.end(), 1) != fixedMask.end();
     // Lengths stay proportional up to about four median links; one divergent sequence then no
     // longer shrinks the rest of the network.
     const int median = std::max(1, medianOf(mutations));
@@ -930,12 +997,113 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         net.y[i] += shiftY;
     }
     if (anyFixed) {
-        net.fixed.assign(net.node.size(), 0);
-        for (int i : fixedNodes)
-            if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0)
-                net.fixed[static_cast<size_t>(indexOf[static_cast<size_t>(i)])] = 1;
+        net.fixed = fixedMask;
         arrangeAroundFixed(net, fixedPlace, gap);
         result.overlapsLeft = separate(net, 0, 1, false);
+    }
+}
+
+}  // namespace
+
+TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, DiagramDisplayOptions& o, int marginX,
+                            int marginY, double gap, const std::vector<int>& fixedNodes, double labelRoom)
+{
+    TidyLayoutResult result;
+    Network net;
+    std::vector<int> indexOf(static_cast<size_t>(d.TaxonCount()) + 1, -1);
+    for (int i = 1; i <= d.TaxonCount(); ++i) {
+        const TaxonType& t = d.Taxon(i);
+        if (!t.Active)
+            continue;
+        indexOf[static_cast<size_t>(i)] = static_cast<int>(net.node.size());
+        net.node.push_back(i);
+        net.x.push_back(t.X);
+        net.y.push_back(t.Y);
+        // A named node keeps room for its name around it: spacing grows with the type.
+        net.r.push_back(d.NodeRadius(i, o) + (TNetwork_Diagramm::IsMedianVectorName(t.Name) ? 0 : labelRoom));
+    }
+    if (net.node.empty())
+        return result;
+    result.laidOut = true;
+    // Where the fixed nodes are on the picture now (the layout below moves the reference
+    // points to the picture's middle).
+    std::vector<std::pair<double, double>> fixedPlace(net.node.size());
+    bool anyFixed = false;
+    for (int i : fixedNodes)
+        if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0) {
+            const size_t k = static_cast<size_t>(indexOf[static_cast<size_t>(i)]);
+            fixedPlace[k] = {d.Taxon(i).X + d.ImageCenterX - d.DiagramCenterX,
+                             d.Taxon(i).Y + d.ImageCenterY - d.DiagramCenterY};
+            anyFixed = true;
+        }
+
+    const NameIndex names(d.Taxa);
+    std::vector<int> mutations;
+    std::vector<std::pair<int, int>> ends;
+    for (const auto& link : d.Links) {
+        if (!link.Active)
+            continue;
+        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
+        if (!a || !b || indexOf[static_cast<size_t>(a)] < 0 || indexOf[static_cast<size_t>(b)] < 0 || a == b)
+            continue;
+        ends.push_back({indexOf[static_cast<size_t>(a)], indexOf[static_cast<size_t>(b)]});
+        mutations.push_back(std::max(1, link.MutationCount()));
+    }
+    std::vector<char> fixedMask(net.node.size(), 0);
+    if (anyFixed)
+        for (int i : fixedNodes)
+            if (i >= 1 && i <= d.TaxonCount() && indexOf[static_cast<size_t>(i)] >= 0)
+                fixedMask[static_cast<size_t>(indexOf[static_cast<size_t>(i)])] = 1;
+    std::vector<char> inferred(net.node.size(), 0);
+    for (size_t k = 0; k < net.node.size(); ++k) {
+        const TaxonType& t = d.Taxon(net.node[k]);
+        inferred[k] = TNetwork_Diagramm::IsMedianVectorName(t.Name) && t.Frequency <= 0;
+    }
+    const std::vector<Chain> chains = findChains(net.node.size(), ends, mutations, inferred, fixedMask);
+    if (chains.empty()) {
+        layOutNetwork(net, ends, mutations, result, o, width, height, marginX, marginY, gap, fixedPlace, fixedMask);
+    } else {
+        // The chains' inner nodes are left out of the layout, each chain laid out as one link
+        // of its steps, and placed evenly along that link afterwards.
+        std::vector<char> inner(net.node.size(), 0);
+        for (const Chain& chain : chains)
+            for (int k : chain.inner)
+                inner[static_cast<size_t>(k)] = 1;
+        Network small;
+        std::vector<int> smallOf(net.node.size(), -1);
+        std::vector<std::pair<double, double>> smallPlace;
+        std::vector<char> smallFixed;
+        for (size_t k = 0; k < net.node.size(); ++k) {
+            if (inner[k])
+                continue;
+            smallOf[k] = static_cast<int>(small.node.size());
+            small.node.push_back(net.node[k]);
+            small.x.push_back(net.x[k]);
+            small.y.push_back(net.y[k]);
+            small.r.push_back(net.r[k]);
+            smallPlace.push_back(fixedPlace[k]);
+            smallFixed.push_back(fixedMask[k]);
+        }
+        std::vector<std::pair<int, int>> smallEnds;
+        std::vector<int> smallMutations;
+        for (size_t k = 0; k < ends.size(); ++k)
+            if (!inner[static_cast<size_t>(ends[k].first)] && !inner[static_cast<size_t>(ends[k].second)]) {
+                smallEnds.push_back({smallOf[static_cast<size_t>(ends[k].first)],
+                                     smallOf[static_cast<size_t>(ends[k].second)]});
+                smallMutations.push_back(mutations[k]);
+            }
+        for (const Chain& chain : chains) {
+            smallEnds.push_back({smallOf[static_cast<size_t>(chain.first)], smallOf[static_cast<size_t>(chain.last)]});
+            smallMutations.push_back(chain.steps);
+        }
+        layOutNetwork(small, smallEnds, smallMutations, result, o, width, height, marginX, marginY, gap, smallPlace,
+                      smallFixed);
+        for (size_t k = 0; k < net.node.size(); ++k)
+            if (smallOf[k] >= 0) {
+                net.x[k] = small.x[static_cast<size_t>(smallOf[k])];
+                net.y[k] = small.y[static_cast<size_t>(smallOf[k])];
+            }
+        placeAlongChains(net, chains, mutations);
     }
     for (size_t i = 0; i < net.node.size(); ++i) {
         TaxonType& t = d.Taxon(net.node[i]);

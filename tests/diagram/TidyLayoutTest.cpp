@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "common/TestSupport.h"
@@ -11,6 +12,7 @@
 #include "diagram/DiagramBuilder.h"
 #include "diagram/Dia_File.h"
 #include "diagram/LayoutSession.h"
+#include "diagram/NameIndex.h"
 #include "diagram/TidyLayout.h"
 #include "platform/Platform.h"
 
@@ -164,4 +166,107 @@ TEST(TidyLayout, ProportionalNodesPartAndCrowdedLabelsAreLeftOut)
     for (const auto& link : d.Links)
         EXPECT_GT(link.Mutation(1).LabelRect.x2, link.Mutation(1).LabelRect.x1) << link.Taxon2;
     EXPECT_NE(LeftOutLabelsMessage(d).find(d.LeftOutLabels.front()), std::string::npos);
+}
+
+namespace {
+
+// Pairs of links that cross (sharing no end), on the positions the diagram holds.
+int CrossingLinks(const TNetwork_Diagramm& d)
+{
+    auto side = [](const TaxonType& a, const TaxonType& b, const TaxonType& c) {
+        const double v = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+        return (v > 1e-9) - (v < -1e-9);
+    };
+    const NameIndex names(d.Taxa);
+    int crossings = 0;
+    for (size_t i = 0; i < d.Links.size(); ++i)
+        for (size_t j = i + 1; j < d.Links.size(); ++j) {
+            const int a = names.find(d.Links[i].Taxon1), b = names.find(d.Links[i].Taxon2);
+            const int c = names.find(d.Links[j].Taxon1), e = names.find(d.Links[j].Taxon2);
+            if (a == c || a == e || b == c || b == e)
+                continue;
+            const TaxonType &p = d.Taxon(a), &q = d.Taxon(b), &r = d.Taxon(c), &s = d.Taxon(e);
+            crossings += side(p, q, r) * side(p, q, s) < 0 && side(r, s, p) * side(r, s, q) < 0;
+        }
+    return crossings;
+}
+
+}  // namespace
+
+// A statistical parsimony network holds every unsampled step as a node of its own: long runs
+// of intermediates, here started at scattered places so that laid out node by node they tangle.
+// Each run is laid out as one link and its nodes are placed in order along it; a pinned
+// intermediate stays where it is and the run is placed on both sides of it.
+TEST(TidyLayout, ChainsOfIntermediatesLieOnOneStraightLink)
+{
+    TNetwork_Diagramm d;
+    const std::vector<std::string> one{"1"};
+    d.Taxa = {MakeNode("hub", 0, 0, 5), MakeNode("a", 10, 0), MakeNode("b", -10, 0), MakeNode("c", 0, 10),
+              MakeNode("far", 0, -10), MakeNode("other", 5, 5)};
+    d.Links = {MakeLink("hub", "a", one), MakeLink("hub", "b", one), MakeLink("hub", "c", one),
+               MakeLink("hub", "other", one)};
+    // Two runs of 15 and 8 intermediates from the hub, at pseudo-random start places.
+    unsigned seed = 7;
+    auto scatter = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 200) - 100;
+    };
+    std::vector<std::vector<std::string>> runs(2);
+    const int lengths[2] = {15, 8};
+    for (int r = 0; r < 2; ++r) {
+        std::string previous = "hub";
+        for (int k = 1; k <= lengths[r]; ++k) {
+            const std::string name = "mv" + std::to_string(r * 100 + k);
+            d.Taxa.push_back(MakeNode(name, scatter(), scatter(), 0));
+            d.Links.push_back(MakeLink(previous, name, {std::to_string(r * 100 + k)}));
+            runs[static_cast<size_t>(r)].push_back(name);
+            previous = name;
+        }
+        d.Links.push_back(MakeLink(previous, r == 0 ? "far" : "c", {std::to_string(r * 100 + 99)}));
+    }
+    // The second run joins hub and c, which a link joins already: drawn straight it would lie on
+    // that link, so it is laid out node by node; the first is one straight link.
+    const NameIndex names(d.Taxa);
+    auto check = [&](TNetwork_Diagramm& diagram, const std::vector<int>& pinned, const char* what) {
+        SCOPED_TRACE(what);
+        DiagramDisplayOptions o;
+        o = ReadableDisplayOptions(diagram, o);
+        const TidyLayoutResult result = TidyLayout(diagram, 800, 600, o, 40, 40, 4, pinned);
+        EXPECT_EQ(result.crossings, 0);
+        EXPECT_EQ(CrossingLinks(diagram), 0);
+        // Pieces between the hub, any pinned node of the run, and far: each straight and in order.
+        std::vector<int> stops{names.find("hub")};
+        for (const std::string& name : runs[0])
+            if (std::find(pinned.begin(), pinned.end(), names.find(name)) != pinned.end())
+                stops.push_back(names.find(name));
+        stops.push_back(names.find("far"));
+        size_t next = 1;
+        double lastT = 0;
+        for (const std::string& name : runs[0]) {
+            const int i = names.find(name);
+            if (i == stops[next]) {
+                ++next;
+                lastT = 0;
+                continue;
+            }
+            const TaxonType &p = diagram.Taxon(stops[next - 1]), &q = diagram.Taxon(stops[next]), &m = diagram.Taxon(i);
+            const double dx = q.X - p.X, dy = q.Y - p.Y, length = std::hypot(dx, dy);
+            ASSERT_GT(length, 1);
+            const double t = ((m.X - p.X) * dx + (m.Y - p.Y) * dy) / (length * length);
+            EXPECT_NEAR(std::abs((m.X - p.X) * dy - (m.Y - p.Y) * dx) / length, 0, 1e-6) << name << " off the line";
+            EXPECT_GT(t, lastT) << name << " out of order";
+            EXPECT_LT(t, 1) << name;
+            lastT = t;
+        }
+    };
+    TNetwork_Diagramm free = d;
+    check(free, {}, "free");
+    // A pinned intermediate keeps its place on the picture.
+    TNetwork_Diagramm pinned = free;
+    const int held = names.find(runs[0][5]);
+    pinned.Taxon(held).X += 30;
+    const double heldX = pinned.Taxon(held).X, heldY = pinned.Taxon(held).Y;
+    check(pinned, {held}, "pinned");
+    EXPECT_NEAR(pinned.Taxon(held).X, heldX, 1e-6);
+    EXPECT_NEAR(pinned.Taxon(held).Y, heldY, 1e-6);
 }
