@@ -229,6 +229,25 @@ inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, 
     return true;
 }
 
+// True when the input file is there; otherwise says so.
+inline bool InputExists(const std::string& input)
+{
+    if (FileExists(input))
+        return true;
+    std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    return false;
+}
+
+// True when a picture or chart may be written to `output`: it does not exist yet, or --yes was
+// given; otherwise says that the file is kept.
+inline bool OutputFree(const Args& args, const std::string& output)
+{
+    if (!FileExists(output) || args.has("--yes"))
+        return true;
+    std::fprintf(stderr, "tessara-cli: \"%s\" exists and is kept; give --yes to replace it\n", output.c_str());
+    return false;
+}
+
 // True when `fileName` may be written: it does not exist yet, or the user agrees to replace it.
 inline bool MayReplace(const std::string& fileName)
 {

@@ -87,10 +87,8 @@ int cliCommand_convert(int argc, char** argv)
     if ((args.has("--region") && args.value("--region").empty()) ||
         (args.has("--samples") && args.value("--samples").empty()))
         return cli::Usage(kUsage, "--region and --samples need a value");
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
     // The alignment translators choose the name themselves when none is given (".ami" for amino
     // acids) and report it.
     if (const std::string error = cli::OutputOptionError(args, {"-o"}); !error.empty())

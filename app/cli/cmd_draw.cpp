@@ -399,14 +399,10 @@ int drawCommand(int rawArgc, char** rawArgv)
 
     cli::InstallHandlers(args);
     EnsureGuiApplication();
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
-    if (FileExists(output) && !args.has("--yes")) {
-        std::fprintf(stderr, "tessara-cli: \"%s\" exists and is kept; give --yes to replace it\n", output.c_str());
+    if (!cli::OutputFree(args, output))
         return cli::Failed;
-    }
 
     TraitTable traits;
     if (args.has("--traits") && !LoadTraitsFile(args.value("--traits"), traits, columns))

@@ -151,19 +151,15 @@ int mapCommand(int argc, char** argv)
     DiagramPictureFormat format = DiagramPictureFormat::Png;
     if (!DiagramPictureFormatFor(output, format) || format == DiagramPictureFormat::Bmp)
         return cli::Usage(kUsage, "cannot write \"" + output + "\": the map must end in .png, .pdf or .svg");
-    if (AbsolutePath(output) == AbsolutePath(input))
+    if (SameFile(output, input))
         return cli::Usage(kUsage, "the map would replace the network");
 
     cli::InstallHandlers(args);
     EnsureGuiApplication();
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
-    if (FileExists(output) && !args.has("--yes")) {
-        std::fprintf(stderr, "tessara-cli: \"%s\" exists and is kept; give --yes to replace it\n", output.c_str());
+    if (!cli::OutputFree(args, output))
         return cli::Failed;
-    }
     MetadataTable metadata;
     if (table) {
         const std::string error = ReadMetadataTable(args.value("--traits"), metadata);

@@ -92,16 +92,10 @@ int mismatchCommand(int argc, char** argv)
     if (args.values.count("-o") && SameFile(output, input))
         return cli::Usage(kUsage, "the chart would replace the data file");
     cli::InstallHandlers(args);
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
-    if (!output.empty() && AbsolutePath(output) == AbsolutePath(input))
-        return cli::Usage(kUsage, "the chart would replace the data file");
-    if (!output.empty() && FileExists(output) && !args.has("--yes")) {
-        std::fprintf(stderr, "tessara-cli: \"%s\" exists and is kept; give --yes to replace it\n", output.c_str());
+    if (!output.empty() && !cli::OutputFree(args, output))
         return cli::Failed;
-    }
 
     Trdf_DataSet data;
     if (ReadMismatchData(input, data) != MismatchReading::Read)

@@ -94,10 +94,8 @@ int cliCommand_popstats(int argc, char** argv)
     std::optional<VcfSelectionScope> vcfSelection;
     if (!cli::SelectVcfCalls(args, usage.c_str(), input, vcfSelection, status))
         return status;
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
     TraitTable table;
     bool withTraits = args.has("--traits");
     if (withTraits && !LoadTraitsFile(args.value("--traits"), table, columns))

@@ -70,10 +70,8 @@ int cliCommand_rm(int argc, char** argv)
         return status;
     if (!cli::ReadStandardInput(args, true, kUsage, input, status))
         return status;
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
     ReducedMedianCalculation rm;
     if (!rm.OpenDataFile(input))
         return cli::Failed;

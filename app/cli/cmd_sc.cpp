@@ -71,10 +71,8 @@ int cliCommand_sc(int argc, char** argv)
         return status;
     if (!cli::ReadStandardInput(args, false, kUsage, input, status))
         return status;
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
     StarContraction sc;
     if (!sc.OpenDataFile(input))
         return cli::Failed;

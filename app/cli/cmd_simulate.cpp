@@ -240,10 +240,8 @@ int simulateCommand(int argc, char** argv)
     TPopulation start;
     if (args.has("--load")) {
         const std::string input = args.value("--load");
-        if (!FileExists(input)) {
-            std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+        if (!cli::InputExists(input))
             return cli::Failed;
-        }
         if (!LoadStartPopulation(input, start))
             return cli::Failed;
     } else if (!GenerateStartPopulation(request, start)) {

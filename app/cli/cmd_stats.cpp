@@ -80,10 +80,8 @@ int cliCommand_stats(int argc, char** argv)
     const std::string ext = LowerCaseExtension(input);
     if (ext != "out" && ext != "sto" && ext != "dia" && ext != "fdi")
         return cli::Usage(kUsage, "cannot read \"" + input + "\": the diagram must end in .out, .sto, .dia or .fdi");
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
     std::string output = args.value("-o", input);
     ForceExtension("sta", output);
     if (const std::string error = cli::OutputOptionError(args, {"-o"}); !error.empty())

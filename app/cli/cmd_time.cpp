@@ -150,10 +150,8 @@ int cliCommand_time(int argc, char** argv)
     }
 
     cli::InstallHandlers(args);
-    if (!FileExists(input)) {
-        std::fprintf(stderr, "tessara-cli: the file \"%s\" does not exist\n", input.c_str());
+    if (!cli::InputExists(input))
         return cli::Failed;
-    }
     TNetwork_Diagramm diagram;
     DiagramDisplayOptions display = TimeEstimateDisplayOptions();
     if (OpenTimeEstimateDiagram(input, diagram, display) != TimeDiagramOpening::Opened)

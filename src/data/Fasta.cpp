@@ -7,6 +7,7 @@
 #include "data/FastaSource.h"
 #include "data/HaplotypeMerger.h"
 #include "data/InputStream.h"
+#include "data/TextFile.h"
 #include "data/TranslationSupport.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
@@ -18,13 +19,6 @@ namespace {
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -55,7 +49,7 @@ const std::array<char, 256>& characterKinds()
 bool IsFastaFileName(const std::string& fileName)
 {
     const size_t separator = fileName.find_last_of("/\\");
-    std::string base = lowerCase(separator == std::string::npos ? fileName : fileName.substr(separator + 1));
+    std::string base = ToLowerCase(separator == std::string::npos ? fileName : fileName.substr(separator + 1));
     if (endsWith(base, ".gz"))
         base.resize(base.size() - 3);
     const size_t dot = base.rfind('.');

@@ -8,16 +8,6 @@
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 bool sameIgnoringCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -30,7 +20,7 @@ bool sameIgnoringCase(const std::string& a, const std::string& b)
 
 bool blankOrComment(const std::string& line)
 {
-    const std::string t = trim(line);
+    const std::string t = TrimSpace(line);
     return t.empty() || t[0] == '#';
 }
 
@@ -76,7 +66,7 @@ std::vector<std::string> SplitDelimitedFields(const std::string& line, char deli
             } else {
                 fields.back() += c;
             }
-        } else if (c == '"' && trim(fields.back()).empty()) {
+        } else if (c == '"' && TrimSpace(fields.back()).empty()) {
             fields.back().clear();
             quoted = true;
         } else if (c == delimiter) {
@@ -86,7 +76,7 @@ std::vector<std::string> SplitDelimitedFields(const std::string& line, char deli
         }
     }
     for (auto& f : fields)
-        f = trim(f);
+        f = TrimSpace(f);
     return fields;
 }
 

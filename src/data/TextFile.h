@@ -42,6 +42,10 @@ std::string NulByteMessage(size_t lineNumber);
 
 // Splits text held in memory the same way.
 std::vector<std::string> SplitTextLines(const std::string& text);
+// The text without white space at either end.
+std::string TrimSpace(const std::string& text);
+// The text with ASCII letters in lower case.
+std::string ToLowerCase(std::string text);
 
 // Reads lines one at a time (for large files and readers that stop early).
 class TextLineReader {

@@ -16,23 +16,6 @@
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string lineText(size_t line) { return "line " + std::to_string(line) + ": "; }
 
 // A count of individuals: digits only, within 32 bits. "?" and an empty cell are 0.
@@ -61,7 +44,7 @@ std::string notACount(const std::string& text)
 
 bool blankOrComment(const std::string& line)
 {
-    const std::string t = trim(line);
+    const std::string t = TrimSpace(line);
     return t.empty() || t[0] == '#';
 }
 
@@ -173,7 +156,7 @@ std::string parseNexus(const std::vector<std::string>& lines, TraitTable& table)
     std::vector<Token> tokens;
     if (std::string error = tokenize(lines, tokens); !error.empty())
         return error;
-    auto word = [&](size_t i) { return i < tokens.size() && !tokens[i].quoted ? lower(tokens[i].text) : std::string(); };
+    auto word = [&](size_t i) { return i < tokens.size() && !tokens[i].quoted ? ToLowerCase(tokens[i].text) : std::string(); };
     size_t i = 0;
     for (; i + 1 < tokens.size(); ++i)
         if (word(i) == "begin" && word(i + 1) == "traits")
@@ -305,9 +288,9 @@ std::string ParseTraits(const std::string& text, TraitTable& table)
         body.erase(0, 3);
     const std::vector<std::string> lines = SplitTextLines(body);
     size_t first = 0;
-    while (first < lines.size() && trim(lines[first]).empty())
+    while (first < lines.size() && TrimSpace(lines[first]).empty())
         ++first;
-    const bool nexus = first < lines.size() && lower(trim(lines[first])).rfind("#nexus", 0) == 0;
+    const bool nexus = first < lines.size() && ToLowerCase(TrimSpace(lines[first])).rfind("#nexus", 0) == 0;
     std::string error = nexus ? parseNexus(lines, table) : parseTable(lines, table);
     if (error.empty() && nexus && table.Groups.empty() && !table.Rows.empty())
         for (size_t g = 0; g < table.Rows.front().Counts.size(); ++g)
@@ -340,7 +323,7 @@ namespace {
 // capitals.
 std::string looseKey(const std::string& name)
 {
-    std::string key = trim(name);
+    std::string key = TrimSpace(name);
     for (char& c : key)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
@@ -514,7 +497,7 @@ MetadataTable InformationTable(const std::vector<std::string>& taxa, const std::
         row.Line = static_cast<int>(i) + 2;
         row.Cells.push_back(taxa[i]);
         for (size_t k = 0; k < labels.size(); ++k)
-            row.Cells.push_back(i < values.size() && k < values[i].size() ? trim(values[i][k]) : std::string());
+            row.Cells.push_back(i < values.size() && k < values[i].size() ? TrimSpace(values[i][k]) : std::string());
         table.Rows.push_back(std::move(row));
     }
     return table;
@@ -650,7 +633,7 @@ size_t TraitRowFinder::originalRow(const std::string& name, bool byField) const
     size_t start = 0;
     for (;;) {
         const size_t bar = name.find('|', start);
-        const std::string field = trim(name.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        const std::string field = TrimSpace(name.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (const size_t r = field.empty() ? NotFound : ExactRow(field); r != NotFound) {
             if (found != NotFound && found != r)
                 return NotFound;  // two fields name two rows: no way to tell

@@ -14,18 +14,12 @@
 #include <utility>
 
 #include "data/NumberFormat.h"
+#include "data/TextFile.h"
 #include "data/TranslationSupport.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
 
 namespace {
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool endsWith(const std::string& s, const std::string& end)
 {
@@ -202,7 +196,7 @@ const VcfSelection& CurrentVcfSelection() { return currentSelection; }
 
 bool IsVcfFileName(const std::string& fileName)
 {
-    const std::string name = lower(fileName);
+    const std::string name = ToLowerCase(fileName);
     return endsWith(name, ".vcf") || endsWith(name, ".vcf.gz") || endsWith(name, ".vcf.bgz") ||
            endsWith(name, ".bcf");
 }
@@ -210,7 +204,7 @@ bool IsVcfFileName(const std::string& fileName)
 std::string VcfRdfName(const std::string& fileName)
 {
     std::string name = fileName;
-    const std::string l = lower(name);
+    const std::string l = ToLowerCase(name);
     if (endsWith(l, ".gz"))
         name.resize(name.size() - 3);
     else if (endsWith(l, ".bgz"))

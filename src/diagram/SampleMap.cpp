@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "data/SamplingDates.h"
+#include "data/TextFile.h"
 #include "data/TraitTable.h"
 #include "diagram/Traits.h"
 
@@ -19,13 +20,6 @@ const char* const OtherHaplotypesLabel = "other haplotypes";
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s)
 {
@@ -116,7 +110,7 @@ struct ColumnGroups {
 bool ParseLonLatText(const std::string& text, double& lon, double& lat)
 {
     bool haveLon = false, haveLat = false;
-    const std::string t = lower(text);
+    const std::string t = ToLowerCase(text);
     size_t i = 0;
     while (i < t.size()) {
         if (!std::isalpha(static_cast<unsigned char>(t[i]))) {
