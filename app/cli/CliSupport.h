@@ -229,6 +229,21 @@ inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, 
     return true;
 }
 
+// A picture size "WIDTHxHEIGHT" in pixels, each at least its minimum and at most 20000.
+inline bool ParsePictureSize(const std::string& text, int minWidth, int minHeight, int& width, int& height)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    const auto w = ParseInt(text.substr(0, x));
+    const auto h = ParseInt(text.substr(x + 1));
+    if (!w || !h || *w < minWidth || *h < minHeight || *w > 20000 || *h > 20000)
+        return false;
+    width = *w;
+    height = *h;
+    return true;
+}
+
 // True when the input file is there; otherwise says so.
 inline bool InputExists(const std::string& input)
 {

@@ -147,20 +147,6 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return stem + "." + extension;
 }
 
-bool parseSize(const std::string& text, int& width, int& height)
-{
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
-    const auto w = ParseInt(text.substr(0, x));
-    const auto h = ParseInt(text.substr(x + 1));
-    if (!w || !h || *w < 16 || *h < 16 || *w > 20000 || *h > 20000)
-        return false;
-    width = *w;
-    height = *h;
-    return true;
-}
-
 bool parseRadius(const cli::Args& args, const char* name, std::optional<int>& value, std::string& error)
 {
     if (!args.values.count(name))
@@ -312,7 +298,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         return cli::Usage(kUsage, "cannot draw \"" + input + "\": the diagram must end in .out, .sto, .dia or .fdi");
 
     int width = 777, height = 553;
-    if (args.values.count("--size") && !parseSize(args.value("--size"), width, height))
+    if (args.values.count("--size") && !cli::ParsePictureSize(args.value("--size"), 16, 16, width, height))
         return cli::Usage(kUsage, "--size needs WIDTHxHEIGHT, each from 16 to 20000 pixels");
     for (const auto& [on, off] : {std::pair{"--names", "--no-names"}, {"--proportional", "--no-proportional"},
                                   {"--mutations", "--no-mutations"}, {"--only-torso", "--whole-network"},

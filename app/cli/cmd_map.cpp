@@ -65,20 +65,6 @@ const char* const kUsage =
     "are named on stderr and left off the map.\n"
     "Exit status: 0 written, 1 input refused or file kept, 2 usage error.\n";
 
-bool parseSize(const std::string& text, int& width, int& height)
-{
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
-    const auto w = ParseInt(text.substr(0, x));
-    const auto h = ParseInt(text.substr(x + 1));
-    if (!w || !h || *w < 300 || *h < 200 || *w > 20000 || *h > 20000)
-        return false;
-    width = *w;
-    height = *h;
-    return true;
-}
-
 std::string defaultOutput(const std::string& input)
 {
     const size_t dot = input.find_last_of('.');
@@ -145,7 +131,7 @@ int mapCommand(int argc, char** argv)
     if (args.has("--date") && !windowed)
         return cli::Usage(kUsage, "--date names the dates of --from and --to; give them too");
     int width = 1200, height = 700;
-    if (args.has("--size") && !parseSize(args.value("--size"), width, height))
+    if (args.has("--size") && !cli::ParsePictureSize(args.value("--size"), 300, 200, width, height))
         return cli::Usage(kUsage, "--size needs WIDTHxHEIGHT, at least 300x200 and at most 20000 pixels each");
     const std::string output = args.has("-o") ? args.value("-o") : defaultOutput(input);
     DiagramPictureFormat format = DiagramPictureFormat::Png;
