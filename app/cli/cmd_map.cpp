@@ -133,6 +133,8 @@ int mapCommand(int argc, char** argv)
     int width = 1200, height = 700;
     if (args.has("--size") && !cli::ParsePictureSize(args.value("--size"), 300, 200, width, height))
         return cli::Usage(kUsage, "--size needs WIDTHxHEIGHT, at least 300x200 and at most 20000 pixels each");
+    if (const std::string error = cli::OutputOptionError(args, {"-o", "--traits"}); !error.empty())
+        return cli::Usage(kUsage, error);
     const std::string output = args.has("-o") ? args.value("-o") : defaultOutput(input);
     DiagramPictureFormat format = DiagramPictureFormat::Png;
     if (!DiagramPictureFormatFor(output, format) || format == DiagramPictureFormat::Bmp)

@@ -61,6 +61,7 @@ TEST(CliFileSafety, BadCommandLinesWriteNothingAndKeepEveryFile)
         // Options out of range.
         {"rm {D}/b.rdf --threshold -1", 2, "", "b.out"},
         {"draw {D}/k.out -o {D}/k.png --min-radius 60 --max-radius 5", 2, "", "k.png"},
+        {"map {D}/k.out -o {D}/none/m.png", 2, "k.out", "none"},
     };
     const std::string network = ReadFileBytes(FixturePath("mp/star.out"));
     const std::string data = ReadFileBytes(FixturePath("tools/popstats.rdf"));
