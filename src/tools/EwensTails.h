@@ -21,7 +21,7 @@ struct EwensLogTails {
     double Below = 0;    // ln P(K < k0)
 };
 
-constexpr double EwensRecurrenceWork = 4e7;
+constexpr double EwensRecurrenceWork = 1e6;
 
 // Either procedure, by cost. k0 >= 1, n >= 1, theta > 0.
 EwensLogTails EwensTails(int64_t n, int64_t k0, double theta);
