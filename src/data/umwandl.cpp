@@ -67,10 +67,10 @@ std::string OverwriteQuestionFor(const std::string& inputFileName, const std::st
 
 namespace translation {
 
-bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
+bool ReadInput(const std::string& fileName, std::vector<std::string>& lines, uint64_t maxBytes)
 {
     std::string error;
-    if (!ReadTextLines(fileName, lines, &error)) {
+    if (!ReadTextLines(fileName, lines, &error, maxBytes, 32)) {
         ShowMessage("The file cannot be read: " + error);
         return false;
     }
@@ -244,7 +244,7 @@ bool TranslateTor(const std::string& inputFileName, const std::string& outputFil
 {
     const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    if (!translation::ReadInput(inputFileName, lines, SmallFormatByteLimit))
         return false;
     const std::vector<TorGroup> groups = torGroups(lines);
 
@@ -344,7 +344,7 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
 {
     const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    if (!translation::ReadInput(inputFileName, lines, SmallFormatByteLimit))
         return false;
     auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
 
