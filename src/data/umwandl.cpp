@@ -93,6 +93,13 @@ bool HoldsData(size_t distinctTaxa, size_t characters)
                     "written.");
         return false;
     }
+    // A data file that its own reader would refuse is not written.
+    if (characters > DataFileCharacterLimit) {
+        ShowMessage("The file holds " + IntToStr(static_cast<int64_t>(characters)) +
+                    " characters in which its sequences differ, more than the " +
+                    IntToStr(static_cast<int64_t>(DataFileCharacterLimit)) + " a data file holds. No data file was written.");
+        return false;
+    }
     return true;
 }
 

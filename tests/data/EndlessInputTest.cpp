@@ -199,3 +199,12 @@ TEST(EndlessInput, WholeFileReadersCountTheMemoryOfTheirLines)
         EXPECT_FALSE(FileExists(dir.file("out.rdf")));
     }
 }
+
+TEST(EndlessInput, TranslationsWriteNoDataFileTheirReaderRefuses)
+{
+    platform::Recorder recorder;
+    EXPECT_TRUE(translation::HoldsData(3, DataFileCharacterLimit));
+    EXPECT_FALSE(translation::HoldsData(3, DataFileCharacterLimit + 1));
+    EXPECT_EQ(recorder.lastMessage(), "The file holds 10000001 characters in which its sequences differ, more than the "
+                                      "10000000 a data file holds. No data file was written.");
+}
