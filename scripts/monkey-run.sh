@@ -154,7 +154,7 @@ while [ "$sent" -lt "$events" ]; do
     [ $((RANDOM % 10)) -eq 0 ] && target=${windows[$((RANDOM % ${#windows[@]}))]}
     xdotool windowactivate "$target" >/dev/null 2>&1 || true
     settle || continue
-    reached["$active_title"]=1
+    [ -n "$active_title" ] && reached["$active_title"]=1
     geometry=$(xdotool getwindowgeometry --shell "$target" 2>/dev/null) || continue
     eval "$geometry"
     [ "${WIDTH:-0}" -gt 4 ] && [ "${HEIGHT:-0}" -gt 4 ] || continue
@@ -194,6 +194,7 @@ if alive; then
         w=${others[-1]}
         xdotool windowactivate --sync "$w" >/dev/null 2>&1
         settle || break
+        echo "closing: round $round, window $(xdotool getwindowname "$w" 2>/dev/null), active: $active_title" >>"$logs/closing"
         # Questions on closing are answered No (Alt+N), then Escape, then the close box.
         case $((round % 3)) in
         0) xdotool key --clearmodifiers alt+n ;;
@@ -212,7 +213,10 @@ if alive; then
         echo "monkey-run: the program did not end after Exit; stopped by SIGTERM" | tee -a "$logs/summary"
         command -v import >/dev/null && import -window root "$logs/not-ended.png"
         for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            echo "  left open: $(xdotool getwindowname "$w")" >>"$logs/summary"
+            echo "  left open: $(xdotool getwindowname "$w") $(xwininfo -id "$w" 2>/dev/null | grep -E 'Absolute|Width|Height' | tr -s ' \n' ' ')" >>"$logs/summary"
+            xdotool windowactivate --sync "$w" >/dev/null 2>&1
+            sleep 0.5
+            command -v import >/dev/null && import -window root "$logs/left-open-$w.png"
         done
         kill "$pid"
         sessions_failed=$((sessions_failed + 1))
