@@ -14,7 +14,7 @@
 # session starts in the same folder.
 #
 # At the end every window but the main form is closed (Escape, then the window manager's close,
-# questions answered No), the main form's Exit is chosen through its menu (Alt+E), and the
+# message boxes answered by their default button), the main form's Exit is chosen through its menu (Alt+E), and the
 # process's exit status is waited for, so that the exit-time leak check runs. Sanitizer
 # reports go to WORKDIR/logs/. Exits 0 when every session ended with status 0 and no report
 # was written.
@@ -185,7 +185,7 @@ done
 # The end: every window but the main form closed, then Exit through the main form's menu.
 if alive; then
     main=$(xdotool search --onlyvisible --pid "$pid" --name '^Tessara 4' 2>/dev/null | head -1)
-    for round in $(seq 40); do
+    for round in $(seq 60); do
         settle || break
         windows=($(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort -n))
         others=()
@@ -195,11 +195,11 @@ if alive; then
         xdotool windowactivate --sync "$w" >/dev/null 2>&1
         settle || break
         echo "closing: round $round, window $(xdotool getwindowname "$w" 2>/dev/null), active: $active_title" >>"$logs/closing"
-        # Questions on closing are answered No (Alt+N), then Escape, then the close box.
-        case $((round % 3)) in
-        0) xdotool key --clearmodifiers alt+n ;;
-        1) xdotool key --clearmodifiers Escape ;;
-        2) xdotool key --clearmodifiers alt+F4 ;;
+        # A box's default button answers it: "Warning" asks OK to lose an editor's changes,
+        # which ends the run as a user ends it; other windows get Escape, then the close box.
+        case $active_title in
+        Warning | TESSARA | Information | Error | Question) xdotool key --clearmodifiers Return ;;
+        *) if [ $((round % 2)) -eq 0 ]; then xdotool key --clearmodifiers alt+F4; else xdotool key --clearmodifiers Escape; fi ;;
         esac
         sleep 0.5
     done
