@@ -223,6 +223,63 @@ TEST(Figure, PinnedNodesKeepTheirPlaceUnderTidyLayoutAndTheOthersMoveAroundThem)
                 << i << " " << j;
 }
 
+TEST(Figure, LabelsPlacedByHandStayAndTheTidyPlacementOfTheOthersGoesAroundThem)
+{
+    EnsureApplication();
+    auto overlaps = [](const DiagramRect& a, const DiagramRect& b) {
+        return std::min(a.x2, b.x2) - std::max(a.x1, b.x1) > 0.5 && std::min(a.y2, b.y2) - std::max(a.y1, b.y1) > 0.5;
+    };
+    // A label the user drags onto the place the tidy picture gives another name: onto the name
+    // of a node drawn earlier (the name of the last leaf "e" onto that of "a"), and a link's
+    // mutation label, drawn after all names, onto the name of "b".
+    const struct {
+        const char* what;
+        int coveredNode;
+        bool mutationLabel;
+    } cases[] = {{"name of e", 2, false}, {"mutation label of centre-a", 3, true}};
+    for (const auto& c : cases) {
+        TNetwork_Diagramm d = Star();
+        d.Figure.tidied = true;
+        DiagramDisplayOptions o = FigureDisplayOptions(d, Shown());
+        TidyForPicture(d, 400, 300, o, LegendChoice());
+        d.Figure.breakLinksAbove = o.breakLinksAbove;
+        Paint(d, Shown());
+        const DiagramRect target = d.Taxon(c.coveredNode).NameRect;
+        ASSERT_GT(target.x2, target.x1) << c.what;
+        DiagramRect placed;
+        if (c.mutationLabel) {
+            MutationType& m = d.Link(1).Mutation(1);
+            m.LabelPlaced = true;
+            m.LabelOffsetX = target.x1 - m.AnchorX;
+            m.LabelOffsetY = target.y1 - m.AnchorY;
+        } else {
+            TaxonType& e = d.Taxon(6);
+            e.NamePlaced = true;
+            e.NameOffsetX = target.x1 - e.X;
+            e.NameOffsetY = target.y1 - e.Y;
+        }
+        // Tidy layout again (the hand-placed label keeps its place relative to its anchor).
+        o = FigureDisplayOptions(d, Shown());
+        TidyForPicture(d, 400, 300, o, LegendChoice());
+        Paint(d, Shown());
+        if (c.mutationLabel) {
+            const MutationType& m = d.Link(1).Mutation(1);
+            placed = m.LabelRect;
+            EXPECT_NEAR(placed.x1, m.AnchorX + m.LabelOffsetX, 1e-9) << c.what;
+        } else {
+            const TaxonType& e = d.Taxon(6);
+            placed = e.NameRect;
+            EXPECT_NEAR(placed.x1, e.X + e.NameOffsetX, 1e-9) << c.what;
+        }
+        // Every other label goes around it (or is left out, not drawn over it).
+        for (const auto& label : d.DrawnLabels) {
+            const bool same = c.mutationLabel ? label.Link == 1 : label.Node == 6;
+            if (!same)
+                EXPECT_FALSE(overlaps(label.Rect, placed)) << c.what << ": label of node " << label.Node << ", link " << label.Link;
+        }
+    }
+}
+
 TEST(Figure, AGroupColourChangesEverySliceOfThatGroupAndNoOther)
 {
     TNetwork_Diagramm d = Star();
