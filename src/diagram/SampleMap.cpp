@@ -329,6 +329,10 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         std::vector<Sample> inside;
         for (Sample& sample : samples) {
             const double year = windowDates.YearOf(sample.Key);
+            if (!std::isnan(year)) {
+                map.DatedFirst = std::isnan(map.DatedFirst) ? year : std::min(map.DatedFirst, year);
+                map.DatedLast = std::isnan(map.DatedLast) ? year : std::max(map.DatedLast, year);
+            }
             if (std::isnan(year)) {
                 map.OutsideWindow += sample.Individuals;
                 map.UndatedOutsideWindow += sample.Individuals;
