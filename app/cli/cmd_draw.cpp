@@ -52,7 +52,7 @@ const char* const kUsage =
     "  .svg        a vector drawing of WxH units\n"
     "  .fdi        a formatted diagram with the display options below; of an .out or\n"
     "              .sto, the readable picture as drawn (without --plain), to open in the\n"
-    "              drawing form as a figure\n"
+    "              drawing form as a figure, --no-legend and --mutations MODE included\n"
     "  .graphml .gml  the network for graph tools (Cytoscape, Gephi, yEd, networkx), laid\n"
     "              out as for the picture: shown nodes with name, full name, frequency,\n"
     "              median-vector flag, trait counts (--traits), information and position;\n"
