@@ -469,8 +469,11 @@ void TMapWindow::Rebuild(bool keepView)
     if (refusal.empty() && !picture_.Map.Problems.empty()) {
         const std::string problems = SampleMapProblemsMessage(picture_.Map);
         text += " " + problems.substr(0, problems.find('\n'));
-        // Shown once, when the samples are collected; the status line keeps the count.
-        ShowMessage(problems);
+        // Shown once, when the samples are collected (not again as the time window moves,
+        // which leaves the same samples off); the status line keeps the count.
+        if (!keepView || problems != shownProblems_)
+            ShowMessage(problems);
+        shownProblems_ = problems;
     }
     if (const std::string outside = SampleMapWindowMessage(picture_.Map, source); refusal.empty() && !outside.empty())
         text += " " + outside;

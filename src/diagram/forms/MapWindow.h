@@ -132,4 +132,5 @@ private:
     bool syncingSliders_ = false;
     std::string spanFirst_, spanLast_;  // "YYYY-MM-DD" the sliders' ends ("" no dates)
     std::string message_;
+    std::string shownProblems_;  // the samples left off that the last message named
 };

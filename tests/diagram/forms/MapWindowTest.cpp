@@ -326,6 +326,19 @@ TEST(MapWindow, TheTimeSlidersMoveTheWindowOverTheSamplesDatesAndPlayStepsIt)
     EXPECT_FALSE(map.PlayButton->isChecked());
     EXPECT_EQ(map.WindowTo->text(), "2021-05");
 
+    // Samples left off for their coordinates are named once, not again at every move.
+    const std::string bad = dir.file("bad.tsv");
+    WriteFileBytes(bad, "name\tlat\tlon\tcollected\nDarwin1\t-12.45\t130.83\t2021-01-10\nDarwin2\t-95\t130.83\t2021-03\n"
+                        "Paris1\t48.86\t2.35\t2021-02-20\nLima\t-12.05\t-77.04\t2021-05-02\n");
+    recorder.messages.clear();
+    ASSERT_TRUE(map.LoadMetadata(bad));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_NE(recorder.messages[0].find("Darwin2"), std::string::npos) << recorder.messages[0];
+    map.ToSlider->setValue(60);
+    map.FromSlider->setValue(10);
+    EXPECT_TRUE(map.hasMap());
+    EXPECT_EQ(recorder.messages.size(), 1u);
+
     // Without a column of dates there is nothing to slide over.
     map.DateColumn->setCurrentIndex(0);
     EXPECT_FALSE(map.FromSlider->isEnabled());
