@@ -274,8 +274,9 @@ TEST(Figure, LabelsPlacedByHandStayAndTheTidyPlacementOfTheOthersGoesAroundThem)
         // Every other label goes around it (or is left out, not drawn over it).
         for (const auto& label : d.DrawnLabels) {
             const bool same = c.mutationLabel ? label.Link == 1 : label.Node == 6;
-            if (!same)
+            if (!same) {
                 EXPECT_FALSE(overlaps(label.Rect, placed)) << c.what << ": label of node " << label.Node << ", link " << label.Link;
+            }
         }
     }
 }
