@@ -362,6 +362,36 @@ TEST(PopulationStatistics, CountTablePermutationsMatchTheShuffleOfIndividuals)
     ASSERT_TRUE(s.Amova && s.Amova->PValue);
     EXPECT_NEAR(*s.Amova->PValue, 0.1, 0.01);
 
+    // Random sets in three random groups: the two ways give the same p-value up to the noise
+    // of 999 permutations each (standard deviation of their difference at most 0.023).
+    std::mt19937 random(1);
+    std::vector<Taxon> taxa;
+    for (int t = 0; t < 60; ++t) {
+        std::string states(12, 'A');
+        for (char& c : states)
+            c = "ACGT"[random() % 2 + (random() % 5 == 0 ? 2 : 0)];
+        taxa.push_back({"t" + std::to_string(t), states, 1 + static_cast<int>(random() % 3)});
+    }
+    const Trdf_DataSet randomSet = MakeData(taxa, std::vector<int>(12, 10));
+    for (int round = 0; round < 5; ++round) {
+        PopulationGroups three;
+        three.Names = {"A", "B", "C"};
+        for (const Taxon& t : taxa) {
+            std::vector<int64_t> counts(3, 0);
+            for (int i = 0; i < t.frequency; ++i)
+                ++counts[random() % 3];
+            three.Counts.push_back(counts);
+        }
+        PopulationOptions both;
+        both.Permutations = 999;
+        both.Seed = static_cast<uint64_t>(round + 1);
+        const auto shuffled = ComputePopulationStatistics(randomSet, false, &three, both).Amova;
+        both.ShuffledIndividualsLimit = 0;
+        const auto counted = ComputePopulationStatistics(randomSet, false, &three, both).Amova;
+        ASSERT_TRUE(shuffled && shuffled->PValue && counted && counted->PValue);
+        EXPECT_NEAR(*counted->PValue, *shuffled->PValue, 0.08) << round;
+    }
+
     // Three hundred million individuals per group, structured and mixed: the permutations run on
     // counts, as fast as with one individual each.
     const std::string x = "AAAAAAAAAA", y = "CCCCCAAAAA", z = "CCCCCAAAAT";
