@@ -570,7 +570,7 @@ int64_t DrawHypergeometric(std::mt19937_64& random, int64_t good, int64_t bad, i
                 }
         }
     } else {
-        // Ratio of uniforms about the mode (Stadlober 1989, H2PE's companion HRUA): expected
+        // Ratio of uniforms about the mode (Stadlober's HRUA, 1989): expected
         // constant time however large the counts. Values beyond 16 standard deviations above
         // the mean (probability below 1e-50) are not drawn.
         constexpr double d1 = 1.7155277699214135;  // 2 sqrt(2 / e)
