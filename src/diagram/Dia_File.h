@@ -234,6 +234,9 @@ struct DiagramDisplayOptions {
     // picture's width (PrintDisplayOptions and ApplyPrintUnits in LayoutSession.h).
     bool printUnits = false;
     PrintUnits print;
+    // With placeLabelsFreely: a rectangle of the picture (pixels) that names and mutation labels
+    // keep clear of, as of a node: the legend's box. None when empty.
+    DiagramRect keepClear;
 };
 
 // The figure as the user made it, beyond the styles of its elements: whether it is the
