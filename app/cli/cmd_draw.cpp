@@ -517,6 +517,8 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.frame = args.has("--frame");
         display.medianDots = readable.medianDots;
         display.medianNames = args.has("--median-names");
+        if (!args.values.count("--size"))
+            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, display, legend), width);
         TidyForPicture(diagram, width, height, display, legend);
     } else if (network && !plain) {
         // A figure for the drawing form: the readable picture's layout, recorded as the form's
@@ -525,6 +527,8 @@ int drawCommand(int rawArgc, char** rawArgv)
         readable.print = print;
         readable.frame = args.has("--frame");
         readable.medianNames = args.has("--median-names");
+        if (!args.values.count("--size"))
+            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, readable, legend), width);
         TidyForPicture(diagram, width, height, readable, legend);
         DiagramFigure& f = diagram.Figure;
         f.tidied = true;
