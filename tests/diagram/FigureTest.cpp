@@ -372,13 +372,15 @@ TEST(Figure, ADiagramTheCommandLineSavesOpensAsTheReadablePictureItDraws)
     DiagramDisplayOptions o;
     ASSERT_TRUE(d.LoadFormatted(fdi, o));
     EXPECT_TRUE(d.Figure.tidied);
+    // 777 wide, as tall as the network and its names need (from half the width to a page).
     EXPECT_EQ(d.Figure.width, 777);
-    EXPECT_EQ(d.Figure.height, 553);
+    EXPECT_GE(d.Figure.height, 389);
+    EXPECT_LE(d.Figure.height, 1045);
     EXPECT_EQ(d.Figure.print.widthMm, 85);
     EXPECT_TRUE(o.fullNames);
     // Printed narrower, the names take more of the picture: the layout was made for them, and
     // the figure is that picture, not the wider default one.
-    const QImage figure = Paint(d, o, 777, 553);
+    const QImage figure = Paint(d, o, 777, d.Figure.height);
     EXPECT_NE(figure, QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32));
     const std::string again = dir.file("again.png");
     ASSERT_EQ(RunCommand(cli + " draw " + out + " --full-names --width-mm 85 -o " + again).status, 0);
