@@ -743,7 +743,13 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         });
     }
 
-    // The whole picture as places for a name that finds none near its node, nearest first.
+    // The whole picture as places for a name that finds none near its node, nearest first: on
+    // pictures of up to FreeRoomNames names (a search costs a visit of the picture's grid),
+    // and not again for a name at least as large as one that found no room (the room only
+    // shrinks).
+    constexpr size_t FreeRoomNames = 500;
+    const bool searchFreeRoom = order.size() <= FreeRoomNames;
+    double failedW = std::numeric_limits<double>::infinity(), failedH = failedW;
     const double left = 2 - dx, top = 2 - dy, right = width - 1 - dx, bottom = height - 1 - dy;
     for (size_t k : order) {
         NameJob& job = jobs[k];
@@ -785,7 +791,7 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
                         break;
                 }
             }
-            if (outCost.area > 0.5 || outCost.links > 0) {
+            if (searchFreeRoom && (outCost.area > 0.5 || outCost.links > 0) && !(w >= failedW && h >= failedH)) {
                 // Still nothing free near it: the free room nearest to the node anywhere in the
                 // picture, on a grid of a third of the name's height, a crossed link counting
                 // as three name heights of further leader line and a link under the name as
@@ -823,6 +829,10 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
                         found = c;
                         foundLinks = 2 * under + crossed;
                     }
+                }
+                if (!std::isfinite(best) && w * h < failedW * failedH) {
+                    failedW = w;
+                    failedH = h;
                 }
                 if (std::isfinite(best) && LabelCost{0, foundLinks} < outCost) {
                     out = found;
