@@ -851,7 +851,9 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             job.shown = false;
             continue;
         }
-        occupied.addRect(t.NameRect);
+        // With a space's width beside it, so that two names in a row do not read as one.
+        const double space = 0.25 * job.h;
+        occupied.addRect({t.NameRect.x1 - space, t.NameRect.y1, t.NameRect.x2 + space, t.NameRect.y2});
     }
 
     for (NameJob& job : jobs) {
