@@ -70,6 +70,9 @@ struct DiagramRect {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// Whether the segment from (ax, ay) to (bx, by) passes through `r` (Liang-Barsky clipping).
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r);
+
 struct TaxonType {
     std::string Name;         // identifier in the result file; "mv..." marks a median vector
     std::string DisplayName;  // the name shown in the drawing

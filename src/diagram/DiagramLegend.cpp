@@ -327,30 +327,6 @@ LegendChoice figureChoice(const TNetwork_Diagramm& d, LegendChoice choice)
     return choice;
 }
 
-// Whether the segment from (ax, ay) to (bx, by) passes through the box (Liang-Barsky).
-bool segmentMeetsBox(double ax, double ay, double bx, double by, double x1, double y1, double x2, double y2)
-{
-    double t0 = 0, t1 = 1;
-    const double ddx = bx - ax, ddy = by - ay;
-    const double p[4] = {-ddx, ddx, -ddy, ddy};
-    const double q[4] = {ax - x1, x2 - ax, ay - y1, y2 - ay};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 LegendBox FigureLegendBeforeLabels(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
@@ -398,7 +374,7 @@ LegendBox FigureLegendBeforeLabels(Canvas& canvas, const TNetwork_Diagramm& d, i
         for (const auto& [a, b] : ends) {
             const TaxonType& ta = d.Taxon(a);
             const TaxonType& tb = d.Taxon(b);
-            covered += segmentMeetsBox(ta.X + dx, ta.Y + dy, tb.X + dx, tb.Y + dy, x1, y1, x2, y2) ? 100 : 0;
+            covered += SegmentMeetsRect(ta.X + dx, ta.Y + dy, tb.X + dx, tb.Y + dy, {x1, y1, x2, y2}) ? 100 : 0;
         }
         const std::pair<double, int> cost{covered, near};
         if (best.first < 0 || cost < best) {

@@ -74,6 +74,29 @@ std::string shownLabel(const MutationType& m)
 
 }  // namespace
 
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r)
+{
+    double t0 = 0, t1 = 1;
+    const double ddx = bx - ax, ddy = by - ay;
+    const double p[4] = {-ddx, ddx, -ddy, ddy};
+    const double q[4] = {ax - r.x1, r.x2 - ax, ay - r.y1, r.y2 - ay};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 bool TNetwork_Diagramm::HasTorsoLink(int i) const
 {
     const std::string& name = Taxon(i).Name;
@@ -338,29 +361,6 @@ double coverage(const DiagramRect& rect, const Occupancy& occupied, int except, 
     return area;
 }
 
-// Whether the segment from (ax, ay) to (bx, by) passes through `r` (Liang-Barsky clipping).
-bool segmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r)
-{
-    double t0 = 0, t1 = 1;
-    const double ddx = bx - ax, ddy = by - ay;
-    const double p[4] = {-ddx, ddx, -ddy, ddy};
-    const double q[4] = {ax - r.x1, r.x2 - ax, ay - r.y1, r.y2 - ay};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
 
 // The painted links as straight pieces from rim to rim, found through a grid of cells: a label
 // lying on a link that is not its own makes a reader take it for that link's.
@@ -427,7 +427,7 @@ public:
             for (int64_t y = y1; y <= y2; ++y)
                 forNewPieces(x, y, [&](const Piece& p) {
                     const bool own = (node && (p.a == node || p.b == node)) || (link && p.link == link);
-                    if (!own && segmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
+                    if (!own && SegmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
                         ++count;
                 });
         return count;
