@@ -64,7 +64,8 @@ const char* const kUsage =
     "  --size WxH          image size in pixels, taken as given (default: 777 wide; for\n"
     "                      the readable picture of an .out or .sto as tall as the network's\n"
     "                      shape and its names need, from half the width to a full page,\n"
-    "                      234 mm at 174 mm; otherwise 553 high, the drawing form's image)\n"
+    "                      234 mm at 174 mm, and no taller than what it draws; otherwise\n"
+    "                      553 high, the drawing form's image)\n"
     "  --names             show node names            (--no-names hides them)\n"
     "  --proportional      nodes proportional to frequencies (--no-proportional)\n"
     "  --mutations [MODE]  show the mutations (--no-mutations hides them), as\n"
@@ -524,6 +525,8 @@ int drawCommand(int rawArgc, char** rawArgv)
         if (!args.values.count("--size"))
             height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, display, legend), width);
         TidyForPicture(diagram, width, height, display, legend);
+        if (!args.values.count("--size"))
+            height = TrimReadablePicture(diagram, width, height, display, legend);
     } else if (network && !plain) {
         // A figure for the drawing form: the readable picture's layout, recorded as the form's
         // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
@@ -534,6 +537,8 @@ int drawCommand(int rawArgc, char** rawArgv)
         if (!args.values.count("--size"))
             height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, readable, legend), width);
         TidyForPicture(diagram, width, height, readable, legend);
+        if (!args.values.count("--size"))
+            height = TrimReadablePicture(diagram, width, height, readable, legend);
         DiagramFigure& f = diagram.Figure;
         f.tidied = true;
         f.breakLinksAbove = readable.breakLinksAbove;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "data/NumberFormat.h"
 #include "diagram/Canvas.h"
@@ -473,6 +474,39 @@ int ReadablePictureHeight(const PictureHeightNeeds& needs, int width)
     // From half the width to a journal's full page (174 x 234 mm) at that width.
     const double low = 0.5 * width, high = width * 234.0 / 174.0;
     return static_cast<int>(std::lround(std::clamp(std::max(needs.shape, needs.labels), low, high)));
+}
+
+int TrimReadablePicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                        const LegendChoice& legend)
+{
+    QImage scratch(width, height, QImage::Format_RGB32);
+    Canvas canvas(scratch);
+    const LegendBox box = PaintReadablePicture(canvas, diagram, width, height, display, legend);
+    const double dy = diagram.ImageCenterY - diagram.DiagramCenterY;
+    double top = std::numeric_limits<double>::infinity(), bottom = -top;
+    for (const auto& n : diagram.PaintedNodeDiscs(PrintDisplayOptions(display, width))) {
+        top = std::min(top, n.y - n.r + dy);
+        bottom = std::max(bottom, n.y + n.r + dy);
+    }
+    for (const auto& label : diagram.DrawnLabels) {
+        top = std::min(top, label.Rect.y1 + dy);
+        bottom = std::max(bottom, label.Rect.y2 + dy);
+    }
+    if (!box.empty()) {
+        top = std::min(top, static_cast<double>(box.top));
+        bottom = std::max(bottom, static_cast<double>(box.top + box.height));
+    }
+    if (!(bottom > top))
+        return height;
+    // A margin as wide as the legend's from the picture's edge.
+    constexpr double Room = 10;
+    const int trimmed = std::max(static_cast<int>(std::lround(0.5 * width)),
+                                 static_cast<int>(std::ceil(bottom - top + 2 * Room)));
+    if (trimmed >= height)
+        return height;
+    const double shift = (trimmed - (bottom - top)) / 2 - top;
+    diagram.ImageCenterY += static_cast<int32_t>(std::lround(shift));
+    return trimmed;
 }
 
 LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,

@@ -130,3 +130,8 @@ PictureHeightNeeds ReadablePictureNeeds(TNetwork_Diagramm& diagram, int width, c
 // The default height of a readable picture: the larger need, from half the width to a full
 // page (234 mm to 174 mm) of it.
 int ReadablePictureHeight(const PictureHeightNeeds& needs, int width);
+// After TidyForPicture on a picture of the default height: the height that holds what the
+// readable picture paints (circles, labels, legend) with a margin of 10 pixels, at least half
+// the width, the drawing moved up or down to its middle; `height` when nothing is to spare.
+int TrimReadablePicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                        const LegendChoice& legend);

@@ -45,7 +45,8 @@ DiagramDisplayOptions Readable(const TNetwork_Diagramm& d)
 }  // namespace
 
 // A round network gets a square-ish picture, and many long names more height than the shape
-// asks, up to a full page; the positions stay as they were.
+// asks, up to a full page; the positions stay as they were. The picture is then cut to what
+// it draws.
 TEST(PictureRoom, DefaultHeightFollowsShapeAndNames)
 {
     EnsureGuiApplication();
@@ -70,6 +71,29 @@ TEST(PictureRoom, DefaultHeightFollowsShapeAndNames)
     EXPECT_GT(crowded.labels, 2 * round.labels);
     EXPECT_GT(crowded.labels, crowded.shape);
     EXPECT_EQ(ReadablePictureHeight(crowded, width), 1045);
+
+    // Cut to what is drawn: a round network with short names needs less than its first
+    // height, and painted at the cut height keeps every name, all inside the picture.
+    TNetwork_Diagramm cut = Star(30, "S");
+    DiagramDisplayOptions o = Readable(cut);
+    const int first = ReadablePictureHeight(ReadablePictureNeeds(cut, width, o, legend), width);
+    TidyForPicture(cut, width, first, o, legend);
+    const int height = TrimReadablePicture(cut, width, first, o, legend);
+    EXPECT_LT(height, first);
+    EXPECT_GE(height, 389);
+    QImage image(width, height, QImage::Format_RGB32);
+    Canvas canvas(image);
+    PaintReadablePicture(canvas, cut, width, height, o, legend);
+    EXPECT_EQ(cut.LabelsLeftOut, 0);
+    const double dy = cut.ImageCenterY - cut.DiagramCenterY;
+    for (const auto& label : cut.DrawnLabels) {
+        EXPECT_GE(label.Rect.y1 + dy, 0);
+        EXPECT_LE(label.Rect.y2 + dy, height);
+    }
+    for (const auto& n : cut.PaintedNodeDiscs(PrintDisplayOptions(o, width))) {
+        EXPECT_GE(n.y - n.r + dy, 0);
+        EXPECT_LE(n.y + n.r + dy, height);
+    }
 }
 
 // A name whose node stands in the middle of a crowd of dots, with no free place within the
