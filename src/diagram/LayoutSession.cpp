@@ -422,7 +422,8 @@ PictureHeightNeeds ReadablePictureNeeds(TNetwork_Diagramm& diagram, int width, c
         DiagramDisplayOptions trial = display;
         if (!TidyForPicture(diagram, width, width, trial, legend).laidOut)
             return needs;
-        const std::vector<TNetwork_Diagramm::NodeDisc> discs = diagram.PaintedNodeDiscs(PrintDisplayOptions(trial, width));
+        const std::vector<TNetwork_Diagramm::NodeDisc> discs =
+            diagram.PaintedNodeDiscs(PrintDisplayOptions(trial, width));
         if (discs.empty())
             return needs;
         double left = discs.front().x, right = left, top = discs.front().y, bottom = top;
