@@ -856,6 +856,10 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
     constexpr size_t FreeRoomNames = 500;
     const bool searchFreeRoom = order.size() <= FreeRoomNames;
     double failedW = std::numeric_limits<double>::infinity(), failedH = failedW;
+    struct Spot {
+        double distance, x, y;
+    };
+    std::vector<std::vector<Spot>> rings;
     const double left = 2 - dx, top = 2 - dy, right = width - 1 - dx, bottom = height - 1 - dy;
     for (size_t k : order) {
         NameJob& job = jobs[k];
@@ -903,41 +907,39 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
                 // as three name heights of further leader line and a link under the name as
                 // six crossed ones.
                 const double stepSize = std::max(3.0, h / 3);
-                struct Spot {
-                    double distance, x, y;
-                };
-                std::vector<Spot> spots;
+                // The places by their distance, in rings of one step (a sort of them all cost
+                // more than the search), each ring in rows from the top.
+                for (auto& ring : rings)
+                    ring.clear();
                 for (double y = top; y + h <= bottom; y += stepSize)
                     for (double x = left; x + w <= right; x += stepSize) {
                         const auto [px, py] = nearestPoint({x, y, x + w, y + h}, t.X, t.Y);
-                        spots.push_back({std::hypot(px - t.X, py - t.Y), x, y});
+                        const double distance = std::sqrt((px - t.X) * (px - t.X) + (py - t.Y) * (py - t.Y));
+                        const size_t ring = static_cast<size_t>(distance / stepSize);
+                        if (ring >= rings.size())
+                            rings.resize(ring + 1);
+                        rings[ring].push_back({distance, x, y});
                     }
-                std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
-                    if (a.distance != b.distance)
-                        return a.distance < b.distance;
-                    return a.y < b.y || (a.y == b.y && a.x < b.x);
-                });
                 double best = std::numeric_limits<double>::infinity();
                 DiagramRect found;
                 int foundLinks = 0;
-                for (const Spot& s : spots) {
-                    if (s.distance >= best)
-                        break;
-                    if (s.distance < job.r)
-                        continue;
-                    const DiagramRect c{s.x, s.y, s.x + w, s.y + h};
-                    if (occupied.covered(c, job.node) > 0)
-                        continue;
-                    const int under = foreign.count(c);
-                    const int crossed = pieces.crossedBy(t.X, t.Y, std::clamp(t.X, c.x1, c.x2),
-                                                         std::clamp(t.Y, c.y1, c.y2), job.node);
-                    const double cost = s.distance + 3 * h * (crossed + 6 * under);
-                    if (cost < best) {
-                        best = cost;
-                        found = c;
-                        foundLinks = 2 * under + crossed;
+                for (size_t ring = 0; ring < rings.size() && ring * stepSize < best; ++ring)
+                    for (const Spot& spot : rings[ring]) {
+                        if (spot.distance >= best || spot.distance < job.r)
+                            continue;
+                        const DiagramRect c{spot.x, spot.y, spot.x + w, spot.y + h};
+                        if (occupied.covered(c, job.node) > 0)
+                            continue;
+                        const int under = foreign.count(c);
+                        const auto [px, py] = nearestPoint(c, t.X, t.Y);
+                        const int crossed = pieces.crossedBy(t.X, t.Y, px, py, job.node);
+                        const double cost = spot.distance + 3 * h * (crossed + 6 * under);
+                        if (cost < best) {
+                            best = cost;
+                            found = c;
+                            foundLinks = 2 * under + crossed;
+                        }
                     }
-                }
                 if (!std::isfinite(best) && w * h < failedW * failedH) {
                     failedW = w;
                     failedH = h;
