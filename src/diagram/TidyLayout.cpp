@@ -208,6 +208,7 @@ public:
         }
         largest_ = net.r.empty() ? 0 : *std::max_element(net.r.begin(), net.r.end());
         nodeSeen_.assign(net.node.size(), 0);
+        failures_.assign(net.node.size(), 0);
         grid_.rebuild();
     }
 
@@ -260,11 +261,19 @@ public:
                 net_.y[i] = ny;
                 for (int k : incident_[i])
                     grid_.add(k);
+                failures_[i] = 0;
                 return true;
             }
         }
+        if (failures_[i] < 255)
+            ++failures_[i];
         return false;
     }
+
+    // A node whose last moves all failed is boxed in by links around it; trying it again and
+    // again costs most of the parting's checks on crowded networks and rarely succeeds.
+    bool stuck(size_t i) const { return failures_[i] >= StuckAfter; }
+    static constexpr int StuckAfter = 3;
 
 private:
     // Circles (other than the link's ends) that the link i-j passes through; the nodes near it
@@ -299,6 +308,7 @@ private:
     double largest_ = 0;
     mutable std::vector<unsigned> nodeSeen_;
     mutable unsigned nodeStamp_ = 0;
+    std::vector<unsigned char> failures_;
 };
 
 // Pairs of links that cross, over the whole network.
@@ -545,7 +555,7 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
     grid.rebuild();
     for (size_t c = 0; c < net.node.size(); ++c) {
         const double r = net.r[c];
-        if (r <= 0)
+        if (r <= 0 || embedding.stuck(c))
             continue;
         double pushX = 0, pushY = 0;
         grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
@@ -651,6 +661,12 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
                             double shareI = share;
                             if (hubI != hubJ && !net.isFixed(i) && !net.isFixed(j))
                                 shareI = hubI ? 0 : 1;
+                            const bool stuckI = embedding->stuck(i) || net.isFixed(i);
+                            const bool stuckJ = embedding->stuck(j) || net.isFixed(j);
+                            if (stuckI && stuckJ)
+                                continue;
+                            if (stuckI != stuckJ)
+                                shareI = stuckI ? 0 : 1;
                             if (shareI > 0)
                                 moves += embedding->moveTowards(i, net.x[i] - ex * push * shareI,
                                                                 net.y[i] - ey * push * shareI);
