@@ -209,6 +209,7 @@ public:
         largest_ = net.r.empty() ? 0 : *std::max_element(net.r.begin(), net.r.end());
         nodeSeen_.assign(net.node.size(), 0);
         failures_.assign(net.node.size(), 0);
+        largeNetwork_ = net.node.size() > LargeNetwork;
         grid_.rebuild();
     }
 
@@ -270,10 +271,12 @@ public:
         return false;
     }
 
-    // A node whose last moves all failed is boxed in by links around it; trying it again and
-    // again costs most of the parting's checks on crowded networks and rarely succeeds.
-    bool stuck(size_t i) const { return failures_[i] >= StuckAfter; }
+    // On large networks, a node whose last moves all failed is boxed in by links around it;
+    // trying it again and again costs most of the parting's checks there and rarely succeeds.
+    // Smaller networks afford the retries (and their pictures gain a little from them).
+    bool stuck(size_t i) const { return largeNetwork_ && failures_[i] >= StuckAfter; }
     static constexpr int StuckAfter = 3;
+    static constexpr size_t LargeNetwork = 400;
 
 private:
     // Circles (other than the link's ends) that the link i-j passes through; the nodes near it
@@ -309,6 +312,7 @@ private:
     mutable std::vector<unsigned> nodeSeen_;
     mutable unsigned nodeStamp_ = 0;
     std::vector<unsigned char> failures_;
+    bool largeNetwork_ = false;
 };
 
 // Pairs of links that cross, over the whole network.
