@@ -271,6 +271,18 @@ public:
         return false;
     }
 
+    // Moves node i to (x, y) when that lowers its conflicts.
+    bool moveIfFewer(size_t i, double x, double y)
+    {
+        if (conflicts(i, x, y) >= conflicts(i, net_.x[i], net_.y[i]))
+            return false;
+        net_.x[i] = x;
+        net_.y[i] = y;
+        for (int k : incident_[i])
+            grid_.add(k);
+        return true;
+    }
+
     // On large networks, a node whose last moves all failed is boxed in by links around it;
     // trying it again and again costs most of the parting's checks there and rarely succeeds.
     // Smaller networks afford the retries (and their pictures gain a little from them).
@@ -584,6 +596,57 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
         });
         if (pushX != 0 || pushY != 0)
             embedding.moveTowards(c, net.x[c] + pushX, net.y[c] + pushY);
+    }
+}
+
+// The last word on links through nodes, once the circles are parted: a node that a link of
+// others runs through slides sideways off it, to either side, when that makes no crossing, lets
+// no link through another circle, keeps clear of every other circle and stays inside `box`.
+// The parting's free last rounds may leave a node on a link; a straight run of steps drawn
+// along that link would then lie over it.
+void slideNodesOffLinks(Network& net, double gap, double left, double top, double right, double bottom)
+{
+    Embedding embedding(net, true);
+    LinkGrid grid(net);
+    grid.rebuild();
+    const size_t n = net.node.size();
+    auto clearOfCircles = [&](size_t c, double x, double y) {
+        for (size_t j = 0; j < n; ++j)
+            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < net.r[j] + net.r[c] + gap / 2)
+                return false;
+        return true;
+    };
+    for (size_t c = 0; c < n; ++c) {
+        const double r = net.r[c];
+        if (r <= 0 || net.isFixed(c))
+            continue;
+        int through = -1;
+        grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
+            const Edge& e = net.edges[size_t(k)];
+            if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
+                distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)], net.x[size_t(e.b)],
+                                  net.y[size_t(e.b)]) < r)
+                through = k;
+        });
+        if (through < 0)
+            continue;
+        const Edge& e = net.edges[size_t(through)];
+        const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
+        const double length = std::hypot(bx - ax, by - ay);
+        if (length < 1e-9)
+            continue;
+        const double nx = -(by - ay) / length, ny = (bx - ax) / length;
+        const double side = orientation(ax, ay, bx, by, net.x[c], net.y[c]);
+        const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
+        // The near side first (the shorter way), then the far one.
+        for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
+            const double step = sign == (side >= 0 ? 1.0 : -1.0) ? r + gap / 2 - d : r + gap / 2 + d;
+            const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
+            if (x - r < left || x + r > right || y - r < top || y + r > bottom || !clearOfCircles(c, x, y))
+                continue;
+            if (embedding.moveIfFewer(c, x, y))
+                break;
+        }
     }
 }
 
@@ -1009,6 +1072,10 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
         const Box b = circleBox(net);
         scaleAbout(net, f, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
         result.overlapsLeft = separate(net, 0, 1, false);
+    }
+    if (result.overlapsLeft == 0 && !anyFixed) {
+        const Box room = circleBox(net);
+        slideNodesOffLinks(net, gap, room.left, room.top, room.right, room.bottom);
     }
     const Box b = circleBox(net);
     const double shiftX = width / 2.0 - (b.left + b.right) / 2, shiftY = height / 2.0 - (b.top + b.bottom) / 2;
