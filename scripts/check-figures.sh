@@ -28,9 +28,21 @@ cd "$work"
 # A network with many cycles: fewer crossings than PopART's 9 on it, every mutation shown.
 "$python" "$here/measure-figure.py" --max-crossings 8 --max-through 3 --min-name-pt 6 --all-mutations \
     --max-on-links 30 --min-named 0.85 pdH1N1.svg
-# A statistical parsimony network of a star-like set: every unsampled step is a node, in runs of
-# up to 200; each run is drawn as one link, its steps as dots that touch on the long runs.
+# A minimum spanning network of many cycles (ties of equal distance): held to what it reaches.
+"$cli" msn usflu_H3N2_HA.rdf -o usflu-msn.out >/dev/null 2>&1
+"$cli" draw usflu-msn.out -o usflu-msn.svg --size 1600x1200 >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 42 --max-through 3 --max-overlapping 0 --all-mutations \
+    usflu-msn.svg
+# Statistical parsimony networks: every unsampled step is a node, in runs of up to 200; each run
+# is drawn as one link, its steps as dots where they fit and as its links' marks where they do
+# not, so that no dot covers another.
 zcat "$data/modern/sc2_800.fasta.gz" > sc2.fasta
 "$cli" tcs sc2.fasta -o sc2-tcs.out >/dev/null 2>&1
 "$cli" draw sc2-tcs.out -o sc2-tcs.svg >/dev/null 2>&1
-"$python" "$here/measure-figure.py" --max-crossings 15 --max-overlapping 300 --all-mutations sc2-tcs.svg
+"$cli" draw sc2-tcs.out -o sc2-tcs-large.svg --size 1600x1200 >/dev/null 2>&1
+"$cli" tcs usflu_H3N2_HA.rdf -o usflu-tcs.out >/dev/null 2>&1
+"$cli" draw usflu-tcs.out -o usflu-tcs.svg >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 1 --max-through 3 --max-overlapping 0 --all-mutations \
+    sc2-tcs-large.svg usflu-tcs.svg
+# At the default size two dots of runs still lie on the rim of a large circle they pass.
+"$python" "$here/measure-figure.py" --max-crossings 3 --max-overlapping 2 --all-mutations sc2-tcs.svg
