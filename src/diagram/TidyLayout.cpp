@@ -19,6 +19,7 @@ struct Edge {
 struct Network {
     std::vector<int> node;  // laid-out node -> 1-based diagram position
     std::vector<double> x, y, r;
+    std::vector<double> disc;  // the circles as drawn (r less the room kept for names)
     std::vector<Edge> edges;
     std::vector<std::vector<std::pair<int, double>>> adjacent;
     std::vector<char> fixed;  // nodes that keep their place (empty: none)
@@ -356,14 +357,25 @@ int countCrossings(const Network& net)
 // keep the circular order they have around their parent in `startX/startY` (the drawing form's
 // layout), which keeps the cycles of the torso together; the links that close cycles are
 // then drawn as they fall and the refinement pulls them short.
-void equalAngleLayout(Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
+struct EqualAngleTree {
+    std::vector<int> parent, order, component, roots;
+    std::vector<std::vector<int>> children;  // in circular order around the parent
+    std::vector<double> leaves, edgeLength;
+};
+
+EqualAngleTree spanningTree(const Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
 {
     const size_t n = net.node.size();
-    std::vector<int> parent(n, -2), order;
+    EqualAngleTree tree;
+    std::vector<int>& parent = tree.parent;
+    std::vector<int>& order = tree.order;
+    std::vector<int>& component = tree.component;
+    std::vector<std::vector<int>>& children = tree.children;
+    std::vector<int>& roots = tree.roots;
+    parent.assign(n, -2);
+    component.assign(n, -1);
+    children.resize(n);
     std::vector<double> dist(n, std::numeric_limits<double>::infinity());
-    std::vector<int> component(n, -1);
-    std::vector<std::vector<int>> children(n);
-    std::vector<int> roots;
     using Item = std::pair<double, int>;
     for (size_t seed = 0; seed < n; ++seed) {
         if (component[seed] >= 0)
@@ -421,7 +433,8 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
     for (int u : order)
         if (parent[size_t(u)] >= 0)
             children[size_t(parent[size_t(u)])].push_back(u);
-    std::vector<double> leaves(n, 0);
+    std::vector<double>& leaves = tree.leaves;
+    leaves.assign(n, 0);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const size_t u = size_t(*it);
         leaves[u] = children[u].empty() ? 1 : leaves[u];
@@ -429,18 +442,11 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
             leaves[size_t(parent[u])] += leaves[u];
     }
     const double Pi = std::acos(-1.0);
-    std::vector<double> from(n, 0), to(n, 0);
-    std::vector<double> edgeLength(n, 1);
+    std::vector<double>& edgeLength = tree.edgeLength;
+    edgeLength.assign(n, 1);
     for (int u : order)
         if (parent[size_t(u)] >= 0)
             edgeLength[size_t(u)] = dist[size_t(u)] - dist[size_t(parent[size_t(u)])];
-    double offsetX = 0;
-    for (int root : roots) {
-        from[size_t(root)] = 0;
-        to[size_t(root)] = 2 * Pi;
-        net.x[size_t(root)] = 0;
-        net.y[size_t(root)] = 0;
-    }
     for (int u : order) {
         const size_t su = size_t(u);
         auto& kids = children[su];
@@ -459,6 +465,32 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
             return a;
         };
         std::stable_sort(kids.begin(), kids.end(), [&](int p, int q) { return angleOf(p) < angleOf(q); });
+    }
+    return tree;
+}
+
+// Places the tree's nodes: every subtree in its wedge, children in the tree's order.
+void placeEqualAngle(Network& net, const EqualAngleTree& tree)
+{
+    const size_t n = net.node.size();
+    const double Pi = std::acos(-1.0);
+    std::vector<double> from(n, 0), to(n, 0);
+    for (int root : tree.roots) {
+        from[size_t(root)] = 0;
+        to[size_t(root)] = 2 * Pi;
+        net.x[size_t(root)] = 0;
+        net.y[size_t(root)] = 0;
+    }
+    const auto& leaves = tree.leaves;
+    const auto& edgeLength = tree.edgeLength;
+    const auto& component = tree.component;
+    const auto& roots = tree.roots;
+    double offsetX = 0;
+    for (int u : tree.order) {
+        const size_t su = size_t(u);
+        const auto& kids = tree.children[su];
+        if (kids.empty())
+            continue;
         double total = 0;
         for (int v : kids)
             total += leaves[size_t(v)];
@@ -489,6 +521,65 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
         for (size_t i = 0; i < n; ++i)
             net.x[i] += shift[size_t(component[i])];
     }
+}
+
+void equalAngleLayout(Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
+{
+    placeEqualAngle(net, spanningTree(net, startX, startY));
+}
+
+// The links that close cycles cross the tree's links where the subtrees they join lie apart in
+// the circular orders; a local search swaps neighbouring children of a node while that lowers
+// the crossings of the equal-angle drawing, within `budget` node and link visits, and leaves
+// `net` placed in the best order found. Returns its crossings.
+int improveChildOrder(Network& net, EqualAngleTree& tree, double budget)
+{
+    placeEqualAngle(net, tree);
+    int best = countCrossings(net);
+    const double cost = static_cast<double>(net.node.size() + net.edges.size());
+    // Whether moving child `a` of a node to place `b` (the others keeping their order) lowers
+    // the crossings; the move is kept when it does.
+    auto tryMove = [&](std::vector<int>& kids, size_t a, size_t b) {
+        const std::vector<int> before = kids;
+        const int moved = kids[a];
+        kids.erase(kids.begin() + static_cast<long>(a));
+        kids.insert(kids.begin() + static_cast<long>(b), moved);
+        placeEqualAngle(net, tree);
+        const int crossings = countCrossings(net);
+        budget -= cost;
+        if (crossings < best) {
+            best = crossings;
+            return true;
+        }
+        kids = before;
+        return false;
+    };
+    // Swaps of neighbours first (cheap), then every child to every other place.
+    for (int kind = 0; kind < 2; ++kind) {
+        bool improved = true;
+        while (improved && best > 0 && budget > 0) {
+            improved = false;
+            for (int u : tree.order) {
+                auto& kids = tree.children[size_t(u)];
+                const size_t d = kids.size();
+                for (size_t a = 0; a + 1 < d && best > 0 && budget > 0; ++a) {
+                    if (kind == 0) {
+                        improved |= tryMove(kids, a, a + 1);
+                        continue;
+                    }
+                    for (size_t b = 0; b < d && best > 0 && budget > 0; ++b)
+                        if (b != a && b != a + 1 && tryMove(kids, a, b)) {
+                            improved = true;
+                            break;
+                        }
+                }
+                if (best == 0 || budget <= 0)
+                    break;
+            }
+        }
+    }
+    placeEqualAngle(net, tree);
+    return best;
 }
 
 // Stress majorization, localized (Gauss-Seidel) form: each node in turn moves to the weighted
@@ -606,18 +697,24 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
 // along that link would then lie over it.
 void slideNodesOffLinks(Network& net, double gap, double left, double top, double right, double bottom)
 {
+    // Judged on the drawn circles, without the room kept for names: a name can move elsewhere,
+    // a link through a circle misleads.
+    const bool drawn = net.disc.size() == net.r.size();
+    if (drawn)
+        std::swap(net.r, net.disc);
     Embedding embedding(net, true);
     LinkGrid grid(net);
     grid.rebuild();
     const size_t n = net.node.size();
+    auto discOf = [&](size_t i) { return net.r[i]; };
     auto clearOfCircles = [&](size_t c, double x, double y) {
         for (size_t j = 0; j < n; ++j)
-            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < net.r[j] + net.r[c] + gap / 2)
+            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < discOf(j) + discOf(c) + gap / 2)
                 return false;
         return true;
     };
     for (size_t c = 0; c < n; ++c) {
-        const double r = net.r[c];
+        const double r = discOf(c);
         if (r <= 0 || net.isFixed(c))
             continue;
         int through = -1;
@@ -648,6 +745,8 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
                 break;
         }
     }
+    if (drawn)
+        std::swap(net.r, net.disc);
 }
 
 // Nodes of more links than this count as hubs when circles are parted.
@@ -1021,6 +1120,23 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
             result.crossings = freeCrossings;
         }
     }
+    // The best drawing's circular orders, improved by swapping neighbouring subtrees where that
+    // uncrosses links that close cycles, and refined again.
+    constexpr double OrderSearchBudget = 4e6;
+    if (result.crossings > 0 && stress) {
+        Network ordered = net;
+        EqualAngleTree tree = spanningTree(ordered, net.x, net.y);
+        improveChildOrder(ordered, tree, OrderSearchBudget);
+        {
+            Embedding embedding(ordered, false);
+            majorizeStress(ordered, distances, &embedding);
+        }
+        const int crossings = countCrossings(ordered);
+        if (crossings < result.crossings) {
+            net = std::move(ordered);
+            result.crossings = crossings;
+        }
+    }
 
     // Into the picture: fill the room, part overlapping circles, and shrink again while the
     // parted network does not fit.
@@ -1108,6 +1224,7 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         net.y.push_back(t.Y);
         // A named node keeps room for its name around it: spacing grows with the type.
         net.r.push_back(d.NodeRadius(i, o) + (TNetwork_Diagramm::IsMedianVectorName(t.Name) ? 0 : labelRoom));
+        net.disc.push_back(d.NodeRadius(i, o));
     }
     if (net.node.empty())
         return result;
@@ -1168,6 +1285,7 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
             small.x.push_back(net.x[k]);
             small.y.push_back(net.y[k]);
             small.r.push_back(net.r[k]);
+            small.disc.push_back(net.disc[k]);
             smallPlace.push_back(fixedPlace[k]);
             smallFixed.push_back(fixedMask[k]);
         }

@@ -316,3 +316,34 @@ TEST(TidyLayout, RunsTooCrowdedForTheirDotsAreDrawnAsOneLine)
     EXPECT_TRUE(isPainted("far"));
     EXPECT_TRUE(isPainted("hub"));
 }
+
+// Links that close cycles between subtrees that the start layout puts far apart around their
+// hub: six branches of a hub, each joined to the branch opposite it. In the start's circular
+// order every such link crosses the others and the leaves between; with the joined branches
+// next to each other nothing need cross.
+TEST(TidyLayout, SubtreesJoinedByCyclesAreOrderedSideBySide)
+{
+    TNetwork_Diagramm d;
+    d.Taxa = {MakeNode("hub", 0, 0, 8)};
+    const double Pi = std::acos(-1.0);
+    for (int k = 0; k < 6; ++k) {
+        const std::string branch = "b" + std::to_string(k);
+        d.Taxa.push_back(MakeNode(branch, 100 * std::cos(k * Pi / 3), 100 * std::sin(k * Pi / 3), 2));
+        d.Links.push_back(MakeLink("hub", branch, {std::to_string(10 * k + 1), std::to_string(10 * k + 2)}));
+        for (int leaf = 0; leaf < 3; ++leaf) {
+            const std::string name = branch + "l" + std::to_string(leaf);
+            const double angle = k * Pi / 3 + (leaf - 1) * 0.3;
+            d.Taxa.push_back(MakeNode(name, 150 * std::cos(angle), 150 * std::sin(angle), 1));
+            d.Links.push_back(MakeLink(branch, name, {std::to_string(100 + 10 * k + leaf)}));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        d.Links.push_back(MakeLink("b" + std::to_string(k), "b" + std::to_string(k + 3),
+                                   {std::to_string(200 + 2 * k), std::to_string(201 + 2 * k)}));
+    d.ApplyDefaultStyles();
+    DiagramDisplayOptions o;
+    o = ReadableDisplayOptions(d, o);
+    const TidyLayoutResult result = TidyLayout(d, 800, 600, o, 40, 40);
+    EXPECT_EQ(result.crossings, 0);
+    EXPECT_EQ(CrossingLinks(d), 0);
+}
