@@ -562,9 +562,10 @@ int improveChildOrder(Network& net, EqualAngleTree& tree, double budget)
             for (int u : tree.order) {
                 auto& kids = tree.children[size_t(u)];
                 const size_t d = kids.size();
-                for (size_t a = 0; a + 1 < d && best > 0 && budget > 0; ++a) {
+                for (size_t a = 0; a < d && best > 0 && budget > 0; ++a) {
                     if (kind == 0) {
-                        improved |= tryMove(kids, a, a + 1);
+                        if (a + 1 < d)
+                            improved |= tryMove(kids, a, a + 1);
                         continue;
                     }
                     for (size_t b = 0; b < d && best > 0 && budget > 0; ++b)
