@@ -1123,8 +1123,11 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
     }
     // The best drawing's circular orders, improved by swapping neighbouring subtrees where that
     // uncrosses links that close cycles, and refined again.
+    // Each step of the search draws and counts the whole network: on large networks it would
+    // cost seconds, and their pictures are too crowded to show the gain.
     constexpr double OrderSearchBudget = 4e6;
-    if (result.crossings > 0 && stress) {
+    constexpr size_t LargestForOrderSearch = 300;
+    if (result.crossings > 0 && stress && net.node.size() <= LargestForOrderSearch) {
         Network ordered = net;
         EqualAngleTree tree = spanningTree(ordered, net.x, net.y);
         improveChildOrder(ordered, tree, OrderSearchBudget);
