@@ -750,6 +750,9 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
         std::swap(net.r, net.disc);
 }
 
+// Networks of more laid-out nodes than this are parted with fewer retries (see Embedding::stuck).
+constexpr size_t LargeNetworkForParting = 400;
+
 // Nodes of more links than this count as hubs when circles are parted.
 constexpr size_t HubLinks = 8;
 
@@ -1161,13 +1164,16 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
         if (area > 0.5 * roomX * roomY)
             stage = 2;
     }
+    // On large networks a stage whose round parted fewer than one in twenty of the pairs left
+    // gives way: its rounds there cost much and gain little.
+    const double slowGain = net.node.size() > LargeNetworkForParting ? 0.95 : 1.0;
     for (int round = 0; round < 30; ++round) {
         Embedding embedding(net, stage == 0);
         Embedding* keep = stage < 2 ? &embedding : nullptr;
         result.overlapsLeft = separate(net, gap, keep ? 40 : 100, true, keep);
         ++roundsInStage;
         if (stage < 2 && result.overlapsLeft > 0 &&
-            ((result.overlapsLeft >= lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
+            ((result.overlapsLeft >= slowGain * lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
             ++stage;
             roundsInStage = 0;
         }
