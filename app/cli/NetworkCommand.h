@@ -11,18 +11,20 @@
 #include "cli/VcfSelectionOptions.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
+#include "data/Vcf.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
 
 namespace cli {
 
-// A FASTA alignment (or standard input) may hold more distinct sequences than a data file: the
-// data file written from it is read back whatever its size, up to the translation's own limit.
-// A data file given as such keeps its limit and message.
+// A FASTA alignment (or standard input) or a VCF may hold more distinct sequences than a data
+// file: the data file written from it is read back whatever its size, up to the translation's
+// own limit. A data file given as such keeps its limit and message.
 inline size_t NetworkTaxonLimit(const std::string& inputName)
 {
-    return inputName == "-" || IsFastaFileName(inputName) ? MaxTaxaOfLargeAlignment
-                                                          : static_cast<size_t>(MaxTaxaRead);
+    return inputName == "-" || IsFastaFileName(inputName) || IsVcfFileName(inputName)
+               ? MaxTaxaOfLargeAlignment
+               : static_cast<size_t>(MaxTaxaRead);
 }
 
 inline bool ParseIntRange(const Args& args, const std::string& option, int low, int high, int& value,

@@ -45,8 +45,12 @@ const char* const kUsage =
     "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
+    "A data file holds at most 30000 taxa, median vectors included; a FASTA alignment (or standard\n"
+    "input), whose data file the command writes itself, may hold more, observed and median vectors\n"
+    "together up to 999999.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused, nothing written or (with --yes) an unfinished network\n"
-    "written at the limit of 30000 taxa, 2 usage error.\n";
+    "written at the limit of taxa, 2 usage error.\n";
 
 }  // namespace
 
@@ -74,20 +78,23 @@ int cliCommand_mj(int argc, char** argv)
     cli::InstallHandlers(args);
 
     cli::NetworkCommandFiles files;
-    if (!cli::SettleNetworkFiles(args, kUsage, false, files, status))
+    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status))
         return status;
     const std::string& inputName = files.inputName;
     const std::string& outputName = files.outputName;
+    const size_t taxonLimit = files.taxonLimit;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input))
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
         return cli::Failed;
     if (input.BinaryData || input.AminoData) {
         // The weighting applies to nucleotide data only, as on the form.
         parameters.TransversionWeight = 1;
         parameters.TransitionWeight = 1;
     }
-    const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData);
+    // Observed taxa and median vectors together stay within the input's limit.
+    const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData, {},
+                                                   static_cast<int>(taxonLimit));
     switch (result.Outcome) {
     case MJOutcome::Calculated:
         break;
@@ -105,11 +112,11 @@ int cliCommand_mj(int argc, char** argv)
     // network (at worst the minimum spanning network), so it is never reported as one.
     if (result.TaxonLimitReached) {
         std::fprintf(stderr,
-                     "tessara-cli: the data set reached the limit of %d taxa (observed taxa and median vectors) "
+                     "tessara-cli: the data set reached the limit of %zu taxa (observed taxa and median vectors) "
                      "before the median vectors were complete; the network is not a finished median-joining "
                      "network. Merge identical sequences into taxa with frequencies (translate the alignment "
                      "from FASTA, which merges them), or calculate a minimum spanning network (msn).%s\n",
-                     MaxTaxaRead, args.has("--yes") ? " The unfinished network is written (--yes)." :
+                     taxonLimit, args.has("--yes") ? " The unfinished network is written (--yes)." :
                                                        " Nothing written; --yes writes the unfinished network.");
         if (!args.has("--yes"))
             return cli::Failed;

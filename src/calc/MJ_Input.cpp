@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "data/TextFile.h"
+#include "data/Vcf.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
 
@@ -26,9 +27,15 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
         }
         // A ".tor" or ".ych" translation reports nothing: the rdf file of that name is read,
         // whether just written or kept at the user's request.
-        const bool translated = IsFastaFileName(fileName)
-                                    ? TranslateFasta(fileName, false, std::string(), &name, taxonLimit)
-                                    : TranslateByExtension(fileName, false, name);
+        bool translated = false;
+        if (IsFastaFileName(fileName)) {
+            translated = TranslateFasta(fileName, false, std::string(), &name, taxonLimit);
+        } else if (IsVcfFileName(fileName)) {
+            name = VcfRdfName(fileName);
+            translated = TranslateVcf(fileName, false, CurrentVcfSelection(), std::string(), &name, taxonLimit);
+        } else {
+            translated = TranslateByExtension(fileName, false, name);
+        }
         if (!translated) {
             input.TranslationFailed = true;
             return false;

@@ -19,7 +19,7 @@ struct MJInput {
 
 // Fills `data`; false when the file could not be used (a message has been shown). More taxa
 // than `taxonLimit` are refused: a data file's limit, raised (to MaxTaxaOfLargeAlignment) only
-// by the minimum spanning network for FASTA alignments, whose data file it writes itself.
+// by the network commands for FASTA and VCF input, whose data file they write themselves.
 bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input,
                            size_t taxonLimit = MaxTaxaRead);
 

@@ -10,6 +10,7 @@
 #include "calc/MJ_DistanceTable.h"
 #include "calc/MJ_FeasibleLinks.h"
 #include "calc/MJ_NodeSpace.h"
+#include "calc/SpanningNetworkLinks.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
 
@@ -97,9 +98,36 @@ std::string MedianVectorName(int k)
         const std::string number = IntToStr(k);
         return "mv" + std::string(4 - number.size(), ' ') + number;
     }
-    const int above = k - 10000;
-    const std::string digits = IntToStr(above % 1000);
-    return std::string("mv") + static_cast<char>('A' + above / 1000) + std::string(3 - digits.size(), '0') + digits;
+    if (k <= 35999) {
+        const int above = k - 10000;
+        const std::string digits = IntToStr(above % 1000);
+        return std::string("mv") + static_cast<char>('A' + above / 1000) + std::string(3 - digits.size(), '0') + digits;
+    }
+    // Beyond "mvZ999" (networks of large alignments): a letter and three characters of 0-9A-Z
+    // that are not all digits, so no key repeats one above. Per letter, first the triples that
+    // begin with a letter ("mvAA00" for 36000, "mvAA01", ..., "mvAZZZ"), then digit and letter
+    // ("mvA0A0"), then two digits and a letter ("mvA00A"): 45,656 names per letter.
+    constexpr char symbols[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int perLetter = 26 * 36 * 36 + 10 * 26 * 36 + 10 * 10 * 26;
+    const int above = k - 36000;
+    const int letter = above / perLetter;
+    int r = above % perLetter;
+    char triple[3];
+    if (r < 26 * 36 * 36) {
+        triple[0] = symbols[10 + r / (36 * 36)];
+        triple[1] = symbols[r / 36 % 36];
+        triple[2] = symbols[r % 36];
+    } else if ((r -= 26 * 36 * 36) < 10 * 26 * 36) {
+        triple[0] = symbols[r / (26 * 36)];
+        triple[1] = symbols[10 + r / 36 % 26];
+        triple[2] = symbols[r % 36];
+    } else {
+        r -= 10 * 26 * 36;
+        triple[0] = symbols[r / 260];
+        triple[1] = symbols[r / 26 % 10];
+        triple[2] = symbols[10 + r % 26];
+    }
+    return std::string("mv") + static_cast<char>('A' + letter) + std::string(triple, 3);
 }
 
 namespace {
@@ -107,9 +135,10 @@ namespace {
 class MedianJoiningCalculation {
 public:
     MedianJoiningCalculation(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
-                             const std::function<void(const MJProgress&)>& progress, int taxonLimit)
+                             const std::function<void(const MJProgress&)>& progress, int taxonLimit,
+                             const MJResources& resources)
         : data_(data), parameters_(parameters), binary_(binaryData), amino_(aminoData), progress_(progress),
-          taxonLimit_(taxonLimit), distances_(nodes_)
+          taxonLimit_(taxonLimit), distances_(nodes_, resources.DistanceTableBytes)
     {
     }
 
@@ -194,8 +223,6 @@ private:
         options.TransversionWeight = parameters_.TransversionWeight;
         options.TransitionWeight = parameters_.TransitionWeight;
         nodes_.Build(data_, distinct, options);
-        for (int t : distinct)
-            nodeStates_.push_back(data_.Sequence(t).States);
         distances_.Rebuild([] { KeepResponsiveOrStop(); });
         display_.SequenceCount = TaxonCount();
         return true;
@@ -206,6 +233,14 @@ private:
         return result_.ObservedCount + static_cast<int>(nodes_.NodeCount() - observedNodes_);
     }
     size_t MedianCount() const { return nodes_.NodeCount() - observedNodes_; }
+
+    // The states of a node at every character: an observed taxon's are read where the data set
+    // holds them (copying them would double the memory of large alignments).
+    const std::string& StatesOf(size_t node) const
+    {
+        return node < observedNodes_ ? data_.Sequence(observedPositions_[node]).States
+                                     : medianStates_[node - observedNodes_];
+    }
 
     void Report()
     {
@@ -225,12 +260,37 @@ private:
         query.maxLinkLength = mll_;
         display_.FeasibleLinkCount = 0;
         display_.FeasibleLinkPercent = 0;
-        auto links = finder_.Find(distances_, query, [&](const FeasibleLinkProgress& p) {
-            display_.FeasibleLinkPercent = p.percent;
-            display_.FeasibleLinkCount = static_cast<int>(p.found);
-            Report();
-        });
+        auto links = distances_.Cached() ? finder_.Find(distances_, query,
+                                                        [&](const FeasibleLinkProgress& p) {
+                                                            display_.FeasibleLinkPercent = p.percent;
+                                                            display_.FeasibleLinkCount = static_cast<int>(p.found);
+                                                            Report();
+                                                        })
+                                         : LinksWithoutTable(query);
         ProcessMessagesOrStop();
+        return links;
+    }
+
+    // Too many nodes for a table of their distances: the feasible links are those of the
+    // spanning network of all nodes (the same test, through one minimum spanning tree, in memory
+    // linear in the nodes), of which the query keeps the kinds it asks for within its bound.
+    std::vector<FeasiblePair> LinksWithoutTable(const FeasibleLinkQuery& query)
+    {
+        const int64_t limit = query.epsilon + query.maxLinkLength;
+        std::vector<FeasiblePair> links = SpanningNetworkLinks(
+            nodes_, query.epsilon, query.minCharWeight, [&](const SpanningLinkPhase& p) {
+                KeepResponsiveOrStop();
+                display_.FeasibleLinkPercent = p.tree ? p.percent / 2 : 50 + p.percent / 2;
+                display_.FeasibleLinkCount = static_cast<int>(p.found);
+                Report();
+            });
+        std::erase_if(links, [&](const FeasiblePair& l) {
+            const bool asked = l.b >= query.observedCount ? query.medianLinks : query.observedLinks;
+            return !asked || static_cast<int64_t>(l.distance) > limit;
+        });
+        display_.FeasibleLinkPercent = 100;
+        display_.FeasibleLinkCount = static_cast<int>(links.size());
+        Report();
         return links;
     }
 
@@ -254,13 +314,13 @@ private:
         distances_.Keep(keep);
         nodes_.KeepNodes(keep);
         size_t to = 0;
-        for (size_t m = 0; m < nodeStates_.size(); ++m)
-            if (keep[m]) {
+        for (size_t m = 0; m < medianStates_.size(); ++m)
+            if (keep[observedNodes_ + m]) {
                 if (to != m)
-                    nodeStates_[to] = std::move(nodeStates_[m]);
+                    medianStates_[to] = std::move(medianStates_[m]);
                 ++to;
             }
-        nodeStates_.resize(to);
+        medianStates_.resize(to);
         display_.SequenceCount = TaxonCount();
         Report();
         ProcessMessagesOrStop();
@@ -327,7 +387,7 @@ private:
                 break;
             }
             nodes_.AppendNode(image);
-            nodeStates_.push_back(FullMedianStates(c));
+            medianStates_.push_back(FullMedianStates(c));
         }
         const int added = static_cast<int>(nodes_.NodeCount() - before);
 
@@ -344,9 +404,9 @@ private:
     // an inactive character only when the first two agree), elsewhere its own member's state.
     std::string FullMedianStates(const MJCombination& c) const
     {
-        const std::string& u = nodeStates_[c.U];
-        const std::string& v = nodeStates_[c.V];
-        const std::string& w = nodeStates_[c.W];
+        const std::string& u = StatesOf(c.U);
+        const std::string& v = StatesOf(c.V);
+        const std::string& w = StatesOf(c.W);
         const std::string* own[3] = {&u, &v, &w};
         std::string m = *own[c.Candidate];
         for (size_t k = 0; k < m.size(); ++k) {
@@ -369,7 +429,7 @@ private:
         std::vector<uint32_t> state;
         state.reserve(MedianCount() + 1);
         for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
-            auto [it, inserted] = medianIds_.emplace(nodeStates_[m], static_cast<uint32_t>(medianIds_.size()));
+            auto [it, inserted] = medianIds_.emplace(StatesOf(m), static_cast<uint32_t>(medianIds_.size()));
             state.push_back(it->second);
         }
         state.push_back(static_cast<uint32_t>(mll_));
@@ -421,7 +481,7 @@ private:
             names.emplace(s.Name, 1);
         for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
             Trdf_Sequence s;
-            s.States = std::move(nodeStates_[m]);
+            s.States = std::move(medianStates_[m - observedNodes_]);
             s.Frequency = 0;
             const std::string name = MedianVectorName(static_cast<int>(m - observedNodes_) + 1);
             if (names.count(name))
@@ -448,7 +508,7 @@ private:
 
     std::vector<int> observedPositions_;  // node -> taxon position, for the distinct observed taxa
     size_t observedNodes_ = 0;
-    std::vector<std::string> nodeStates_;  // states of every node at all characters
+    std::vector<std::string> medianStates_;  // states of every median vector at all characters
     MJNodeSpace nodes_;
     MJDistanceTable distances_;
     FeasibleLinkFinder finder_;
@@ -461,10 +521,11 @@ private:
 }  // namespace
 
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
-                                const std::function<void(const MJProgress&)>& progress, int taxonLimit)
+                                const std::function<void(const MJProgress&)>& progress, int taxonLimit,
+                                const MJResources& resources)
 {
     StoppableCalculation running;
-    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit);
+    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit, resources);
     try {
         return calculation.Run();
     } catch (const CalculationStopped&) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/MJ_DistanceTable.h"
 #include "calc/NetworkLinks.h"
 #include "calc/ResultFile.h"
 #include "data/RDF_DataSet_Definition.h"
@@ -22,6 +23,13 @@ struct MJParameters {
     bool GreedyFHP = false;           // false: criterion "Connection cost"
     int TransversionWeight = 1;       // 1..50
     int TransitionWeight = 1;         // 1..10
+};
+
+// Memory the calculation may give its table of all pairwise distances; beyond it distances are
+// computed when needed and the feasible links found without a table (the same network). Tests
+// lower it.
+struct MJResources {
+    uint64_t DistanceTableBytes = MJDistanceTable::Budget;
 };
 
 // What the results box of the form shows.
@@ -73,7 +81,7 @@ std::string EpsilonWarning(int epsilon, int minCharWeight);
 // without a name); tests lower it.
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
                                 const std::function<void(const MJProgress&)>& progress = {},
-                                int taxonLimit = MaxTaxaRead);
+                                int taxonLimit = MaxTaxaRead, const MJResources& resources = {});
 
 // The result-file content of a calculated network.
 ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,
@@ -82,7 +90,9 @@ ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResu
 
 // The name of median vector k (1-based): "mv" and k right-aligned in 4. Beyond 9999, where
 // that would no longer fit the 6 characters of a node key, "mv", a letter and 3 digits
-// ("mvA000" for 10000, "mvB000" for 11000, ...), so that every key stays unique.
+// ("mvA000" for 10000, "mvB000" for 11000, ... "mvZ999"), beyond 35999 "mv", a letter and three
+// characters of 0-9A-Z not all digits ("mvAA00" for 36000), so that every key stays unique up
+// to more taxa than a large alignment's limit.
 std::string MedianVectorName(int k);
 
 // MarkIdenticalTaxa (every taxon active, later taxa with the same active states marked

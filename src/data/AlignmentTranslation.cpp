@@ -205,7 +205,7 @@ std::vector<ColumnStates> columnStatesOf(const HaplotypeMerger& merger, bool bin
 }  // namespace
 
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output, const std::vector<std::string>* columnNames)
+                    const std::string& output, const std::vector<std::string>* columnNames, size_t taxonLimit)
 {
     HaplotypeMerger merger;
     for (Taxon& t : taxa) {
@@ -214,7 +214,7 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         merger.Add(t.name, upperCase(t.states.substr(0, characters)), t.fullName);
         t = Taxon();
     }
-    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output, MaxTaxaRead, columnNames);
+    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output, taxonLimit, columnNames);
 }
 
 bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
