@@ -24,6 +24,8 @@ public:
     // the table only needs the flags).
     void Keep(const std::vector<char>& keep);
 
+    // Takes effect at the next Rebuild.
+    void SetBudget(uint64_t bytes) { budget_ = bytes; }
     size_t Size() const { return size_; }
     bool Cached() const { return cached_; }
 
@@ -49,7 +51,7 @@ private:
     void FillRows(size_t from, size_t to, const std::function<void()>& between);
 
     const MJNodeSpace& nodes_;
-    const uint64_t budget_;
+    uint64_t budget_;
     size_t size_ = 0;
     bool cached_ = false;
     bool narrow_ = true;

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int InitialMaxLinkLength = 20000;
 constexpr int FinalMaxLinkLengthAfterEpsilon = 10000;
+// From this many distinct taxa on, close haplotypes are computed without a distance table.
+constexpr size_t kNodesWithoutTable = 4000;
 
 // The states of a taxon at the active characters, for grouping identical taxa.
 std::string ActiveStates(const Trdf_DataSet& data, const std::vector<int>& active, int taxon)
@@ -223,6 +225,11 @@ private:
         options.TransversionWeight = parameters_.TransversionWeight;
         options.TransitionWeight = parameters_.TransitionWeight;
         nodes_.Build(data_, distinct, options);
+        // Close haplotypes of many genomes: rows of distances from the lists of differences
+        // cost a few operations per node, far less than filling a table from the packed rows
+        // (25,000 simulated genomes: 300 of 336 CPU-s went to the table).
+        if (observedNodes_ >= kNodesWithoutTable && SparseDistancesPay(nodes_))
+            distances_.SetBudget(0);
         distances_.Rebuild([] { KeepResponsiveOrStop(); });
         display_.SequenceCount = TaxonCount();
         return true;

@@ -408,6 +408,8 @@ std::vector<FeasiblePair> linksOf(const Distances& nodes, int64_t epsilon, int64
 
 }  // namespace
 
+bool SparseDistancesPay(const MJNodeSpace& nodes) { return SparseDistances(nodes, false).Used(); }
+
 std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,
                                                const std::function<void(const SpanningLinkPhase&)>& between,
                                                SpanningDistances distances)
