@@ -71,8 +71,16 @@ int ChangeFactor(char a, char b, const NodeSpaceOptions& options)
     return 1;
 }
 
-void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options)
+void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options,
+                        const TaxonRows* rows)
 {
+    std::string buffer;
+    auto rowOf = [&](int t) -> const std::string& {
+        if (!rows)
+            return data.Sequence(t).States;
+        (*rows)(t, buffer);
+        return buffer;
+    };
     ++removals_;  // a new node space: nothing of an earlier one holds
     groups_.clear();
     complex_.clear();
@@ -103,7 +111,7 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
     std::vector<std::array<uint64_t, 4>> seen(activeColumns.size(), std::array<uint64_t, 4>{});
     std::vector<std::string> columnStates(activeColumns.size());
     for (int t : taxa) {
-        const std::string& row = data.Sequence(t).States;
+        const std::string& row = rowOf(t);
         for (size_t i = 0; i < activeColumns.size(); ++i) {
             const auto s = static_cast<unsigned char>(row[static_cast<size_t>(activeColumns[i] - 1)]);
             uint64_t& word = seen[i][s >> 6];
@@ -181,7 +189,7 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
             codeOf[i][static_cast<unsigned char>(kept[i].states[x])] = static_cast<uint8_t>(x);
     NodeImage image;
     for (int t : taxa) {
-        const std::string& row = data.Sequence(t).States;
+        const std::string& row = rowOf(t);
         image.planes.assign(planeWords_, 0);
         image.codes.assign(complex_.size(), 0);
         for (size_t i = 0; i < kept.size(); ++i) {

@@ -39,12 +39,55 @@ std::string ActiveStates(const Trdf_DataSet& data, const std::vector<int>& activ
 
 }  // namespace
 
-void MarkIdenticalTaxaFast(Trdf_DataSet& data)
+namespace {
+// The same marking over rows kept outside the taxa: rows are hashed as they come and compared
+// again only where a hash repeats, so no row is held beyond its turn.
+void MarkIdenticalRows(Trdf_DataSet& data, const std::vector<int>& active, const TaxonRows& rows)
+{
+    const bool allActive = static_cast<int>(active.size()) == data.CharacterCount();
+    std::string row, other;
+    auto keyOf = [&](int taxon, std::string& key) {
+        rows(taxon, key);
+        if (allActive)
+            return;
+        std::string projected;
+        projected.reserve(active.size());
+        for (int c : active)
+            projected.push_back(key[static_cast<size_t>(c - 1)]);
+        key = std::move(projected);
+    };
+    std::unordered_map<uint64_t, std::vector<int>> firstByHash;
+    firstByHash.reserve(static_cast<size_t>(data.SequenceCount()) * 2);
+    for (int i = 1; i <= data.SequenceCount(); ++i) {
+        Trdf_Sequence& s = data.Sequence(i);
+        keyOf(i, row);
+        std::vector<int>& firsts = firstByHash[std::hash<std::string_view>()(row)];
+        int equal = 0;
+        for (int j : firsts) {
+            keyOf(j, other);
+            if (other == row) {
+                equal = j;
+                break;
+            }
+        }
+        s.Active = equal == 0;
+        s.EqualTo = equal;
+        if (equal == 0)
+            firsts.push_back(i);
+    }
+}
+}  // namespace
+
+void MarkIdenticalTaxaFast(Trdf_DataSet& data, const TaxonRows* rows)
 {
     std::vector<int> active;
     for (int c = 1; c <= data.CharacterCount(); ++c)
         if (data.Character(c).Active)
             active.push_back(c);
+    if (rows) {
+        MarkIdenticalRows(data, active, *rows);
+        return;
+    }
     // With every character active the state texts themselves are the keys.
     std::vector<std::string> keys;
     if (static_cast<int>(active.size()) != data.CharacterCount())

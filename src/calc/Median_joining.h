@@ -14,6 +14,7 @@
 #include "calc/MJ_DistanceTable.h"
 #include "calc/NetworkLinks.h"
 #include "calc/ResultFile.h"
+#include "calc/TaxonRows.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TessaraConsts.h"
 
@@ -97,7 +98,8 @@ std::string MedianVectorName(int k);
 
 // MarkIdenticalTaxa (every taxon active, later taxa with the same active states marked
 // inactive and equal to the first), by hashing the active states instead of comparing every pair.
-void MarkIdenticalTaxaFast(Trdf_DataSet& data);
+// With `rows` the states come from it (one row at a time, compared where their hashes agree).
+void MarkIdenticalTaxaFast(Trdf_DataSet& data, const TaxonRows* rows = nullptr);
 
 // Smallest positive weight among the active characters; 0 when there is none.
 int MinCharWeightOf(const Trdf_DataSet& data);

@@ -48,8 +48,13 @@ std::string LinkLine(const ResultFileContent& content, size_t number, const Netw
     line += " Seq. " + Right(ResultFileNodeKey(data, link.From), 6);
     line += " with Seq. " + Right(ResultFileNodeKey(data, link.To), 6);
     line += ", mutations at ";
-    const std::string& a = data.Sequence(link.From).States;
-    const std::string& b = data.Sequence(link.To).States;
+    std::string fromRow, toRow;
+    if (content.Rows) {
+        (*content.Rows)(link.From, fromRow);
+        (*content.Rows)(link.To, toRow);
+    }
+    const std::string& a = content.Rows ? fromRow : data.Sequence(link.From).States;
+    const std::string& b = content.Rows ? toRow : data.Sequence(link.To).States;
     for (int c = 1; c <= data.CharacterCount(); ++c) {
         if (!data.Character(c).Active)
             continue;

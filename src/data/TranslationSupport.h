@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct KeptAlignment;
+
 class AtomicTextFile;
 class HaplotypeMerger;
 
@@ -168,9 +170,10 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
 // The same for sequences already merged as they were read (HaplotypeMerger.h); the reference
 // sequence is the first taxon, so a 0/1 recoding takes its states as 0.
 // `taxonLimit` is the number of distinct sequences refused (a data file's limit unless raised).
+// With `kept` (whose merger is `merger`) what the data file says of its taxa is kept there too.
 bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
                           const std::string& output, size_t taxonLimit,
-                          const std::vector<std::string>* columnNames = nullptr);
+                          const std::vector<std::string>* columnNames = nullptr, KeptAlignment* kept = nullptr);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.
