@@ -12,12 +12,15 @@
 #include <random>
 #include <set>
 
+#include "../bench/generator/SimulatedGenomes.h"
 #include "CalcTestData.h"
 #include "calc/MJ_Input.h"
 #include "calc/Minimum_spanning.h"
 #include "calc/ParallelWork.h"
 #include "calc/Statistical_parsimony.h"
 #include "common/TestSupport.h"
+#include "data/KeptAlignment.h"
+#include "data/TranslationSupport.h"
 #include "data/umwandl.h"
 #include "diagram/Dia_File.h"
 #include "platform/Platform.h"
@@ -243,6 +246,65 @@ TEST(MinimumSpanningNetwork, MatchesEveryMinimumSpanningTreeOnRandomData)
 }
 
 // ---------------------------------------------------------------- statistical parsimony
+
+// A FASTA alignment's minimum spanning network from its translation in memory (rows made from
+// the distinct sequences' differences, one at a time) is the network of its data file read
+// back: result files alike byte for byte, identical sequences (equivalent taxa), merged
+// surveillance genomes and renamed taxa included; states other than A, C, G, T (replaced as
+// ambiguous when read) keep the data file's way.
+TEST(MinimumSpanningNetwork, FromTheTranslationInMemoryAsFromItsDataFile)
+{
+    TempDir dir;
+    const std::string merged = dir.file("surveillance.fasta");
+    {
+        std::FILE* out = std::fopen(merged.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        simulated::WriteGenomes(out, translation::MergeIdenticalAbove + 500, 900, 600, 3);
+        std::fclose(out);
+    }
+    const std::string ambiguous = dir.file("ambiguous.fasta");
+    WriteFileBytes(ambiguous, ">a\nACGTACGTAC\n>b\nACGTACNTAC\n>c\nAAGTAC-TAG\n>d\nACCTACGTTG\n");
+    struct Case {
+        std::string fasta;
+        bool inMemory;
+        int epsilon;
+    };
+    const Case cases[] = {{DataPath("modern/sc2_800.fasta.gz"), true, 0},
+                          {DataPath("modern/gisaid60.fasta"), true, 3},
+                          {merged, true, 0},
+                          {ambiguous, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fasta);
+        platform::Recorder quiet;
+        platform::CurrentHandlers().askYesNo = [](const std::string&, const std::string&) { return true; };
+        const std::string fasta = dir.file(std::filesystem::path(c.fasta).filename().string());
+        if (fasta != c.fasta)
+            std::filesystem::copy_file(c.fasta, fasta, std::filesystem::copy_options::overwrite_existing);
+        MSNParameters p;
+        p.Epsilon = c.epsilon;
+
+        KeptAlignment kept;
+        Trdf_DataSet fromMemory;
+        MJInput memoryInput;
+        ASSERT_TRUE(LoadMedianJoiningData(fasta, fromMemory, memoryInput, MaxTaxaOfLargeAlignment, &kept));
+        ASSERT_EQ(static_cast<bool>(memoryInput.Rows), c.inMemory);
+        const TaxonRows* rows = memoryInput.Rows ? &memoryInput.Rows : nullptr;
+        if (rows) {
+            EXPECT_TRUE(fromMemory.Sequence(1).States.empty());  // nothing read back
+        }
+        const MSNResult a = CalculateMinimumSpanningNetwork(fromMemory, p, {}, rows);
+        ASSERT_EQ(a.Outcome, NetworkOutcome::Calculated);
+
+        Trdf_DataSet fromFile;
+        MJInput fileInput;
+        ASSERT_TRUE(LoadMedianJoiningData(memoryInput.DataFileName, fromFile, fileInput));
+        const MSNResult b = CalculateMinimumSpanningNetwork(fromFile, p);
+        ASSERT_EQ(b.Outcome, NetworkOutcome::Calculated);
+        EXPECT_EQ(ResultFileLines(HaplotypeNetworkResultFile(fromMemory, a.Links, a.Epsilon, false, false, "/d.rdf", rows)),
+                  ResultFileLines(HaplotypeNetworkResultFile(fromFile, b.Links, b.Epsilon, false, false, "/d.rdf")));
+        EXPECT_GE(a.LinkCount(), 2);
+    }
+}
 
 TEST(StatisticalParsimony, ProbabilityOfParsimony)
 {
