@@ -78,15 +78,17 @@ int cliCommand_mj(int argc, char** argv)
     cli::InstallHandlers(args);
 
     cli::NetworkCommandFiles files;
-    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status))
+    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status, true))
         return status;
     const std::string& inputName = files.inputName;
     const std::string& outputName = files.outputName;
     const size_t taxonLimit = files.taxonLimit;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
+    // A FASTA input's data set comes from its translation as it stands in memory.
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit, files.kept.get()))
         return cli::Failed;
+    const TaxonRows* givenRows = input.Rows ? &input.Rows : nullptr;
     if (input.BinaryData || input.AminoData) {
         // The weighting applies to nucleotide data only, as on the form.
         parameters.TransversionWeight = 1;
@@ -94,7 +96,7 @@ int cliCommand_mj(int argc, char** argv)
     }
     // Observed taxa and median vectors together stay within the input's limit.
     const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData, {},
-                                                   static_cast<int>(taxonLimit));
+                                                   static_cast<int>(taxonLimit), {}, givenRows);
     switch (result.Outcome) {
     case MJOutcome::Calculated:
         break;
@@ -121,8 +123,10 @@ int cliCommand_mj(int argc, char** argv)
         if (!args.has("--yes"))
             return cli::Failed;
     }
-    const ResultFileContent content = MedianJoiningResultFile(data, result, parameters, input.BinaryData,
-                                                              input.AminoData, AbsolutePath(input.DataFileName));
+    const TaxonRows networkRows = givenRows ? NetworkRows(data, result, *givenRows) : TaxonRows();
+    const ResultFileContent content =
+        MedianJoiningResultFile(data, result, parameters, input.BinaryData, input.AminoData,
+                                AbsolutePath(input.DataFileName), givenRows ? &networkRows : nullptr);
     if (!WriteResultFile(outputName, content))
         return cli::Failed;
     ShowMessage(ResultFileSavedMessage);

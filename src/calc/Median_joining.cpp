@@ -107,9 +107,9 @@ void MarkIdenticalTaxaFast(Trdf_DataSet& data, const TaxonRows* rows)
 namespace {
 
 // DeactivateSingletons on top of the fast marking.
-void DeactivateSingletonsFast(Trdf_DataSet& data)
+void DeactivateSingletonsFast(Trdf_DataSet& data, const TaxonRows* rows)
 {
-    MarkIdenticalTaxaFast(data);
+    MarkIdenticalTaxaFast(data, rows);
     std::vector<char> named(static_cast<size_t>(data.SequenceCount()) + 1, 0);
     for (const auto& s : data.Sequences)
         if (s.EqualTo > 0 && s.EqualTo <= data.SequenceCount())
@@ -181,10 +181,14 @@ class MedianJoiningCalculation {
 public:
     MedianJoiningCalculation(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
                              const std::function<void(const MJProgress&)>& progress, int taxonLimit,
-                             const MJResources& resources)
+                             const MJResources& resources, const TaxonRows* rows)
         : data_(data), parameters_(parameters), binary_(binaryData), amino_(aminoData), progress_(progress),
-          taxonLimit_(taxonLimit), distances_(nodes_, resources.DistanceTableBytes)
+          taxonLimit_(taxonLimit), givenRows_(rows), distances_(nodes_, resources.DistanceTableBytes)
     {
+        if (givenRows_)
+            rows_ = [this](int taxon, std::string& row) {
+                (*givenRows_)(origin_.empty() ? taxon : origin_[static_cast<size_t>(taxon - 1)], row);
+            };
     }
 
     MJResult Run()
@@ -234,19 +238,27 @@ private:
             }
         }
         if (parameters_.FrequencyCriterion)
-            DeactivateSingletonsFast(data_);
+            DeactivateSingletonsFast(data_, Rows());
         // Taxa left out by the criterion, last first; identical taxa stay.
         std::vector<Trdf_Sequence> kept;
         kept.reserve(data_.Sequences.size());
-        for (auto& s : data_.Sequences)
-            if (s.Active || s.EqualTo != 0)
+        for (int i = 1; i <= data_.SequenceCount(); ++i) {
+            Trdf_Sequence& s = data_.Sequence(i);
+            if (s.Active || s.EqualTo != 0) {
                 kept.push_back(std::move(s));
+                if (givenRows_)
+                    origin_.push_back(i);  // rows given are asked for by the taxa's first places
+            }
+        }
         for (auto it = data_.Sequences.rbegin(); it != data_.Sequences.rend(); ++it)
             if (!it->Active && it->EqualTo == 0)
                 result_.RemovedTaxa.push_back(std::move(*it));
         data_.Sequences = std::move(kept);
+        if (result_.RemovedTaxa.empty())
+            origin_.clear();
+        result_.ObservedOrigin = origin_;
 
-        MarkIdenticalTaxaFast(data_);
+        MarkIdenticalTaxaFast(data_, Rows());
         std::vector<int> distinct;
         for (int i = 1; i <= data_.SequenceCount(); ++i)
             if (data_.Sequence(i).Active)
@@ -267,7 +279,7 @@ private:
                                           (parameters_.TransversionWeight != 1 || parameters_.TransitionWeight != 1);
         options.TransversionWeight = parameters_.TransversionWeight;
         options.TransitionWeight = parameters_.TransitionWeight;
-        nodes_.Build(data_, distinct, options);
+        nodes_.Build(data_, distinct, options, Rows());
         // Close haplotypes of many genomes: rows of distances from the lists of differences
         // cost a few operations per node, far less than filling a table from the packed rows
         // (25,000 simulated genomes: 300 of 336 CPU-s went to the table).
@@ -285,12 +297,18 @@ private:
     size_t MedianCount() const { return nodes_.NodeCount() - observedNodes_; }
 
     // The states of a node at every character: an observed taxon's are read where the data set
-    // holds them (copying them would double the memory of large alignments).
-    const std::string& StatesOf(size_t node) const
+    // or the rows given hold them (copying them would double the memory of large alignments);
+    // `buffer` holds a row made for the call.
+    const std::string& StatesOf(size_t node, std::string& buffer) const
     {
-        return node < observedNodes_ ? data_.Sequence(observedPositions_[node]).States
-                                     : medianStates_[node - observedNodes_];
+        if (node >= observedNodes_)
+            return medianStates_[node - observedNodes_];
+        if (!givenRows_)
+            return data_.Sequence(observedPositions_[node]).States;
+        rows_(observedPositions_[node], buffer);
+        return buffer;
     }
+    const TaxonRows* Rows() const { return givenRows_ ? &rows_ : nullptr; }
 
     void Report()
     {
@@ -454,9 +472,10 @@ private:
     // an inactive character only when the first two agree), elsewhere its own member's state.
     std::string FullMedianStates(const MJCombination& c) const
     {
-        const std::string& u = StatesOf(c.U);
-        const std::string& v = StatesOf(c.V);
-        const std::string& w = StatesOf(c.W);
+        std::string buffers[3];
+        const std::string& u = StatesOf(c.U, buffers[0]);
+        const std::string& v = StatesOf(c.V, buffers[1]);
+        const std::string& w = StatesOf(c.W, buffers[2]);
         const std::string* own[3] = {&u, &v, &w};
         std::string m = *own[c.Candidate];
         for (size_t k = 0; k < m.size(); ++k) {
@@ -479,7 +498,8 @@ private:
         std::vector<uint32_t> state;
         state.reserve(MedianCount() + 1);
         for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
-            auto [it, inserted] = medianIds_.emplace(StatesOf(m), static_cast<uint32_t>(medianIds_.size()));
+            auto [it, inserted] =
+                medianIds_.emplace(medianStates_[m - observedNodes_], static_cast<uint32_t>(medianIds_.size()));
             state.push_back(it->second);
         }
         state.push_back(static_cast<uint32_t>(mll_));
@@ -559,6 +579,9 @@ private:
     std::vector<int> observedPositions_;  // node -> taxon position, for the distinct observed taxa
     size_t observedNodes_ = 0;
     std::vector<std::string> medianStates_;  // states of every median vector at all characters
+    const TaxonRows* givenRows_;             // the observed taxa's states when not in their taxa
+    TaxonRows rows_;                         // those rows by the taxa's places in the data set
+    std::vector<int> origin_;                // place in the data set -> place the given rows know
     MJNodeSpace nodes_;
     MJDistanceTable distances_;
     FeasibleLinkFinder finder_;
@@ -572,10 +595,11 @@ private:
 
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
                                 const std::function<void(const MJProgress&)>& progress, int taxonLimit,
-                                const MJResources& resources)
+                                const MJResources& resources, const TaxonRows* rows)
 {
     StoppableCalculation running;
-    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit, resources);
+    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit, resources,
+                                         rows);
     try {
         return calculation.Run();
     } catch (const CalculationStopped&) {
@@ -587,7 +611,7 @@ MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& paramete
 
 ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,
                                           const MJParameters& parameters, bool binaryData, bool aminoData,
-                                          const std::string& dataFileName)
+                                          const std::string& dataFileName, const TaxonRows* rows)
 {
     ResultFileContent content;
     content.Kind = ResultFileKind::MedianJoining;
@@ -602,5 +626,16 @@ ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResu
     content.FrequencyCriterion = parameters.FrequencyCriterion;
     content.Data = &data;
     content.Links = &result.FeasibleLinks;
+    content.Rows = rows;
     return content;
+}
+
+TaxonRows NetworkRows(const Trdf_DataSet& data, const MJResult& result, const TaxonRows& given)
+{
+    return [&data, &result, &given](int taxon, std::string& row) {
+        if (taxon > result.ObservedCount)
+            row = data.Sequence(taxon).States;
+        else
+            given(result.ObservedOrigin.empty() ? taxon : result.ObservedOrigin[static_cast<size_t>(taxon - 1)], row);
+    };
 }

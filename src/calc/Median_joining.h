@@ -57,6 +57,9 @@ struct MJResult {
     std::vector<NetworkLink> FeasibleLinks;  // final links, torso status set; positions 1-based
     std::vector<Trdf_Sequence> RemovedTaxa;  // taxa left out by the frequency>1 criterion, last first
     int ObservedCount = 0;                   // taxa 1..ObservedCount are observed, the rest median vectors
+    // With rows given: the place in them of each observed taxon (1-based), where the frequency
+    // criterion moved taxa; empty when every taxon kept its place.
+    std::vector<int> ObservedOrigin;
     int DistinctCount = 0;                   // observed taxa that differ from every earlier one
     int TaxonCount = 0;
     int ResultEpsilon = 0;
@@ -79,15 +82,23 @@ std::string EpsilonWarning(int epsilon, int minCharWeight);
 // set holds the taxa that took part (those removed by the frequency>1 criterion are in
 // RemovedTaxa) followed by the median vectors, named "mv" + number right-aligned in 4.
 // `taxonLimit` is the data set's limit for taxa with empty names (median vectors are inserted
-// without a name); tests lower it.
+// without a name); tests lower it. With `rows` the observed taxa's states come from it (by
+// their places as given) and their own States are not read; the median vectors appended get
+// theirs. A result file then needs the observed taxa's rows (MJResult::ObservedOrigin).
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
                                 const std::function<void(const MJProgress&)>& progress = {},
-                                int taxonLimit = MaxTaxaRead, const MJResources& resources = {});
+                                int taxonLimit = MaxTaxaRead, const MJResources& resources = {},
+                                const TaxonRows* rows = nullptr);
 
-// The result-file content of a calculated network.
+// The result-file content of a calculated network; `rows` when the calculation was given rows
+// (see NetworkRows).
 ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,
                                           const MJParameters& parameters, bool binaryData, bool aminoData,
-                                          const std::string& dataFileName);
+                                          const std::string& dataFileName, const TaxonRows* rows = nullptr);
+
+// The states of every taxon of a network calculated from `given` rows: the observed taxa's from
+// them, the median vectors' from the data set. Keeps references to all three.
+TaxonRows NetworkRows(const Trdf_DataSet& data, const MJResult& result, const TaxonRows& given);
 
 // The name of median vector k (1-based): "mv" and k right-aligned in 4. Beyond 9999, where
 // that would no longer fit the 6 characters of a node key, "mv", a letter and 3 digits

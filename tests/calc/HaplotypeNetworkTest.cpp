@@ -15,6 +15,7 @@
 #include "../bench/generator/SimulatedGenomes.h"
 #include "CalcTestData.h"
 #include "calc/MJ_Input.h"
+#include "calc/Median_joining.h"
 #include "calc/Minimum_spanning.h"
 #include "calc/ParallelWork.h"
 #include "calc/Statistical_parsimony.h"
@@ -247,11 +248,12 @@ TEST(MinimumSpanningNetwork, MatchesEveryMinimumSpanningTreeOnRandomData)
 
 // ---------------------------------------------------------------- statistical parsimony
 
-// A FASTA alignment's minimum spanning network from its translation in memory (rows made from
-// the distinct sequences' differences, one at a time) is the network of its data file read
-// back: result files alike byte for byte, identical sequences (equivalent taxa), merged
-// surveillance genomes and renamed taxa included; states other than A, C, G, T (replaced as
-// ambiguous when read) keep the data file's way.
+// A FASTA alignment's minimum spanning and median-joining networks from its translation in
+// memory (rows made from the distinct sequences' differences, one at a time) are the networks
+// of its data file read back: result files alike byte for byte, identical sequences
+// (equivalent taxa), merged surveillance genomes, renamed taxa and taxa left out by the
+// frequency criterion included; states other than A, C, G, T (replaced as ambiguous when
+// read) keep the data file's way.
 TEST(MinimumSpanningNetwork, FromTheTranslationInMemoryAsFromItsDataFile)
 {
     TempDir dir;
@@ -268,11 +270,13 @@ TEST(MinimumSpanningNetwork, FromTheTranslationInMemoryAsFromItsDataFile)
         std::string fasta;
         bool inMemory;
         int epsilon;
+        bool frequencyCriterion;
     };
-    const Case cases[] = {{DataPath("modern/sc2_800.fasta.gz"), true, 0},
-                          {DataPath("modern/gisaid60.fasta"), true, 3},
-                          {merged, true, 0},
-                          {ambiguous, false, 0}};
+    const Case cases[] = {{DataPath("modern/sc2_800.fasta.gz"), true, 0, false},
+                          {DataPath("modern/sc2_800.fasta.gz"), true, 0, true},
+                          {DataPath("modern/gisaid60.fasta"), true, 20, false},
+                          {merged, true, 0, false},
+                          {ambiguous, false, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fasta);
         platform::Recorder quiet;
@@ -303,6 +307,19 @@ TEST(MinimumSpanningNetwork, FromTheTranslationInMemoryAsFromItsDataFile)
         EXPECT_EQ(ResultFileLines(HaplotypeNetworkResultFile(fromMemory, a.Links, a.Epsilon, false, false, "/d.rdf", rows)),
                   ResultFileLines(HaplotypeNetworkResultFile(fromFile, b.Links, b.Epsilon, false, false, "/d.rdf")));
         EXPECT_GE(a.LinkCount(), 2);
+
+        MJParameters mj;
+        mj.Epsilon = c.epsilon;
+        mj.FrequencyCriterion = c.frequencyCriterion;
+        Trdf_DataSet mjFromMemory = fromMemory, mjFromFile;
+        ASSERT_TRUE(LoadMedianJoiningData(memoryInput.DataFileName, mjFromFile, fileInput));
+        const MJResult x = CalculateMedianJoining(mjFromMemory, mj, false, false, {}, MaxTaxaRead, {}, rows);
+        const MJResult y = CalculateMedianJoining(mjFromFile, mj, false, false);
+        ASSERT_EQ(x.Outcome, MJOutcome::Calculated);
+        const TaxonRows networkRows = rows ? NetworkRows(mjFromMemory, x, *rows) : TaxonRows();
+        EXPECT_EQ(ResultFileLines(MedianJoiningResultFile(mjFromMemory, x, mj, false, false, "/d.rdf",
+                                                          rows ? &networkRows : nullptr)),
+                  ResultFileLines(MedianJoiningResultFile(mjFromFile, y, mj, false, false, "/d.rdf")));
     }
 }
 
