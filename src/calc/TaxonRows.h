@@ -6,5 +6,6 @@
 #include <functional>
 #include <string>
 
-// Writes the states of taxon `taxon` (1-based) at every character into `row`.
+// Writes the states of taxon `taxon` (1-based) at every character into `row`. Called from
+// several threads at once (each with its own row).
 using TaxonRows = std::function<void(int taxon, std::string& row)>;
