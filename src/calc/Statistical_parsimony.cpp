@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <optional>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "calc/MJ_NodeSpace.h"
 #include "calc/Median_joining.h"
 #include "calc/ParallelWork.h"
+#include "calc/SparseDistances.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
 
@@ -105,7 +107,7 @@ public:
                                     const TCSResources& resources)
         : data_(data), parameters_(parameters), binary_(binary), amino_(amino), progress_(progress),
           taxonLimit_(taxonLimit), tableBytes_(resources.TableBytes > 0 ? resources.TableBytes : PhysicalMemory() / 4),
-          pairBudget_(resources.PairBudget)
+          pairBudget_(resources.PairBudget), distanceWay_(resources.Distances)
     {
     }
 
@@ -184,6 +186,14 @@ private:
             if (c.Active)
                 c.Weight = 1;
         space_.Build(data_, distinct_, NodeSpaceOptions{});
+        // Close genomes: whole rows of distances from the lists of differences cost a few
+        // operations per haplotype, where the packed rows are read word by word (the sweeps
+        // over all pairs took 85 % of 100,000 distinct genomes' time).
+        if (distanceWay_ != SpanningDistances::Packed) {
+            sparse_.emplace(space_, distanceWay_ == SpanningDistances::Sparse);
+            if (!sparse_->Used())
+                sparse_.reset();
+        }
     }
 
     // The characters where the distinct haplotypes differ, as byte codes per vertex (observed
@@ -511,12 +521,17 @@ private:
             n_, Rows,
             [&](size_t begin, size_t end, unsigned) {
                 std::vector<Found>& found = pieces[begin / Rows];
+                std::vector<uint32_t> row;
                 for (size_t b = begin; b < end && !over.load(std::memory_order_relaxed); ++b) {
                     const int32_t cb = component_[b];
+                    if (sparse_) {
+                        row.resize(b);
+                        sparse_->Row(b, 0, b, row.data());
+                    }
                     for (size_t a = 0; a < b; ++a) {
                         if (component_[a] == cb)
                             continue;
-                        const uint32_t d = space_.DistanceBelow(a, b, beyond);
+                        const uint32_t d = sparse_ ? row[a] : space_.DistanceBelow(a, b, beyond);
                         if (d < beyond && static_cast<int32_t>(d) >= lo)
                             found.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
                     }
@@ -1022,10 +1037,12 @@ private:
     NetworkProgress shown_;
     const double tableBytes_;  // the most one table of the calculation may take
     const size_t pairBudget_;
+    const SpanningDistances distanceWay_;
 
     std::vector<int> distinct_;
     size_t n_ = 0;
     MJNodeSpace space_;  // the distinct haplotypes, for their steps apart
+    std::optional<SparseDistances> sparse_;  // their distances by rows, for close haplotypes
 
     size_t k_ = 0;
     std::vector<int> columns_;  // 0-based character of each varying column

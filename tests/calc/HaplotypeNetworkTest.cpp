@@ -672,9 +672,13 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
     struct Run {
         size_t pairBudget;
         unsigned threads;
+        SpanningDistances distances;
     };
-    // A budget of 0 is the default; the first run is the reference.
-    const std::vector<Run> runs = {{0, threads}, {1, threads}, {0, 1}, {0, 3}, {1, 2}};
+    // A budget of 0 is the default; the first run is the reference. Distances by packed rows
+    // and by lists of differences give the same network.
+    const auto packed = SpanningDistances::Packed, sparse = SpanningDistances::Sparse;
+    const std::vector<Run> runs = {{0, threads, packed}, {1, threads, packed}, {0, 1, packed}, {0, 3, packed},
+                                   {1, 2, packed},       {0, threads, sparse}, {1, 3, sparse}, {0, 1, sparse}};
     int compared = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
@@ -693,6 +697,7 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
             SetWorkerCount(run.threads);
             TCSResources resources;
             resources.PairBudget = run.pairBudget;
+            resources.Distances = run.distances;
             sets.push_back(Data(states));
             results.push_back(CalculateStatisticalParsimony(sets.back(), p, false, false, {}, MaxTaxaRead, resources));
         }
@@ -700,7 +705,8 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
         const TCSResult& a = results[0];
         const Trdf_DataSet& wide = sets[0];
         for (size_t k = 1; k < runs.size(); ++k) {
-            SCOPED_TRACE(testing::Message() << "budget " << runs[k].pairBudget << ", threads " << runs[k].threads);
+            SCOPED_TRACE(testing::Message() << "budget " << runs[k].pairBudget << ", threads " << runs[k].threads
+                                            << (runs[k].distances == sparse ? ", sparse" : ""));
             const TCSResult& b = results[k];
             const Trdf_DataSet& narrow = sets[k];
             ASSERT_EQ(a.Outcome, b.Outcome);
