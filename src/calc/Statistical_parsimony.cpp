@@ -321,6 +321,28 @@ private:
             return TooLarge();
         }
         sides_.distances.resize(sides_.first.size() * w);
+        // A whole row by the lists of differences costs about one operation per haplotype, a
+        // packed distance one per word: rows of the smaller side pay once the larger side is
+        // wider than the haplotypes are many per word.
+        const size_t f = sides_.first.size();
+        if (sparse_ && static_cast<double>(std::max(f, w)) * static_cast<double>(space_.PlaneWords() + 1) >=
+                           static_cast<double>(n_)) {
+            const bool byFirst = f <= w;
+            const std::vector<uint32_t>& rowsOf = byFirst ? sides_.first : sides_.second;
+            const std::vector<uint32_t>& columns = byFirst ? sides_.second : sides_.first;
+            ParallelPieces(
+                rowsOf.size(), std::max<size_t>(1, (size_t{1} << 20) / (n_ + 1)),
+                [&](size_t begin, size_t end, unsigned) {
+                    std::vector<uint32_t> row(n_);
+                    for (size_t r = begin; r < end; ++r) {
+                        sparse_->Row(rowsOf[r], 0, n_, row.data());
+                        for (size_t c = 0; c < columns.size(); ++c)
+                            sides_.distances[byFirst ? r * w + c : c * w + r] = static_cast<int32_t>(row[columns[c]]);
+                    }
+                },
+                [](size_t) { KeepResponsiveOrStop(); });
+            return true;
+        }
         ParallelPieces(
             sides_.distances.size(), std::max<size_t>(2048, (size_t{1} << 20) / (space_.PlaneWords() + space_.CodeCount() + 1)),
             [&](size_t begin, size_t end, unsigned) {
