@@ -2,11 +2,13 @@
 # Makes every picture of docs/guide.md again from the shared data:
 #   - pictures of the command line (tessara-cli draw / map / mismatch / simulate to PNG);
 #   - screenshots of the windows, with the program running on a virtual X display (Xvfb),
-#     driven by xdotool clicks on fixed coordinates (there is no window manager).
+#     driven by access keys and xdotool clicks (there is no window manager), each window
+#     waited for by its title with a timeout, the commands that open one tried again.
 #
 # Usage: scripts/make-guide-pictures.sh [BUILD_DIR]      (default: build)
 # Environment: TESSARA_DATA (default: ../shared/data beside the repository),
-#              GUIDE_DISPLAY (default :11), KEEP_WORK=1 keeps the working folder.
+#              GUIDE_DISPLAY (default :11), KEEP_WORK=1 keeps the working folder,
+#              GUIDE_TIMEOUT (seconds a window may take to appear, default 30).
 #
 # Work happens in a temporary folder (translations write next to their input, so the data
 # are copied there first); only docs/guide/*.png are written in the repository. Running it
@@ -58,8 +60,9 @@ cp "$data/real/pdH1N1_HA.rdf" "$data/modern/sc2_800_metadata.tsv" "$work/"
 mkdir "$work/gui"
 cp "$data/modern/gisaid60.fasta" "$data/modern/gisaid60.csv" "$work/gui/"
 
-# A picture is kept small: PNG with the palette ImageMagick finds, no metadata.
-keep() { convert "$1" -strip "$pictures/$2"; }
+# A picture is kept small: a PNG of at most 256 colours (undithered, so lines and text stay
+# crisp), no metadata; about a third of the size of the full-colour file.
+keep() { convert "$1" -strip +dither -colors 256 "PNG8:$pictures/$2"; }
 
 run() { "$cli" "$@" >/dev/null 2>>"$work/cli.log" || fail "tessara-cli $* failed (see $work/cli.log)"; }
 
@@ -123,30 +126,73 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on $display (see $work/xvfb.log)"
 
-# Waits until a visible window with exactly this title exists (up to 20 s).
+# Windows are found by their titles; a loaded machine may take long to show one, and a click
+# or key press that came before the window was ready may be lost, so waiting has a timeout
+# (GUIDE_TIMEOUT seconds, default 30) and the commands that open a window are tried again.
+timeout_s=${GUIDE_TIMEOUT:-30}
+# True when a visible window with exactly this title exists within $2 seconds (default 3).
+appears() {
+    local seconds=${2:-3}
+    if timeout "$seconds" xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null 2>&1; then
+        sleep 0.4
+        return 0
+    fi
+    return 1
+}
+# Fails unless the program still runs (a crash is told at once, not after every timeout).
+alive() {
+    [ -z "$app_pid" ] || kill -0 "$app_pid" 2>/dev/null ||
+        fail "tessara ended unexpectedly (see $work/tessara.log)"
+}
+# Waits until the window exists (up to the timeout); saves the screen and fails otherwise.
 wait_window() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.4; return 0; }
-        sleep 0.1
+    local waited=0
+    while [ "$waited" -lt "$timeout_s" ]; do
+        appears "$1" 5 && return 0
+        alive
+        waited=$((waited + 5))
     done
     import -window root "$work/failed.png"
-    fail "window '$1' did not appear (screen saved as $work/failed.png)"
-}
-# True when a window of this title appears within 3 seconds.
-appears() {
-    for _ in $(seq 30); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.4; return 0; }
-        sleep 0.1
-    done
-    return 1
+    fail "window '$1' did not appear within ${timeout_s} s (screen saved as $work/failed.png)"
 }
 # Waits until no visible window has this title any more.
 wait_gone() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((timeout_s * 10))); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || { sleep 0.4; return 0; }
         sleep 0.1
     done
-    fail "window '$1' did not close"
+    import -window root "$work/failed.png"
+    fail "window '$1' did not close (screen saved as $work/failed.png)"
+}
+# open_window TITLE COMMAND...: runs the command until the window TITLE shows (three tries;
+# before another try, Escape closes a menu the last one may have left open).
+open_window() {
+    local title=$1
+    shift
+    for try in 1 2 3; do
+        "$@"
+        appears "$title" $((timeout_s / 3)) && return 0
+        alive
+        echo "make-guide-pictures: '$title' not yet there, try $((try + 1))" >&2
+        xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.3
+    done
+    wait_window "$title"
+}
+# Gives the keyboard to the window of this title (there is no window manager to do it).
+focus() {
+    local id
+    id=$(xdotool search --onlyvisible --name "^$1\$" | tail -1)
+    [ -n "$id" ] || fail "no window '$1' to type into"
+    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    sleep 0.3
+}
+# keys TITLE KEY...: the keys, one after another, to the window of this title: a menu by its
+# access keys (alt+f s: File > Save), a button by its own (alt+t: Tidy layout).
+keys() {
+    local title=$1
+    shift
+    focus "$title"
+    for key in "$@"; do xdotool key "$key"; sleep 0.4; done
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
 # Types a file name into the focused name field of a file dialog and accepts it.
@@ -159,12 +205,12 @@ shot_window() {
     local X Y WIDTH HEIGHT
     eval "$(echo "$geometry" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip "$pictures/$2"
+    convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip +dither -colors 256 "PNG8:$pictures/$2"
 }
 # Cuts a fixed region (WxH+X+Y) out of the screen.
 shot_region() {
     import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "$1" +repage -strip "$pictures/$2"
+    convert "$work/screen.png" -crop "$1" +repage -strip +dither -colors 256 "PNG8:$pictures/$2"
 }
 start_program() {
     "$gui" >"$work/tessara.log" 2>&1 &
@@ -185,17 +231,17 @@ click 173 10            # Calculate Network
 click 191 57            # > Network Calculations
 shot_region 560x110+0+0 window-menu.png
 click 385 80            # > Median Joining
-wait_window "Median Joining"
-click 22 50             # File
-click 50 74             # > Open
-wait_window "Open"
+# Should the click have come before the menu was ready: the whole way again.
+median_joining() { xdotool key Escape; sleep 0.3; click 173 10; click 191 57; click 385 80; }
+appears "Median Joining" 10 || open_window "Median Joining" median_joining
+open_window "Open" keys "Median Joining" alt+f o
 type_name "$work/gui/gisaid60.fasta"
 wait_window "TESSARA"   # the message listing the shortened names
 shot_window "TESSARA" window-names-message.png
 xdotool key Return
 wait_gone "TESSARA"
 click 217 50            # Calculate network
-wait_window "Save As"
+wait_window "Save As"   # the calculation may take a while on a loaded machine
 xdotool key Return      # the offered name gisaid60.out
 wait_window "TESSARA"   # "File saved successfully ..."
 shot_region 900x693+0+40 window-mj-results.png
@@ -205,11 +251,10 @@ xdotool key Return
 stop_program
 
 start_program
-click 309 10            # Draw network
-wait_window "Draw Network"
-click 22 50             # File
-click 49 73             # > Open
-wait_window "Open"
+open_window "Draw Network" click 309 10     # Draw network
+# The form's menus and buttons by their access keys, since the image and the buttons below it
+# grow with the window.
+open_window "Open" keys "Draw Network" alt+f o
 type_name "$work/gui/gisaid60.out"
 wait_window "TESSARA"   # "Diagram is not adapted to the screen. It will be redrawn."
 xdotool key Return
@@ -222,31 +267,25 @@ if appears "Confirm"; then
     wait_gone "Confirm"
 fi
 sleep 2                 # the branches are drawn
-shot_region 1270x860+0+40 window-draw-layout.png
-click 927 788           # Finalise
+shot_window "Draw Network" window-draw-layout.png
+keys "Draw Network" alt+n   # Finalise
 sleep 1.5
-shot_region 1270x860+0+40 window-draw-finished.png
-click 22 50             # File
-click 71 95             # > Load traits...
-wait_window "Load traits"
+shot_window "Draw Network" window-draw-finished.png
+open_window "Load traits" keys "Draw Network" alt+f t
 type_name "$work/gui/gisaid60.csv"
 wait_gone "Load traits"
 sleep 1.5
-click 927 788           # Tidy layout
+keys "Draw Network" alt+t   # Tidy layout
 sleep 2.5
-shot_region 1270x860+0+40 window-draw-tidy.png
-click 1168 184          # Full names
+shot_window "Draw Network" window-draw-tidy.png
+click 1168 184          # Full names, in the display parameters at the window's right edge
 sleep 1.5
-shot_region 1270x860+0+40 window-draw-full-names.png
-click 22 50             # File
-click 49 117            # > Save
-wait_window "Save As"
+shot_window "Draw Network" window-draw-full-names.png
+open_window "Save As" keys "Draw Network" alt+f s
 type_name "$work/gui/gisaid60.fdi"
 wait_gone "Save As"
 [ -s "$work/gui/gisaid60.fdi" ] || fail "the drawing form wrote no gisaid60.fdi"
-click 22 50             # File
-click 49 117            # > Save, this time as PDF
-wait_window "Save As"
+open_window "Save As" keys "Draw Network" alt+f s   # this time as PDF
 id=$(xdotool search --onlyvisible --name '^Save As$' | tail -1)
 eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 # "Files of type" is the last row of the dialog, left of Cancel; its third entry is PDF.
@@ -259,9 +298,13 @@ click $((X + WIDTH / 2)) $((Y + HEIGHT - 52))   # the File name field
 type_name "$work/gui/gisaid60.pdf"
 wait_gone "Save As"
 [ -s "$work/gui/gisaid60.pdf" ] || fail "the drawing form wrote no gisaid60.pdf"
-click 693 833           # Undo: back to the layout before Tidy layout
+keys "Draw Network" ctrl+z  # Undo: Full names off again
 sleep 1.5
-shot_region 1270x860+0+40 window-draw-undo.png
+keys "Draw Network" ctrl+z  # Undo: back to the layout before Tidy layout
+sleep 1.5
+click 1168 184          # Full names on the form's own layout
+sleep 1.5
+shot_window "Draw Network" window-draw-undo.png
 stop_program
 
 for picture in "$pictures"/*.png; do

@@ -52,7 +52,7 @@ const char* const kUsage =
     "  .svg        a vector drawing of WxH units\n"
     "  .fdi        a formatted diagram with the display options below; of an .out or\n"
     "              .sto, the readable picture as drawn (without --plain), to open in the\n"
-    "              drawing form as a figure\n"
+    "              drawing form as a figure, --no-legend and --mutations MODE included\n"
     "  .graphml .gml  the network for graph tools (Cytoscape, Gephi, yEd, networkx), laid\n"
     "              out as for the picture: shown nodes with name, full name, frequency,\n"
     "              median-vector flag, trait counts (--traits), information and position;\n"
@@ -310,16 +310,16 @@ int drawCommand(int rawArgc, char** rawArgv)
     using Mode = DiagramDisplayOptions::Mutations;
     Mode mutationMode = Mode::Positions;
     int countAbove = 5;
+    DiagramFigure::MutationChoice mutationChoice = DiagramFigure::MutationChoice::Auto;
     if (args.values.count("--mutation-display")) {
-        const std::string mode = args.value("--mutation-display");
-        if (mode == "positions")
-            countAbove = 0;
-        else if (mode == "count")
-            mutationMode = Mode::Count;
-        else if (mode == "ticks")
-            mutationMode = Mode::Ticks;
-        else
+        const auto chosen = MutationChoiceNamed(args.value("--mutation-display"));
+        if (!chosen)
             return cli::Usage(kUsage, "--mutations takes positions, count or ticks");
+        mutationChoice = *chosen;
+        DiagramDisplayOptions shown;
+        ApplyMutationChoice(mutationChoice, shown);
+        mutationMode = shown.mutationDisplay;
+        countAbove = shown.countMutationsAbove;
     }
     PrintUnits print;
     if (args.values.count("--width-mm")) {
@@ -437,6 +437,10 @@ int drawCommand(int rawArgc, char** rawArgv)
             diagram.Figure.medianNames = true;
         if (args.has("--frame"))
             diagram.Figure.frame = true;
+        if (args.has("--no-legend"))
+            diagram.Figure.legendShown = false;
+        if (mutationChoice != DiagramFigure::MutationChoice::Auto)
+            diagram.Figure.mutations = mutationChoice;
     }
     if (HasDateRamp(diagram)) {
         if (!colourDateRamp(diagram, args.value("--palette"), groupColours))
@@ -521,12 +525,17 @@ int drawCommand(int rawArgc, char** rawArgv)
     } else if (network && !plain) {
         // A figure for the drawing form: the readable picture's layout, recorded as the form's
         // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
+        // The legend and the mutations' display as chosen here, recorded so that the figure
+        // is painted again as this command would draw it.
+        DiagramFigure& f = diagram.Figure;
+        f.legendShown = !args.has("--no-legend");
+        f.mutations = mutationChoice;
         DiagramDisplayOptions readable = ReadableDisplayOptions(diagram, display);
+        ApplyMutationChoice(f.mutations, readable);
         readable.print = print;
         readable.frame = args.has("--frame");
         readable.medianNames = args.has("--median-names");
         TidyForPicture(diagram, width, height, readable, legend);
-        DiagramFigure& f = diagram.Figure;
         f.tidied = true;
         f.breakLinksAbove = readable.breakLinksAbove;
         f.width = width;

@@ -99,36 +99,6 @@ bool parseRegion(const std::string& text, Region& region, std::string& error)
     return true;
 }
 
-bool readSampleNames(const std::string& fileName, std::vector<std::string>& names, std::string& error)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        error = "the samples file \"" + fileName + "\" cannot be opened";
-        return false;
-    }
-    std::string line;
-    std::set<std::string> seen;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
-            continue;
-        line = line.substr(start);
-        if (line.find(',') != std::string::npos) {
-            error = "the sample name \"" + line + "\" of \"" + fileName + "\" holds a comma";
-            return false;
-        }
-        if (seen.insert(line).second)
-            names.push_back(line);
-    }
-    if (names.empty()) {
-        error = "the samples file \"" + fileName + "\" names no sample";
-        return false;
-    }
-    return true;
-}
-
 struct HtsCloser {
     void operator()(htsFile* f) const { hts_close(f); }
 };
@@ -222,7 +192,7 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
         return false;
     std::vector<std::string> wanted;
     const std::string ofFile = selection.SamplesFile.empty() ? "" : " of \"" + selection.SamplesFile + "\"";
-    if (!selection.SamplesFile.empty() && !readSampleNames(selection.SamplesFile, wanted, error))
+    if (!selection.SamplesFile.empty() && !ReadVcfSampleList(selection.SamplesFile, wanted, error))
         return false;
     if (selection.SamplesFile.empty())
         wanted = selection.Samples;
@@ -427,4 +397,39 @@ bool TranslateVcf(const std::string& inputFileName, bool binary, const VcfSelect
                     IntToStr(offset + 1) + " is named 1), since a character name holds 8 characters.");
     return translation::WriteAlignment(std::move(taxa), h.Positions.size(), binary, true, output, &names,
                                        taxonLimit);
+}
+
+bool ReadVcfSampleList(const std::string& fileName, std::vector<std::string>& names, std::string& error)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        error = "the samples file \"" + fileName + "\" cannot be opened";
+        return false;
+    }
+    std::string line;
+    std::set<std::string> seen;
+    bool first = true;
+    while (std::getline(in, line)) {
+        // A list saved by an editor that marks its text as UTF-8.
+        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
+        first = false;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        line = line.substr(start);
+        if (line.find(',') != std::string::npos) {
+            error = "the sample name \"" + line + "\" of \"" + fileName + "\" holds a comma";
+            return false;
+        }
+        if (seen.insert(line).second)
+            names.push_back(line);
+    }
+    if (names.empty()) {
+        error = "the samples file \"" + fileName + "\" names no sample";
+        return false;
+    }
+    return true;
 }

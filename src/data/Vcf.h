@@ -68,6 +68,11 @@ struct VcfHeaderSummary {
 };
 bool ReadVcfHeader(const std::string& fileName, VcfHeaderSummary& summary, std::string& error);
 
+// A list of samples as bcftools -S takes it: one sample name a line, blank lines and lines
+// starting with '#' skipped, spaces around a name dropped, repeats kept once. False with the
+// reason in `error` when the file cannot be read, names no sample or holds a comma in a name.
+bool ReadVcfSampleList(const std::string& fileName, std::vector<std::string>& names, std::string& error);
+
 // Reads the haplotypes. False with the message in `error` when the file or the selection is
 // refused.
 bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selection, VcfHaplotypes& result,

@@ -11,6 +11,7 @@
 // node indices.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,9 +261,23 @@ struct DiagramFigure {
     PrintUnits print;
     bool medianNames = false;
     bool frame = false;
+    // The readable view's legend (trait colours and node sizes) and how its links show their
+    // mutations, where the user chose them (`draw --no-legend`, `--mutations MODE`); otherwise
+    // the view decides (positions, counts on long links, ticks on networks of many links).
+    bool legendShown = true;
+    enum class MutationChoice : uint8_t { Auto, Positions, Count, Ticks };
+    MutationChoice mutations = MutationChoice::Auto;
 
     bool operator==(const DiagramFigure&) const = default;
 };
+
+// A mutation choice by its name in files and on the command line: "positions" (every position
+// on every link), "count" (their number in brackets), "ticks" (one hatch mark each; long links
+// their count); none for any other text.
+const char* MutationChoiceName(DiagramFigure::MutationChoice choice);
+std::optional<DiagramFigure::MutationChoice> MutationChoiceNamed(const std::string& name);
+// The display of a chosen mode (Auto leaves `o` as it is).
+void ApplyMutationChoice(DiagramFigure::MutationChoice choice, DiagramDisplayOptions& o);
 
 // What lies under a pixel; positions are 1-based, 0 when nothing was hit.
 struct HitTestResult {

@@ -633,6 +633,113 @@ void drawMutationLeader(Canvas& canvas, const MutationType& m, double dx, double
     canvas.LineTo(rnd(px + dx), rnd(py + dy));
 }
 
+// The text a node's name is drawn with.
+std::string nameText(const TaxonType& t, const DiagramDisplayOptions& o)
+{
+    const bool median = TNetwork_Diagramm::IsMedianVectorName(t.Name);
+    std::string text = o.fullNames && !median ? FullName(t) : o.wholeNames ? withoutBlanks(t) : shownName(t);
+    if ((!o.showMedians || !o.medianNames) && text.compare(0, 2, "mv") == 0)
+        text.clear();
+    return text;
+}
+
+// Where a link's labels sit: its mutation anchors, spaced along the part of the link between
+// the two circles when labels are placed freely (where they are seen, rather than between the
+// centres: a short link to a large node would put them on it).
+std::vector<TNetwork_Diagramm::MutationAnchor> labelAnchors(const TNetwork_Diagramm& d, const LinkType& link, int a,
+                                                            int b, const DiagramDisplayOptions& o)
+{
+    std::vector<TNetwork_Diagramm::MutationAnchor> anchors = d.MutationAnchors(link, a, b);
+    if (anchors.empty() || !o.placeLabelsFreely || anchors.front().bent)
+        return anchors;
+    const TaxonType& t1 = d.Taxon(a);
+    const TaxonType& t2 = d.Taxon(b);
+    const double length = std::hypot(t1.X - t2.X, t1.Y - t2.Y);
+    const double r1 = t1.Active ? d.NodeRadius(a, o) : 0, r2 = t2.Active ? d.NodeRadius(b, o) : 0;
+    if (length > r1 + r2 + 4) {
+        const int n = link.MutationCount();
+        const double ux = (t1.X - t2.X) / length, uy = (t1.Y - t2.Y) / length;
+        const double sx = t2.X + r2 * ux, sy = t2.Y + r2 * uy;
+        const double span = length - r1 - r2;
+        for (int k = 1; k <= n; ++k) {
+            anchors[static_cast<size_t>(k - 1)].u = rnd(sx + ux * span * k / (n + 1));
+            anchors[static_cast<size_t>(k - 1)].v = rnd(sy + uy * span * k / (n + 1));
+        }
+    }
+    return anchors;
+}
+
+// How a link of n mutations shows them before any placement: a link too long for its
+// positions, or drawn shortened, shows its count.
+DiagramDisplayOptions::Mutations firstMode(int n, const DiagramDisplayOptions& o)
+{
+    const bool shortened = o.breakLinksAbove > 0 && n > o.breakLinksAbove;
+    if ((o.countMutationsAbove > 0 && n > o.countMutationsAbove) || shortened)
+        return DiagramDisplayOptions::Mutations::Count;
+    return o.mutationDisplay;
+}
+
+// The labels the user placed by hand, where they will be drawn: names and mutation labels.
+// They stand wherever the user put them, so the free placement of every other label goes
+// around them, whichever is drawn first.
+std::vector<DiagramRect> handPlacedLabels(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayOptions& o,
+                                          bool names)
+{
+    using Mode = DiagramDisplayOptions::Mutations;
+    std::vector<DiagramRect> rects;
+    const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(d.Links) : std::unordered_set<std::string>();
+    if (names && o.showNames)
+        for (const TaxonType& t : d.Taxa) {
+            if (!t.Active || !t.NamePlaced || (o.onlyTorso && !torsoEnds.count(t.Name)))
+                continue;
+            const std::string text = nameText(t, o);
+            if (text.empty())
+                continue;
+            canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
+            const double x1 = t.X + t.NameOffsetX, y1 = t.Y + t.NameOffsetY;
+            rects.push_back({x1, y1, x1 + canvas.TextWidth(text), y1 + canvas.TextHeight(text)});
+        }
+    if (!o.showCharacters)
+        return rects;
+    const NameIndex index(d.Taxa);
+    for (const LinkType& link : d.Links) {
+        const int n = link.MutationCount();
+        if (!link.Active || (o.onlyTorso && !link.InTorso) || n == 0 ||
+            std::none_of(link.Mutations.begin(), link.Mutations.end(),
+                         [](const MutationType& m) { return m.LabelPlaced; }))
+            continue;
+        const int a = index.find(link.Taxon1), b = index.find(link.Taxon2);
+        if (!a || !b)
+            continue;
+        const auto anchors = labelAnchors(d, link, a, b, o);
+        const Mode mode = firstMode(n, o);
+        if (mode == Mode::Count) {
+            // The count's label is the first mutation's, at the link's middle.
+            const MutationType& first = link.Mutation(1);
+            if (!first.LabelPlaced)
+                continue;
+            const auto& lo = anchors[static_cast<size_t>((n - 1) / 2)];
+            const auto& hi = anchors[static_cast<size_t>(n / 2)];
+            const std::string text = "(" + std::to_string(n) + ")";
+            canvas.SetFont("Arial", first.Height, first.Style, first.Color);
+            const double x1 = (lo.u + hi.u) / 2.0 + first.LabelOffsetX, y1 = (lo.v + hi.v) / 2.0 + first.LabelOffsetY;
+            rects.push_back({x1, y1, x1 + canvas.TextWidth(text), y1 + canvas.TextHeight(text)});
+        } else if (mode == Mode::Positions) {
+            for (int k = 1; k <= n; ++k) {
+                const MutationType& m = link.Mutation(k);
+                if (!m.LabelPlaced)
+                    continue;
+                const std::string text = shownLabel(m);
+                canvas.SetFont("Arial", m.Height, m.Style, m.Color);
+                const auto& at = anchors[static_cast<size_t>(k - 1)];
+                const double x1 = at.u + m.LabelOffsetX, y1 = at.v + m.LabelOffsetY;
+                rects.push_back({x1, y1, x1 + canvas.TextWidth(text), y1 + canvas.TextHeight(text)});
+            }
+        }
+    }
+    return rects;
+}
+
 }  // namespace
 
 void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
@@ -640,6 +747,9 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
     Occupancy occupied = o.placeLabelsFreely ? occupancyOf(PaintedNodeDiscs(o)) : Occupancy();
+    if (o.placeLabelsFreely)
+        for (const DiagramRect& r : handPlacedLabels(canvas, *this, o, true))
+            occupied.addRect(r);
     const LinkPieces pieces = o.placeLabelsFreely ? LinkPieces(*this, o) : LinkPieces();
     for (int i = 1; i <= TaxonCount(); ++i) {
         TaxonType& t = Taxon(i);
@@ -651,9 +761,7 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             r = o.medianRadius;
         r = std::min(r, o.maxRadius);
 
-        std::string text = o.fullNames && !median ? FullName(t) : o.wholeNames ? withoutBlanks(t) : shownName(t);
-        if ((!o.showMedians || !o.medianNames) && text.compare(0, 2, "mv") == 0)
-            text.clear();
+        const std::string text = nameText(t, o);
         canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
         canvas.SetBrush(ColorWhite, BrushClear);
         const double w = canvas.TextWidth(text), h = canvas.TextHeight(text);
@@ -664,8 +772,6 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         if (t.NamePlaced && !text.empty()) {
             // Where the user dragged it, in any view; the free placement goes around it.
             t.NameRect = {t.X + t.NameOffsetX, t.Y + t.NameOffsetY, t.X + t.NameOffsetX + w, t.Y + t.NameOffsetY + h};
-            if (o.placeLabelsFreely)
-                occupied.addRect(t.NameRect);
             drawLeaderLine(canvas, t, r, dx, dy);
             canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
             canvas.SetBrush(ColorWhite, BrushClear);
@@ -832,6 +938,9 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             for (const auto& t : Taxa)
                 if (t.Active && t.NameRect.x2 > t.NameRect.x1)
                     occupied.addRect(t.NameRect);
+        if (o.placeLabelsFreely)
+            for (const DiagramRect& r : handPlacedLabels(canvas, *this, o, false))
+                occupied.addRect(r);
     }
     const LinkPieces pieces = o.placeLabelsFreely ? LinkPieces(*this, o) : LinkPieces();
     for (int linkNumber = 1; linkNumber <= LinkCount(); ++linkNumber) {
@@ -845,28 +954,9 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
         if (n == 0)
             continue;
         const ForeignLinks foreign{&pieces, 0, linkNumber};
-        std::vector<MutationAnchor> anchors = MutationAnchors(link, a, b);
-        if (o.placeLabelsFreely && !anchors.front().bent) {
-            // Spaced along the part of the link between the two circles, where they are seen,
-            // rather than between the centres (a short link to a large node would put them on it).
-            const TaxonType& t1 = Taxon(a);
-            const TaxonType& t2 = Taxon(b);
-            const double length = std::hypot(t1.X - t2.X, t1.Y - t2.Y);
-            const double r1 = Taxon(a).Active ? NodeRadius(a, o) : 0, r2 = Taxon(b).Active ? NodeRadius(b, o) : 0;
-            if (length > r1 + r2 + 4) {
-                const double ux = (t1.X - t2.X) / length, uy = (t1.Y - t2.Y) / length;
-                const double sx = t2.X + r2 * ux, sy = t2.Y + r2 * uy;
-                const double span = length - r1 - r2;
-                for (int k = 1; k <= n; ++k) {
-                    anchors[static_cast<size_t>(k - 1)].u = rnd(sx + ux * span * k / (n + 1));
-                    anchors[static_cast<size_t>(k - 1)].v = rnd(sy + uy * span * k / (n + 1));
-                }
-            }
-        }
-        Mode mode = o.mutationDisplay;
+        const std::vector<MutationAnchor> anchors = labelAnchors(*this, link, a, b, o);
+        Mode mode = firstMode(n, o);
         const bool shortened = o.breakLinksAbove > 0 && n > o.breakLinksAbove;
-        if ((o.countMutationsAbove > 0 && n > o.countMutationsAbove) || shortened)
-            mode = Mode::Count;
         canvas.BeginGroup("mutations-" + link.Taxon1 + "-" + link.Taxon2, "mutations", n);
         struct GroupEnd {
             Canvas& canvas;
@@ -947,7 +1037,8 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
                     MutationType& m = link.Mutation(k);
                     m.LabelRect = placed[static_cast<size_t>(k - 1)];
                     m.LabelIsText = true;
-                    occupied.addRect(m.LabelRect);
+                    if (!m.LabelPlaced)  // the user's labels stand in it already
+                        occupied.addRect(m.LabelRect);
                     if (m.LabelPlaced)
                         drawMutationLeader(canvas, m, dx, dy);
                     canvas.SetFont("Arial", m.Height, m.Style, m.Color);
@@ -1008,7 +1099,8 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             // shows its ticks instead, which cannot be taken for another link's.
             const bool drawTicks = dropping && (covered > 0.5 || onLinks > 0) && !shortened;
             if (!drawTicks) {
-                occupied.addRect(rect);
+                if (!labelled.LabelPlaced)
+                    occupied.addRect(rect);
                 for (auto& m : link.Mutations)
                     m.LabelRect = rect;
                 labelled.LabelIsText = true;
@@ -1070,8 +1162,6 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
             m.LabelIsText = !text.empty();
             if (m.LabelPlaced) {
                 m.LabelRect = placedRect(m, u, v, text);
-                if (o.placeLabelsFreely)
-                    occupied.addRect(m.LabelRect);
                 drawMutationLeader(canvas, m, dx, dy);
                 canvas.SetFont("Arial", m.Height, m.Style, m.Color);
                 canvas.SetBrush(ColorWhite, BrushClear);

@@ -21,10 +21,12 @@ DiagramDisplayOptions FigureDisplayOptions(const TNetwork_Diagramm& diagram, con
 {
     if (!diagram.Figure.tidied) {
         DiagramDisplayOptions o = form;
+        ApplyMutationChoice(diagram.Figure.mutations, o);
         o.print = diagram.Figure.print;
         return o;
     }
     DiagramDisplayOptions o = ReadableDisplayOptions(diagram, form);
+    ApplyMutationChoice(diagram.Figure.mutations, o);
     o.breakLinksAbove = diagram.Figure.breakLinksAbove;
     o.print = diagram.Figure.print;
     o.medianNames = diagram.Figure.medianNames;
@@ -36,10 +38,19 @@ LegendBox PaintFigure(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int
                       const DiagramDisplayOptions& display)
 {
     if (diagram.Figure.tidied)
-        return PaintReadablePicture(canvas, diagram, width, height, display, LegendChoice());
+        return PaintReadablePicture(canvas, diagram, width, height, display, FigureLegendChoice(diagram));
     canvas.SetAntialiasing(false);
     diagram.Draw(canvas, width, height, display);
+    if (!diagram.Figure.legendShown)
+        return LegendBox();
     return DrawFormLegend(canvas, diagram, width, height, display);
+}
+
+LegendChoice FigureLegendChoice(const TNetwork_Diagramm& diagram)
+{
+    LegendChoice legend;
+    legend.traits = legend.sizes = diagram.Figure.legendShown;
+    return legend;
 }
 
 FigureExportSettings FigureExport(const TNetwork_Diagramm& diagram, int dpi)

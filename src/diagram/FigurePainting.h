@@ -17,6 +17,10 @@ class QRect;
 // (tidy) figure those of the readable picture with the tidy layout's link cap.
 DiagramDisplayOptions FigureDisplayOptions(const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& form);
 
+// The legend's sections the figure shows: none where the user hid it (the painting adds the
+// figure's title and type size).
+LegendChoice FigureLegendChoice(const TNetwork_Diagramm& diagram);
+
 // Paints the figure on a canvas of width x height: the readable picture after "Tidy layout",
 // otherwise the diagram exactly as the form draws it with the trait legend. `display` comes
 // from FigureDisplayOptions. Returns where the legend went (empty when none was drawn).

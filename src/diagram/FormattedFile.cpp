@@ -192,6 +192,38 @@ std::string listLine(const char* key, const SubTree& list)
 
 }  // namespace
 
+const char* MutationChoiceName(DiagramFigure::MutationChoice choice)
+{
+    using C = DiagramFigure::MutationChoice;
+    switch (choice) {
+        case C::Positions: return "positions";
+        case C::Count: return "count";
+        case C::Ticks: return "ticks";
+        case C::Auto: break;
+    }
+    return "";
+}
+
+std::optional<DiagramFigure::MutationChoice> MutationChoiceNamed(const std::string& name)
+{
+    using C = DiagramFigure::MutationChoice;
+    for (C c : {C::Positions, C::Count, C::Ticks})
+        if (name == MutationChoiceName(c))
+            return c;
+    return std::nullopt;
+}
+
+void ApplyMutationChoice(DiagramFigure::MutationChoice choice, DiagramDisplayOptions& o)
+{
+    using C = DiagramFigure::MutationChoice;
+    using Mode = DiagramDisplayOptions::Mutations;
+    if (choice == C::Auto)
+        return;
+    // Positions asked for by name are all listed; the other modes still count long links.
+    o.mutationDisplay = choice == C::Positions ? Mode::Positions : choice == C::Count ? Mode::Count : Mode::Ticks;
+    o.countMutationsAbove = choice == C::Positions ? 0 : 5;
+}
+
 bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const DiagramDisplayOptions& o) const
 {
     AtomicTextFile out(fileName);
@@ -244,6 +276,10 @@ bool TNetwork_Diagramm::SaveFormatted(const std::string& fileName, const Diagram
             out.writeLine("MEDIAN_NAMES;TRUE");
         if (Figure.frame)
             out.writeLine("FIGURE_FRAME;TRUE");
+        if (!Figure.legendShown)
+            out.writeLine("LEGEND_SHOWN;FALSE");
+        if (Figure.mutations != DiagramFigure::MutationChoice::Auto)
+            out.writeLine(std::string("MUTATION_DISPLAY;") + MutationChoiceName(Figure.mutations));
         out.writeLine();
         out.writeLine("SPECIAL_FILE_TYPE;" + boolText(SpecialFileType));
         out.writeLine("DIAGRAM_CENTER;" + num(DiagramCenterX) + ";" + num(DiagramCenterY));
@@ -671,6 +707,15 @@ bool TNetwork_Diagramm::LoadFormatted(const std::string& fileName, DiagramDispla
                 Figure.medianNames = boolean(TakeField(rest));
             else if (key == "FIGURE_FRAME")
                 Figure.frame = boolean(TakeField(rest));
+            else if (key == "LEGEND_SHOWN") {
+                // Only the two words; anything else leaves the legend as it is by default.
+                const std::string shown = TakeField(rest);
+                if (shown == "TRUE" || shown == "FALSE")
+                    Figure.legendShown = shown == "TRUE";
+            } else if (key == "MUTATION_DISPLAY") {
+                if (const auto choice = MutationChoiceNamed(TakeField(rest)))
+                    Figure.mutations = *choice;
+            }
             else if (key == "MIN_CIRC_RADIUS")
                 o.minRadius = integer(TakeField(rest));
             else if (key == "MAX_CIRC_RADIUS")

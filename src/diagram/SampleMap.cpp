@@ -318,8 +318,12 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
     // The time window: the samples dated outside it, or not dated, are left off and counted.
     // The pies keep the scale of the map of all dates, so that maps of successive windows
     // compare.
+    // The haplotypes' samples over all dates, which rank them for their colours.
+    std::map<int, int64_t> perNodeOfAllDates;
     if (source.Windowed) {
         std::unordered_map<std::string, int> allAtPlace;
+        for (const Sample& sample : samples)
+            perNodeOfAllDates[sample.Node] += sample.Individuals;
         for (const Sample& sample : samples) {
             int& atPlace = allAtPlace[placeKey(sample)];
             if (atPlace == 0 && !std::isnan(sample.Lat))
@@ -329,6 +333,10 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         std::vector<Sample> inside;
         for (Sample& sample : samples) {
             const double year = windowDates.YearOf(sample.Key);
+            if (!std::isnan(year)) {
+                map.DatedFirst = std::isnan(map.DatedFirst) ? year : std::min(map.DatedFirst, year);
+                map.DatedLast = std::isnan(map.DatedLast) ? year : std::max(map.DatedLast, year);
+            }
             if (std::isnan(year)) {
                 map.OutsideWindow += sample.Individuals;
                 map.UndatedOutsideWindow += sample.Individuals;
@@ -455,9 +463,12 @@ std::string BuildSampleMap(const TNetwork_Diagramm& d, const MapSource& source, 
         if (anyWithout)
             map.Categories.push_back({NoTraitLabel, NoTraitColor, BrushSolid, {}});
     } else {
-        std::map<int, int64_t> perNode;
-        for (const auto& s : samples)
-            perNode[s.Node] += s.Individuals;
+        // With a time window the haplotypes keep the colours of the map of all dates, so that
+        // the maps of successive windows read alike.
+        std::map<int, int64_t> perNode = perNodeOfAllDates;
+        if (!source.Windowed)
+            for (const auto& s : samples)
+                perNode[s.Node] += s.Individuals;
         std::vector<std::pair<int, int64_t>> order(perNode.begin(), perNode.end());
         std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.second > b.second; });
         std::unordered_map<int, int> categoryOfNode;

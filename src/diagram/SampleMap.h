@@ -9,6 +9,7 @@
 // information texts as the result file carries them ("lon 130.83 lat -12.45"). A sample
 // without valid coordinates is reported by its name and left off the map. Sampling dates give
 // pies of periods, a colour per place by its median date, or a time window of the samples.
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,10 @@ struct SampleMap {
     // With a time window: the places of all dates (longitude, latitude), which the projection
     // holds too, so that successive windows show the same area.
     std::vector<std::pair<double, double>> ExtentPoints;
+    // With a time window: the first and last date of the samples with coordinates over all
+    // dates (decimal years; NaN when none is dated), the range a window can be moved over.
+    double DatedFirst = std::numeric_limits<double>::quiet_NaN();
+    double DatedLast = std::numeric_limits<double>::quiet_NaN();
     // The samples that the largest pie size stands for: the largest place, or ScaleSamples.
     int LargestPlace() const;
 };

@@ -94,6 +94,40 @@ TEST(Vcf, RegionAndSamplesChoose)
     }
 }
 
+TEST(Vcf, SampleListsAreReadAsBcftoolsTakesThem)
+{
+    TempDir dir;
+    const struct {
+        const char* text;
+        std::vector<std::string> names;
+        const char* error;  // after the file's name
+    } cases[] = {
+        {"\xEF\xBB\xBF# chosen by hand\r\nind01\r\n\r\n  ind 02 \t\r\n#ind03\r\nind01\r\nind04", {"ind01", "ind 02", "ind04"}, ""},
+        {"# nothing but comments\n\n   \n", {}, "\" names no sample"},
+        {"", {}, "\" names no sample"},
+        {"ind01\nind01,ind02\n", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string file = dir.file("list.txt");
+        WriteFileBytes(file, c.text);
+        std::vector<std::string> names;
+        std::string error;
+        const bool read = ReadVcfSampleList(file, names, error);
+        EXPECT_EQ(read, !c.names.empty());
+        if (read)
+            EXPECT_EQ(names, c.names);
+        else if (*c.error)
+            EXPECT_EQ(error, "the samples file \"" + file + c.error);
+        else
+            EXPECT_EQ(error, "the sample name \"ind01,ind02\" of \"" + file + "\" holds a comma");
+    }
+    std::vector<std::string> names;
+    std::string error;
+    EXPECT_FALSE(ReadVcfSampleList(dir.file("absent.txt"), names, error));
+    EXPECT_EQ(error, "the samples file \"" + dir.file("absent.txt") + "\" cannot be opened");
+}
+
 TEST(Vcf, ConvertNamesSitesByPositionAndOpensAsData)
 {
     TempDir dir;

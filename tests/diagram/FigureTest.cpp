@@ -101,6 +101,8 @@ TEST(Figure, FormattedDiagramKeepsEveryFigureSettingAndReopensAsTheSamePicture)
     d.Figure.print.SetNamePoints(9);
     d.Figure.print.tickLengthPoints = 4;
     d.Figure.medianNames = d.Figure.frame = true;
+    d.Figure.legendShown = false;
+    d.Figure.mutations = DiagramFigure::MutationChoice::Count;
     ASSERT_TRUE(SetGroupColour(d, "South", 0x123456));
     d.HelpPointLinks.push_back({"centre", "a", {{230.25, 150.5}, {260, 151}}});
     const DiagramDisplayOptions o = Shown();
@@ -111,7 +113,8 @@ TEST(Figure, FormattedDiagramKeepsEveryFigureSettingAndReopensAsTheSamePicture)
     for (const char* line : {"READABLE_VIEW;TRUE", "BREAK_LINKS_ABOVE;12", "LEGEND_PLACE;11;200",
                              "LEGEND_TITLE;Sampling site", "LEGEND_FONT_SIZE;10", "PALETTE;set2",
                              "PICTURE_SIZE;400;300", "PRINT_WIDTH_MM;85.5", "PRINT_TYPE_POINTS;9;7.714285714285714;10.285714285714286",
-                             "PRINT_STROKE_POINTS;0.75;0.5;4", "MEDIAN_NAMES;TRUE", "FIGURE_FRAME;TRUE"})
+                             "PRINT_STROKE_POINTS;0.75;0.5;4", "MEDIAN_NAMES;TRUE", "FIGURE_FRAME;TRUE",
+                             "LEGEND_SHOWN;FALSE", "MUTATION_DISPLAY;count"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     // The node lines end with the new keys, after everything an older reader knows.
     const std::string text = ReadFileBytes(file);
@@ -151,7 +154,7 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
     ASSERT_TRUE(d.SaveFormatted(file, DiagramDisplayOptions()));
     const std::string text = ReadFileBytes(file);
     for (const char* key : {"READABLE_VIEW", "BREAK_LINKS_ABOVE", "LEGEND_", "PALETTE", "PICTURE_SIZE", "PRINT_",
-                            "MEDIAN_NAMES", "FIGURE_FRAME", "TAXON_PINNED", "TAXON_NAME_PLACE", "TAXON_PIE_LABEL", "TAXON_EXACT_XY"})
+                            "MEDIAN_NAMES", "FIGURE_FRAME", "MUTATION_DISPLAY", "TAXON_PINNED", "TAXON_NAME_PLACE", "TAXON_PIE_LABEL", "TAXON_EXACT_XY"})
         EXPECT_EQ(text.find(key), std::string::npos) << key;
 
     // A place that is no number is a damaged file; a picture size no picture has is passed over.
@@ -179,9 +182,12 @@ TEST(Figure, UntouchedDiagramsWriteNoNewKeysAndDamagedValuesAreRefused)
         ASSERT_TRUE(back.LoadFormatted(file, o));
         EXPECT_EQ(back.Taxon(1).X, x) << exact;
     }
-    // Sizes no page has are passed over, the figure keeps its defaults.
+    // Sizes no page has, and words the keys do not take, are passed over, as are keys this
+    // reader does not know; the figure keeps its defaults.
     WriteFileBytes(file, "PICTURE_SIZE;5;99999\r\nPRINT_WIDTH_MM;5\r\nPRINT_TYPE_POINTS;7;0;8\r\n"
-                         "PRINT_STROKE_POINTS;1;1;500\r\nNUMBER_OF_TAXA;0\r\n");
+                         "PRINT_STROKE_POINTS;1;1;500\r\nLEGEND_SHOWN;no\r\nLEGEND_SHOWN\r\n"
+                         "MUTATION_DISPLAY;sideways\r\nMUTATION_DISPLAY;\r\nA_LATER_KEY;1;x\r\n"
+                         "NUMBER_OF_TAXA;0\r\n");
     TNetwork_Diagramm back;
     DiagramDisplayOptions o;
     ASSERT_TRUE(back.LoadFormatted(file, o));
@@ -215,6 +221,64 @@ TEST(Figure, PinnedNodesKeepTheirPlaceUnderTidyLayoutAndTheOthersMoveAroundThem)
             EXPECT_GE(std::hypot(d.Taxon(i).X - d.Taxon(j).X, d.Taxon(i).Y - d.Taxon(j).Y),
                       d.NodeRadius(i, o) + d.NodeRadius(j, o))
                 << i << " " << j;
+}
+
+TEST(Figure, LabelsPlacedByHandStayAndTheTidyPlacementOfTheOthersGoesAroundThem)
+{
+    EnsureApplication();
+    auto overlaps = [](const DiagramRect& a, const DiagramRect& b) {
+        return std::min(a.x2, b.x2) - std::max(a.x1, b.x1) > 0.5 && std::min(a.y2, b.y2) - std::max(a.y1, b.y1) > 0.5;
+    };
+    // A label the user drags onto the place the tidy picture gives another name: onto the name
+    // of a node drawn earlier (the name of the last leaf "e" onto that of "a"), and a link's
+    // mutation label, drawn after all names, onto the name of "b".
+    const struct {
+        const char* what;
+        int coveredNode;
+        bool mutationLabel;
+    } cases[] = {{"name of e", 2, false}, {"mutation label of centre-a", 3, true}};
+    for (const auto& c : cases) {
+        TNetwork_Diagramm d = Star();
+        d.Figure.tidied = true;
+        DiagramDisplayOptions o = FigureDisplayOptions(d, Shown());
+        TidyForPicture(d, 400, 300, o, LegendChoice());
+        d.Figure.breakLinksAbove = o.breakLinksAbove;
+        Paint(d, Shown());
+        const DiagramRect target = d.Taxon(c.coveredNode).NameRect;
+        ASSERT_GT(target.x2, target.x1) << c.what;
+        DiagramRect placed;
+        if (c.mutationLabel) {
+            MutationType& m = d.Link(1).Mutation(1);
+            m.LabelPlaced = true;
+            m.LabelOffsetX = target.x1 - m.AnchorX;
+            m.LabelOffsetY = target.y1 - m.AnchorY;
+        } else {
+            TaxonType& e = d.Taxon(6);
+            e.NamePlaced = true;
+            e.NameOffsetX = target.x1 - e.X;
+            e.NameOffsetY = target.y1 - e.Y;
+        }
+        // Tidy layout again (the hand-placed label keeps its place relative to its anchor).
+        o = FigureDisplayOptions(d, Shown());
+        TidyForPicture(d, 400, 300, o, LegendChoice());
+        Paint(d, Shown());
+        if (c.mutationLabel) {
+            const MutationType& m = d.Link(1).Mutation(1);
+            placed = m.LabelRect;
+            EXPECT_NEAR(placed.x1, m.AnchorX + m.LabelOffsetX, 1e-9) << c.what;
+        } else {
+            const TaxonType& e = d.Taxon(6);
+            placed = e.NameRect;
+            EXPECT_NEAR(placed.x1, e.X + e.NameOffsetX, 1e-9) << c.what;
+        }
+        // Every other label goes around it (or is left out, not drawn over it).
+        for (const auto& label : d.DrawnLabels) {
+            const bool same = c.mutationLabel ? label.Link == 1 : label.Node == 6;
+            if (!same) {
+                EXPECT_FALSE(overlaps(label.Rect, placed)) << c.what << ": label of node " << label.Node << ", link " << label.Link;
+            }
+        }
+    }
 }
 
 TEST(Figure, AGroupColourChangesEverySliceOfThatGroupAndNoOther)
@@ -383,4 +447,33 @@ TEST(Figure, ADiagramTheCommandLineSavesOpensAsTheReadablePictureItDraws)
     const std::string again = dir.file("again.png");
     ASSERT_EQ(RunCommand(cli + " draw " + out + " --full-names --width-mm 85 -o " + again).status, 0);
     EXPECT_EQ(figure, QImage(QString::fromStdString(again)).convertToFormat(QImage::Format_RGB32));
+
+    // The legend and the mutations' display chosen on the command line are the figure's too:
+    // the form opens the picture the command draws, and draw FIGURE.fdi paints it again.
+    using Choice = DiagramFigure::MutationChoice;
+    const struct {
+        const char* options;
+        bool legend;
+        Choice mutations;
+    } chosen[] = {{"--no-legend --mutations count", false, Choice::Count}, {"--mutations ticks", true, Choice::Ticks}};
+    for (const auto& c : chosen) {
+        const std::string direct = dir.file("direct.png"), saved = dir.file("chosen.fdi");
+        const std::string options = std::string(" --full-names --width-mm 85 ") + c.options;
+        ASSERT_EQ(RunCommand(cli + " draw " + out + options + " --yes -o " + direct).status, 0) << c.options;
+        ASSERT_EQ(RunCommand(cli + " draw " + out + options + " --yes -o " + saved).status, 0) << c.options;
+        TNetwork_Diagramm e;
+        DiagramDisplayOptions eo;
+        ASSERT_TRUE(e.LoadFormatted(saved, eo));
+        EXPECT_EQ(e.Figure.legendShown, c.legend) << c.options;
+        EXPECT_EQ(e.Figure.mutations, c.mutations) << c.options;
+        const QImage painted = Paint(e, eo, 777, 553);
+        EXPECT_NE(painted, figure) << c.options;
+        EXPECT_EQ(painted, QImage(QString::fromStdString(direct)).convertToFormat(QImage::Format_RGB32)) << c.options;
+        // Drawn again from the file: the picture the form writes of it.
+        const std::string redrawn = dir.file("redrawn.png"), written = dir.file("written.png");
+        ASSERT_EQ(RunCommand(cli + " draw " + saved + " --yes -o " + redrawn).status, 0);
+        ASSERT_TRUE(WriteFigure(e, 777, 553, FigureDisplayOptions(e, eo), written, DiagramPictureFormat::Png,
+                                FigureExport(e)));
+        EXPECT_EQ(QImage(QString::fromStdString(redrawn)), QImage(QString::fromStdString(written))) << c.options;
+    }
 }

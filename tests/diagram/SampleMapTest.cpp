@@ -513,6 +513,20 @@ TEST_F(DatedPlaces, TimeWindowLeavesOffAndCountsTheSamplesOutsideIt)
     EXPECT_FALSE(map.ByGroup);
     EXPECT_EQ(map.SamplesPlaced, 4);
     EXPECT_EQ(MapWindowText(source), "until 2021-03-31");
+    // The dates a window can move over are those of all samples, whatever the window holds.
+    EXPECT_EQ(map.DatedFirst, ParseSamplingDate("2021-01-10")->Year);
+    EXPECT_EQ(map.DatedLast, ParseSamplingDate("2022-05-02")->Year);
+    // Each haplotype keeps the colour it has on the map of all dates, though the window holds
+    // other numbers of them, so that a series of windows reads alike.
+    MapSource all = source;
+    all.Windowed = false;
+    SampleMap whole;
+    ASSERT_EQ(BuildSampleMap(diagram, all, whole), "");
+    ASSERT_EQ(map.Categories.size(), whole.Categories.size());
+    for (size_t k = 0; k < whole.Categories.size(); ++k) {
+        EXPECT_EQ(map.Categories[k].Label, whole.Categories[k].Label);
+        EXPECT_EQ(map.Categories[k].Color, whole.Categories[k].Color);
+    }
 }
 
 TEST_F(DatedPlaces, RefusesColumnsWithoutDatesAndEmptyWindows)

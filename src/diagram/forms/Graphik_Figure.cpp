@@ -270,18 +270,28 @@ void TGraphik_Menue::Legend1Click()
     size->setSuffix(" pt");
     auto* corner = new QCheckBox("Place in the freest corner", &dialog);
     corner->setChecked(!diagram_->Figure.legendPlaced);
+    auto* shown = new QCheckBox("Show the legend", &dialog);
+    shown->setObjectName("LegendShown");
+    shown->setChecked(diagram_->Figure.legendShown);
     form->addRow("Title", title);
     form->addRow("Font size", size);
     form->addRow(corner);
+    form->addRow(shown);
     AddOkAndCancel(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const bool free = corner->isChecked();
-    if (free && diagram_->Figure.legendPlaced) {
-        SaveUndoInformation();
-        diagram_->Figure.legendPlaced = false;
-    }
-    SetLegend(title->text().toLatin1().toStdString(), size->value() == 8 ? 0 : size->value());
+    // Whatever the dialog changed is one step of Undo.
+    DiagramFigure figure = diagram_->Figure;
+    if (corner->isChecked())
+        figure.legendPlaced = false;
+    figure.legendShown = shown->isChecked();
+    figure.legendTitle = title->text().toLatin1().toStdString();
+    std::replace(figure.legendTitle.begin(), figure.legendTitle.end(), ';', ',');  // the file has no escape
+    figure.legendFontSize = size->value() == 8 ? 0 : size->value();
+    if (figure == diagram_->Figure)
+        return;
+    SaveUndoInformation();
+    diagram_->Figure = figure;
     refreshButtonClick();
 }
 

@@ -18,6 +18,7 @@
 #include "diagram/Layout.h"
 #include "diagram/LinkRotation.h"
 #include "diagram/DiagramLegend.h"
+#include "diagram/FigurePainting.h"
 #include "diagram/LayoutSession.h"
 #include "diagram/TidyLayout.h"
 #include "platform/Platform.h"
@@ -438,7 +439,7 @@ void TGraphik_Menue::TidyButtonClick()
     diagram_->Figure.breakLinksAbove = 0;
     DiagramDisplayOptions display = displayOptions();
     // Room for the legend as it will be drawn, with its title and type size.
-    LegendChoice legend;
+    LegendChoice legend = FigureLegendChoice(*diagram_);
     legend.title = diagram_->Figure.legendTitle;
     if (diagram_->Figure.legendFontSize > 0)
         legend.scale = diagram_->Figure.legendFontSize / 8.0;

@@ -1,6 +1,8 @@
 #include "diagram/forms/MapWindow.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +10,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "data/SamplingDates.h"
@@ -168,6 +174,16 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     }
     EarlierButton = new QPushButton("Ea&rlier", central);
     LaterButton = new QPushButton("&Later", central);
+    PlayButton = new QPushButton("Pla&y", central);
+    PlayButton->setCheckable(true);
+    PlayButton->setToolTip("Step the time window on through the dates, one window at a time");
+    FromSlider = new QSlider(Qt::Horizontal, central);
+    ToSlider = new QSlider(Qt::Horizontal, central);
+    FromSlider->setObjectName("FromSlider");
+    ToSlider->setObjectName("ToSlider");
+    SpanLabel = new QLabel(central);
+    playTimer_ = new QTimer(this);
+    playTimer_->setInterval(PlayIntervalMs);
     row->addWidget(OpenButton);
     row->addWidget(MetadataButton);
     auto label = [&](const char* text, QWidget* buddy) {
@@ -206,8 +222,22 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
     time->addWidget(WindowTo);
     time->addWidget(EarlierButton);
     time->addWidget(LaterButton);
+    time->addWidget(PlayButton);
     time->addStretch();
     column->addLayout(time);
+    // The window's two ends on one scale of the samples' dates.
+    auto* sliders = new QGridLayout;
+    auto* startLabel = new QLabel("Window s&tart:", central);
+    startLabel->setBuddy(FromSlider);
+    auto* endLabel = new QLabel("Window &end:", central);
+    endLabel->setBuddy(ToSlider);
+    sliders->addWidget(startLabel, 0, 0);
+    sliders->addWidget(FromSlider, 0, 1);
+    sliders->addWidget(endLabel, 1, 0);
+    sliders->addWidget(ToSlider, 1, 1);
+    sliders->addWidget(SpanLabel, 0, 2, 2, 1);
+    sliders->setColumnStretch(1, 1);
+    column->addLayout(sliders);
     view_ = new TMapView(central);
     column->addWidget(view_, 1);
     Status = new QLabel(central);
@@ -236,11 +266,15 @@ TMapWindow::TMapWindow(QWidget* parent) : QMainWindow(parent)
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
             if (edit->isModified()) {
                 edit->setModified(false);
-                Rebuild();
+                Rebuild(true);
             }
         });
     connect(EarlierButton, &QPushButton::clicked, this, [this] { StepTimeWindow(-1); });
     connect(LaterButton, &QPushButton::clicked, this, [this] { StepTimeWindow(1); });
+    connect(PlayButton, &QPushButton::toggled, this, [this](bool on) { SetPlaying(on); });
+    connect(playTimer_, &QTimer::timeout, this, [this] { PlayStep(); });
+    connect(FromSlider, &QSlider::valueChanged, this, [this] { SliderMoved(true); });
+    connect(ToSlider, &QSlider::valueChanged, this, [this] { SliderMoved(false); });
     view_->resized = [this] { Relayout(); };
     view_->clicked = [this](double x, double y) { ClickAt(x, y); };
     view_->dragged = [this](double dx, double dy) { PanBy(dx, dy); };
@@ -373,14 +407,16 @@ void TMapWindow::FillColumnChoices()
     filling_ = false;
 }
 
-void TMapWindow::Rebuild()
+void TMapWindow::Rebuild(bool keepView)
 {
+    const double zoom = picture_.Zoom, panX = picture_.PanX, panY = picture_.PanY;
     picture_.Map = SampleMap();
     picture_.Highlighted.clear();
     selectedPlace_ = -1;
     message_.clear();
     if (!diagram_) {
         Status->setText("Open a network (File > Open network) to map its samples.");
+        UpdateTimeSliders(MapSource());
         Relayout();
         return;
     }
@@ -418,8 +454,9 @@ void TMapWindow::Rebuild()
     source_.Table = nullptr;  // the table may be replaced; GroupTraits reads table_
     picture_.Title = MapLegendTitle(source);
     picture_.Window = MapWindowText(source);
-    picture_.Zoom = 1;
-    picture_.PanX = picture_.PanY = 0;
+    picture_.Zoom = keepView ? zoom : 1;
+    picture_.PanX = keepView ? panX : 0;
+    picture_.PanY = keepView ? panY : 0;
     std::string text;
     if (!refusal.empty()) {
         picture_.Map.Places.clear();
@@ -432,8 +469,11 @@ void TMapWindow::Rebuild()
     if (refusal.empty() && !picture_.Map.Problems.empty()) {
         const std::string problems = SampleMapProblemsMessage(picture_.Map);
         text += " " + problems.substr(0, problems.find('\n'));
-        // Shown once, when the samples are collected; the status line keeps the count.
-        ShowMessage(problems);
+        // Shown once, when the samples are collected (not again as the time window moves,
+        // which leaves the same samples off); the status line keeps the count.
+        if (!keepView || problems != shownProblems_)
+            ShowMessage(problems);
+        shownProblems_ = problems;
     }
     if (const std::string outside = SampleMapWindowMessage(picture_.Map, source); refusal.empty() && !outside.empty())
         text += " " + outside;
@@ -441,7 +481,112 @@ void TMapWindow::Rebuild()
         text += " " + picture_.Map.DateMessage;
     message_ = text;
     Status->setText(QString::fromStdString(text));
+    MapSource dated = source;
+    dated.DateColumn = dateColumn;
+    UpdateTimeSliders(dated);
     Relayout();
+}
+
+namespace {
+
+QDate dayOf(const std::string& text) { return QDate::fromString(QString::fromStdString(text), Qt::ISODate); }
+
+}  // namespace
+
+void TMapWindow::UpdateTimeSliders(const MapSource& source)
+{
+    // The dates of the samples with coordinates, over all dates: those of the map just built
+    // when it had a window, else of the same map with a window open at both ends.
+    double first = picture_.Map.DatedFirst, last = picture_.Map.DatedLast;
+    if (diagram_ && !source.DateColumn.empty() && (std::isnan(first) || !source.Windowed)) {
+        MapSource open = source;
+        open.Table = haveTable_ ? &table_ : nullptr;
+        open.GroupColumn.clear();
+        open.Dates = TraitColumnChoice::Dates::None;
+        open.Windowed = true;
+        open.From = -1e9;
+        open.To = 1e9;
+        SampleMap all;
+        BuildSampleMap(*diagram_, open, all);
+        first = all.DatedFirst;
+        last = all.DatedLast;
+    }
+    if (source.DateColumn.empty() || std::isnan(first)) {
+        first = last = std::nan("");
+    }
+    spanFirst_ = std::isnan(first) ? std::string() : FormatDay(first);
+    spanLast_ = std::isnan(last) ? std::string() : FormatDay(last);
+    const QDate a = dayOf(spanFirst_), b = dayOf(spanLast_);
+    const bool dated = a.isValid() && b.isValid();
+    syncingSliders_ = true;
+    const int days = dated ? static_cast<int>(a.daysTo(b)) : 0;
+    for (QSlider* slider : {FromSlider, ToSlider}) {
+        slider->setEnabled(dated && days > 0);
+        slider->setRange(0, days);
+        slider->setPageStep(std::max(1, days / 12));
+    }
+    PlayButton->setEnabled(dated);
+    SpanLabel->setText(dated ? QString::fromStdString(spanFirst_ + " to " + spanLast_) : QString("no dates"));
+    // The sliders stand where the fields put the window; an open end at the scale's end.
+    auto at = [&](double bound, bool given, int fallback) {
+        if (!given || !dated)
+            return fallback;
+        return static_cast<int>(std::clamp<qint64>(a.daysTo(dayOf(FormatDay(bound))), 0, days));
+    };
+    const bool windowed = source.Windowed && source.From <= source.To;
+    FromSlider->setValue(at(source.From, windowed && source.From > -1e8, 0));
+    ToSlider->setValue(at(source.To, windowed && source.To < 1e8, days));
+    syncingSliders_ = false;
+}
+
+void TMapWindow::SliderMoved(bool start)
+{
+    if (syncingSliders_ || spanFirst_.empty())
+        return;
+    syncingSliders_ = true;
+    // The ends do not cross: the other one is pushed along.
+    if (start && FromSlider->value() > ToSlider->value())
+        ToSlider->setValue(FromSlider->value());
+    if (!start && ToSlider->value() < FromSlider->value())
+        FromSlider->setValue(ToSlider->value());
+    syncingSliders_ = false;
+    const QDate a = dayOf(spanFirst_);
+    WindowFrom->setText(a.addDays(FromSlider->value()).toString(Qt::ISODate));
+    WindowTo->setText(a.addDays(ToSlider->value()).toString(Qt::ISODate));
+    Rebuild(true);
+}
+
+void TMapWindow::SetPlaying(bool on)
+{
+    if (!on || spanFirst_.empty()) {
+        playTimer_->stop();
+        const QSignalBlocker quiet(PlayButton);
+        PlayButton->setChecked(false);
+        return;
+    }
+    // Without a whole window to step, the first month of the dates.
+    double from = 0, to = 0;
+    const std::string fromText = WindowFrom->text().trimmed().toStdString(),
+                      toText = WindowTo->text().trimmed().toStdString();
+    if (!ParseWindowBound(fromText, false, from) || !ParseWindowBound(toText, true, to) || to < from)
+        SetTimeWindow(spanFirst_.substr(0, 7), spanFirst_.substr(0, 7));
+    {
+        const QSignalBlocker quiet(PlayButton);
+        PlayButton->setChecked(true);
+    }
+    playTimer_->start();
+}
+
+bool TMapWindow::PlayStep()
+{
+    double to = 0, last = 0;
+    if (!isVisible() || spanLast_.empty() || !ParseWindowBound(WindowTo->text().trimmed().toStdString(), true, to) ||
+        !ParseWindowBound(spanLast_, true, last) || to >= last) {
+        SetPlaying(false);
+        return false;
+    }
+    StepTimeWindow(1);
+    return true;
 }
 
 void TMapWindow::Relayout()
@@ -499,7 +644,7 @@ void TMapWindow::SetTimeWindow(const std::string& from, const std::string& to)
 {
     WindowFrom->setText(QString::fromStdString(from));
     WindowTo->setText(QString::fromStdString(to));
-    Rebuild();
+    Rebuild(true);
 }
 
 void TMapWindow::StepTimeWindow(int direction)

@@ -7,7 +7,8 @@
 // node there rings the places where it was found; File > Export map writes the picture on the
 // screen as PDF, SVG or PNG. A column of sampling dates (or an information text of dates) gives
 // pies of months, quarters or years, or each place the colour of its median date, and a time
-// window (two date fields, stepped by Earlier and Later) maps only the samples of that time.
+// window (two date fields and two sliders over the samples' dates, stepped by Earlier and
+// Later or played) maps only the samples of that time.
 #include <QImage>
 #include <QMainWindow>
 
@@ -25,6 +26,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSlider;
+class QTimer;
 class TMapView;
 
 class TMapWindow : public QMainWindow {
@@ -52,6 +55,11 @@ public:
     // Earlier (-1) or Later (+1): the window moves by its own length (whole months or years when
     // both fields give them).
     void StepTimeWindow(int direction);
+    // Play: the window steps Later every PlayIntervalMs until its end reaches the last date
+    // (a window not yet given starts as the first month of the dates). One step of it; false
+    // (and the play stopped) once the window has passed the last date.
+    bool PlayStep();
+    static constexpr int PlayIntervalMs = 900;
 
     // A click on the map at a pixel of the view: selects the place there (none: clears).
     void ClickAt(double x, double y);
@@ -83,6 +91,12 @@ public:
     QLineEdit* WindowTo = nullptr;
     QPushButton* EarlierButton = nullptr;
     QPushButton* LaterButton = nullptr;
+    QPushButton* PlayButton = nullptr;  // checkable: on while playing
+    // The window's start and end as two sliders over the samples' dates, one step a day; they
+    // and the fields follow each other, and the map is redrawn as they move.
+    QSlider* FromSlider = nullptr;
+    QSlider* ToSlider = nullptr;
+    QLabel* SpanLabel = nullptr;  // the first and last date the sliders reach
     QPushButton* OpenButton = nullptr;
     QPushButton* MetadataButton = nullptr;
     QPushButton* ZoomInButton = nullptr;
@@ -93,7 +107,13 @@ public:
     QLabel* Status = nullptr;
 
 private:
-    void Rebuild();   // the samples and places, from the network and the chosen columns
+    // The samples and places, from the network and the chosen columns; a new time window
+    // keeps the zoom and pan (its maps show one area), any other choice starts whole.
+    void Rebuild(bool keepView = false);
+    // The sliders' range: the dates of the samples of the chosen date column.
+    void UpdateTimeSliders(const MapSource& source);
+    void SliderMoved(bool start);
+    void SetPlaying(bool on);
     void Relayout();  // projection and pies for the view's size, then paint
     void Repaint();
     void FillColumnChoices();
@@ -108,5 +128,9 @@ private:
     bool filling_ = false;
     MapPicture picture_;
     int selectedPlace_ = -1;
+    QTimer* playTimer_ = nullptr;
+    bool syncingSliders_ = false;
+    std::string spanFirst_, spanLast_;  // "YYYY-MM-DD" the sliders' ends ("" no dates)
     std::string message_;
+    std::string shownProblems_;  // the samples left off that the last message named
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "platform/Platform.h"
 
@@ -60,6 +61,11 @@ TVcfSelectionDlg::TVcfSelectionDlg(const std::string& fileName, const VcfHeaderS
     noneBtn->setObjectName("NoneBtn");
     noneBtn->setGeometry(20, 284, 110, 28);
     connect(noneBtn, &QPushButton::clicked, this, [this] { SetAllSamples(false); });
+    auto* loadBtn = new QPushButton("&Load list...", this);
+    loadBtn->setObjectName("LoadListBtn");
+    loadBtn->setToolTip("Tick the samples a text file names, one a line (as bcftools -S takes them)");
+    loadBtn->setGeometry(20, 216, 110, 28);
+    connect(loadBtn, &QPushButton::clicked, this, [this] { LoadListBtnClick(); });
     CountLabel = new QLabel(this);
     CountLabel->setObjectName("CountLabel");
     CountLabel->setGeometry(150, 320, 260, 20);
@@ -81,6 +87,72 @@ void TVcfSelectionDlg::SetAllSamples(bool ticked)
     for (int k = 0; k < SampleList->count(); ++k)
         SampleList->item(k)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     showCount();
+}
+
+namespace {
+
+std::string baseName(const std::string& fileName)
+{
+    const size_t slash = fileName.find_last_of("/\\");
+    return fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Names for a message: the first ten, then how many more.
+std::string someNames(const std::vector<std::string>& names)
+{
+    constexpr size_t Shown = 10;
+    std::string text;
+    for (size_t k = 0; k < names.size() && k < Shown; ++k)
+        text += (k ? ", " : "") + names[k];
+    if (names.size() > Shown)
+        text += " and " + std::to_string(names.size() - Shown) + " more";
+    return text;
+}
+
+}  // namespace
+
+void TVcfSelectionDlg::LoadSampleList(const std::string& listFile)
+{
+    std::vector<std::string> names;
+    std::string error;
+    if (!ReadVcfSampleList(listFile, names, error)) {
+        ShowMessage("The sample list cannot be loaded: " + error + ".");
+        return;
+    }
+    std::vector<std::string> unknown;
+    std::vector<int> listed;
+    for (const std::string& name : names) {
+        const auto found = SampleList->findItems(latin1(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty())
+            unknown.push_back(name);
+        else
+            listed.push_back(SampleList->row(found.front()));
+    }
+    const std::string list = "\"" + baseName(listFile) + "\"";
+    if (listed.empty()) {
+        ShowMessage("None of the " + std::to_string(names.size()) + " samples in " + list +
+                    " is in the file: " + someNames(unknown) + ". The choice is unchanged.");
+        return;
+    }
+    const QSignalBlocker quiet(SampleList);
+    for (int k = 0; k < SampleList->count(); ++k)
+        SampleList->item(k)->setCheckState(Qt::Unchecked);
+    for (int row : listed)
+        SampleList->item(row)->setCheckState(Qt::Checked);
+    showCount();
+    if (!unknown.empty())
+        ShowMessage(std::to_string(unknown.size()) + " of the " + std::to_string(names.size()) + " samples in " + list +
+                    (unknown.size() == 1 ? " is" : " are") + " not in the file and left out: " + someNames(unknown) +
+                    ".");
+}
+
+void TVcfSelectionDlg::LoadListBtnClick()
+{
+    FileDialogRequest request;
+    request.caption = "Load sample list";
+    request.filter = "Sample lists (*.txt)|*.txt|All files (*.*)|*.*";
+    if (const auto chosen = AskFileName(request))
+        LoadSampleList(*chosen);
 }
 
 void TVcfSelectionDlg::showCount()

@@ -22,6 +22,12 @@ public:
     // every sample is ticked.
     VcfSelection Selection() const;
     void SetAllSamples(bool ticked);
+    // Ticks the samples a list file names (one a line, as the command line's --samples reads
+    // it) and no other; names the file does not hold are reported by name. A list that cannot
+    // be read, or names none of the file's samples, leaves the ticks as they were.
+    void LoadSampleList(const std::string& listFile);
+    // "Load list...": asks for the list file, then LoadSampleList.
+    void LoadListBtnClick();
     // OK: refused (with a message) while no sample is ticked.
     void OKBtnClick();
 

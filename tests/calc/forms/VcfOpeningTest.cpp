@@ -16,8 +16,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,66 @@ TEST(VcfOpening, TheFormsChooseRegionAndSamplesAsTheCommandLineDoes)
     }
     form->close();
     delete guard.data();
+}
+
+TEST(VcfOpening, TheDialogTicksTheSamplesOfAListFile)
+{
+    EnsureApplication();
+    TempDir dir;
+    VcfHeaderSummary header;
+    header.Samples = {"ind01", "ind02", "ind03", "ind04", "ind05"};
+    TVcfSelectionDlg dialog(dir.file("study.vcf"), header);
+    auto ticked = [&dialog] {
+        std::vector<std::string> names;
+        for (int k = 0; k < dialog.SampleList->count(); ++k)
+            if (dialog.SampleList->item(k)->checkState() == Qt::Checked)
+                names.push_back(dialog.SampleList->item(k)->text().toStdString());
+        return names;
+    };
+    // Through the button: exactly the listed samples the file holds, the others named.
+    const std::string list = dir.file("list.txt");
+    WriteFileBytes(list, "# wanted\n\nind04\n  ind02 \nghost\nind04\nIND05\n");
+    {
+        platform::Recorder recorder;
+        recorder.fileNames = {list};
+        auto* button = dialog.findChild<QPushButton*>("LoadListBtn");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_EQ(recorder.dialogs.size(), 1u);
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{
+                                         "2 of the 4 samples in \"list.txt\" are not in the file and left out: ghost, IND05."});
+    }
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"ind02", "ind04"}));
+    EXPECT_EQ(dialog.Selection().Samples, (std::vector<std::string>{"ind02", "ind04"}));
+    EXPECT_EQ(dialog.CountLabel->text(), "2 of 5 samples chosen");
+
+    // A list naming none of them, or none at all, or no file: said, and the ticks stay.
+    WriteFileBytes(dir.file("strangers.txt"), "ghost\nspirit\n");
+    WriteFileBytes(dir.file("empty.txt"), "# none yet\n");
+    const struct {
+        std::string file;
+        std::string message;
+    } refused[] = {
+        {dir.file("strangers.txt"),
+         "None of the 2 samples in \"strangers.txt\" is in the file: ghost, spirit. The choice is unchanged."},
+        {dir.file("empty.txt"), "The sample list cannot be loaded: the samples file \"" + dir.file("empty.txt") +
+                                    "\" names no sample."},
+        {dir.file("absent.txt"), "The sample list cannot be loaded: the samples file \"" + dir.file("absent.txt") +
+                                     "\" cannot be opened."},
+    };
+    for (const auto& r : refused) {
+        platform::Recorder recorder;
+        dialog.LoadSampleList(r.file);
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{r.message});
+        EXPECT_EQ(ticked(), (std::vector<std::string>{"ind02", "ind04"})) << r.file;
+    }
+    // Cancelled: nothing changes.
+    {
+        platform::Recorder recorder;
+        dialog.LoadListBtnClick();
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(ticked(), (std::vector<std::string>{"ind02", "ind04"}));
+    }
 }
 
 TEST(VcfOpening, EveryCalculationFormAsksBeforeItTranslates)

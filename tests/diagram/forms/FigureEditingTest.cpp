@@ -289,6 +289,25 @@ TEST(FigureEditing, ARightClickOnTheLegendGivesItsTitleAndTheGroupsTheirColours)
     EXPECT_GT(g.legendBox().width, before.width);  // larger type and a title
     EXPECT_GT(g.legendBox().height, before.height);
 
+    // Edit > Legend can hide it (one step of Undo), as draw --no-legend does, and the .fdi keeps that.
+    {
+        ModalDriver driver({[](QWidget* modal) {
+            modal->findChild<QCheckBox*>("LegendShown")->setChecked(false);
+            static_cast<QDialog*>(modal)->accept();
+        }});
+        g.Legend1Click();
+        EXPECT_EQ(driver.actionsRun(), 1u);
+    }
+    EXPECT_FALSE(f.d().Figure.legendShown);
+    EXPECT_TRUE(g.legendBox().empty());
+    f.Script(dir.file("hidden"), 1);
+    g.SaveCommand();
+    EXPECT_NE(ReadFileBytes(dir.file("hidden.fdi")).find("LEGEND_SHOWN;FALSE"), std::string::npos);
+    g.UndoButtonClick();
+    EXPECT_TRUE(f.d().Figure.legendShown);
+    EXPECT_EQ(f.d().Figure.legendTitle, "Sampling site");
+    EXPECT_FALSE(g.legendBox().empty());
+
     // Edit > Trait colours: the dialog lists the groups by name; one changed colours its slices.
     {
         ModalDriver driver({[](QWidget* modal) {

@@ -3,7 +3,11 @@
 // whose columns are picked in the window.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QComboBox>
+#include <QLabel>
+#include <QSlider>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -197,20 +201,27 @@ TEST(MapWindow, GroupColumnBecomesTheNetworksTraits)
     EXPECT_EQ(a, 1);
 }
 
-TEST(MapWindow, DatesShowPeriodsAndTheTimeWindowSteps)
+// The fixture's places network with a table of sampling dates: Darwin (2021-01-10, 2021-03),
+// Paris (2021-02-20 and one without a date) and Lima (2021-05-02).
+void OpenDatedMap(const TempDir& dir, TMapWindow& map)
 {
-    TempDir dir;
     ASSERT_NO_FATAL_FAILURE(ComputePlacesNetwork(dir));
     const std::string meta = dir.file("meta.tsv");
     WriteFileBytes(meta, "name\tlat\tlon\tcollected\nDarwin1\t-12.45\t130.83\t2021-01-10\nDarwin2\t-12.45\t130.83\t2021-03\n"
                          "Paris1\t48.86\t2.35\t2021-02-20\nParis2\t48.86\t2.35\t?\nLima\t-12.05\t-77.04\t2021-05-02\n");
-    platform::Recorder recorder;
     EnsureApplication();
-    TMapWindow map;
     map.resize(1000, 700);
     map.show();
     ASSERT_TRUE(map.OpenNetworkNamed(dir.file("places.out")));
     ASSERT_TRUE(map.LoadMetadata(meta));
+}
+
+TEST(MapWindow, DatesShowPeriodsAndTheTimeWindowSteps)
+{
+    TempDir dir;
+    platform::Recorder recorder;
+    TMapWindow map;
+    ASSERT_NO_FATAL_FAILURE(OpenDatedMap(dir, map));
     // The column of dates is found by its cells; it changes nothing until its dates are shown.
     EXPECT_EQ(map.DateColumn->currentText(), "collected");
     EXPECT_FALSE(map.picture().Map.ByGroup);
@@ -256,6 +267,82 @@ TEST(MapWindow, DatesShowPeriodsAndTheTimeWindowSteps)
     map.DateColumn->setCurrentText("lat");
     EXPECT_FALSE(map.hasMap());
     EXPECT_NE(map.statusText().find("holds no date"), std::string::npos) << map.statusText();
+}
+
+TEST(MapWindow, TheTimeSlidersMoveTheWindowOverTheSamplesDatesAndPlayStepsIt)
+{
+    TempDir dir;
+    platform::Recorder recorder;
+    TMapWindow map;
+    ASSERT_NO_FATAL_FAILURE(OpenDatedMap(dir, map));
+    // Samples per place, by latitude: Darwin -12.45, Lima -12.05, Paris 48.86 (Paris1 stands
+    // for two).
+    auto shown = [&map] {
+        std::map<double, int> samples;
+        for (const MapPlace& p : map.picture().Map.Places)
+            samples[p.Lat] = p.Samples;
+        return samples;
+    };
+    // One step a day from the first to the last dated sample; the window open at both ends.
+    ASSERT_TRUE(map.FromSlider->isEnabled());
+    EXPECT_EQ(map.SpanLabel->text(), "2021-01-10 to 2021-05-02");
+    EXPECT_EQ(map.FromSlider->maximum(), 112);
+    EXPECT_EQ(map.FromSlider->value(), 0);
+    EXPECT_EQ(map.ToSlider->value(), 112);
+    EXPECT_EQ(shown(), (std::map<double, int>{{-12.45, 2}, {-12.05, 1}, {48.86, 3}}));
+
+    map.ZoomBy(2);
+    map.ToSlider->setValue(49);  // 2021-02-28
+    EXPECT_EQ(map.WindowFrom->text(), "2021-01-10");
+    EXPECT_EQ(map.WindowTo->text(), "2021-02-28");
+    EXPECT_EQ(shown(), (std::map<double, int>{{-12.45, 1}, {48.86, 2}})) << map.statusText();
+    EXPECT_EQ(map.picture().Zoom, 2);  // the maps of a series show one area
+    map.FromSlider->setValue(22);      // 2021-02-01
+    map.ToSlider->setValue(112);
+    EXPECT_EQ(map.WindowFrom->text(), "2021-02-01");
+    EXPECT_EQ(shown(), (std::map<double, int>{{-12.45, 1}, {-12.05, 1}, {48.86, 2}}));
+    // The ends do not cross: the end pushes the start along.
+    map.ToSlider->setValue(20);
+    EXPECT_EQ(map.FromSlider->value(), 20);
+    EXPECT_EQ(map.WindowFrom->text(), "2021-01-30");
+    EXPECT_EQ(map.WindowTo->text(), "2021-01-30");
+    EXPECT_FALSE(map.hasMap());
+    // The fields move the sliders.
+    map.SetTimeWindow("2021-02", "2021-03");
+    EXPECT_EQ(map.FromSlider->value(), 22);
+    EXPECT_EQ(map.ToSlider->value(), 80);
+    EXPECT_EQ(shown(), (std::map<double, int>{{-12.45, 1}, {48.86, 2}}));
+
+    // Play starts at the first month without a window and steps by months to the last date.
+    map.SetTimeWindow("", "");
+    map.PlayButton->click();
+    EXPECT_TRUE(map.PlayButton->isChecked());
+    EXPECT_EQ(map.WindowFrom->text(), "2021-01");
+    std::vector<std::map<double, int>> played{shown()};
+    while (map.PlayStep())
+        played.push_back(shown());
+    EXPECT_EQ(played, (std::vector<std::map<double, int>>{
+                          {{-12.45, 1}}, {{48.86, 2}}, {{-12.45, 1}}, {}, {{-12.05, 1}}}));
+    EXPECT_FALSE(map.PlayButton->isChecked());
+    EXPECT_EQ(map.WindowTo->text(), "2021-05");
+
+    // Samples left off for their coordinates are named once, not again at every move.
+    const std::string bad = dir.file("bad.tsv");
+    WriteFileBytes(bad, "name\tlat\tlon\tcollected\nDarwin1\t-12.45\t130.83\t2021-01-10\nDarwin2\t-95\t130.83\t2021-03\n"
+                        "Paris1\t48.86\t2.35\t2021-02-20\nLima\t-12.05\t-77.04\t2021-05-02\n");
+    recorder.messages.clear();
+    ASSERT_TRUE(map.LoadMetadata(bad));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_NE(recorder.messages[0].find("Darwin2"), std::string::npos) << recorder.messages[0];
+    map.ToSlider->setValue(60);
+    map.FromSlider->setValue(10);
+    EXPECT_TRUE(map.hasMap());
+    EXPECT_EQ(recorder.messages.size(), 1u);
+
+    // Without a column of dates there is nothing to slide over.
+    map.DateColumn->setCurrentIndex(0);
+    EXPECT_FALSE(map.FromSlider->isEnabled());
+    EXPECT_FALSE(map.PlayButton->isEnabled());
 }
 
 TEST(MapWindow, DatesOfTheInformationTextsColourTheNetworkAlike)
