@@ -95,8 +95,23 @@ int cliCommand_mj(int argc, char** argv)
         parameters.TransitionWeight = 1;
     }
     // Observed taxa and median vectors together stay within the input's limit.
-    const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData, {},
-                                                   static_cast<int>(taxonLimit), {}, givenRows);
+    MJResult result;
+    {
+        cli::ProgressLine progress("Median joining");
+        const NetworkProgressCallback show = progress.callback();
+        result = CalculateMedianJoining(
+            data, parameters, input.BinaryData, input.AminoData,
+            [&](const MJProgress& p) {
+                NetworkProgress shown;
+                const bool combining = p.CombinationPercent > 0;
+                shown.Phase = "round " + IntToStr(p.Round) + ", " + IntToStr(p.SequenceCount) + " taxa, " +
+                              (combining ? "combinations" : "feasible links");
+                shown.Percent = combining ? p.CombinationPercent : p.FeasibleLinkPercent;
+                shown.LinkCount = p.FeasibleLinkCount;
+                show(shown);
+            },
+            static_cast<int>(taxonLimit), {}, givenRows);
+    }
     switch (result.Outcome) {
     case MJOutcome::Calculated:
         break;
