@@ -132,11 +132,11 @@ private:
     bool shown_ = false;
 };
 
-// Writes the result file of a calculated network to `outputName`; prints its name.
+// Writes the result file of a calculated network to `outputName`; prints its name. `rows`: the
+// taxa's states when they are not in the data set's taxa.
 inline int WriteNetwork(const std::string& outputName, const MJInput& input, const Trdf_DataSet& data,
-                        const std::vector<NetworkLink>& links, int epsilon)
+                        const std::vector<NetworkLink>& links, int epsilon, const TaxonRows* rows = nullptr)
 {
-    const TaxonRows* rows = input.Rows ? &input.Rows : nullptr;
     if (links.empty()) {
         std::fprintf(stderr, "tessara-cli: the network has no links; nothing written\n");
         return Failed;

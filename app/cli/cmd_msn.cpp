@@ -64,5 +64,6 @@ int cliCommand_msn(int argc, char** argv)
     }
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
-    return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon);
+    return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon,
+                             input.Rows ? &input.Rows : nullptr);
 }

@@ -46,6 +46,16 @@ ResultFileContent HaplotypeNetworkResultFile(const Trdf_DataSet& data, const std
     return content;
 }
 
+TaxonRows InferredAfterRows(const Trdf_DataSet& data, int observed, const TaxonRows& given)
+{
+    return [&data, observed, &given](int taxon, std::string& row) {
+        if (taxon > observed)
+            row = data.Sequence(taxon).States;
+        else
+            given(taxon, row);
+    };
+}
+
 void FinishLinks(std::vector<NetworkLink>& links)
 {
     for (auto& l : links) {

@@ -41,5 +41,9 @@ ResultFileContent HaplotypeNetworkResultFile(const Trdf_DataSet& data, const std
                                              int epsilon, bool binaryData, bool aminoData,
                                              const std::string& dataFileName, const TaxonRows* rows = nullptr);
 
+// The states of every taxon of a network whose first `observed` taxa took their states from
+// `given` and whose inferred taxa (appended after them) hold their own. Keeps references.
+TaxonRows InferredAfterRows(const Trdf_DataSet& data, int observed, const TaxonRows& given);
+
 // Links in result-file order (by first, then second end) with the torso marked.
 void FinishLinks(std::vector<NetworkLink>& links);

@@ -104,16 +104,16 @@ class StatisticalParsimonyCalculation {
 public:
     StatisticalParsimonyCalculation(Trdf_DataSet& data, const TCSParameters& parameters, bool binary, bool amino,
                                     const NetworkProgressCallback& progress, int taxonLimit,
-                                    const TCSResources& resources)
+                                    const TCSResources& resources, const TaxonRows* rows)
         : data_(data), parameters_(parameters), binary_(binary), amino_(amino), progress_(progress),
           taxonLimit_(taxonLimit), tableBytes_(resources.TableBytes > 0 ? resources.TableBytes : PhysicalMemory() / 4),
-          pairBudget_(resources.PairBudget), distanceWay_(resources.Distances)
+          pairBudget_(resources.PairBudget), distanceWay_(resources.Distances), rows_(rows)
     {
     }
 
     TCSResult Run()
     {
-        distinct_ = DistinctHaplotypes(data_, result_.Outcome);
+        distinct_ = DistinctHaplotypes(data_, result_.Outcome, rows_);
         if (distinct_.empty())
             return result_;
         n_ = distinct_.size();
@@ -185,7 +185,7 @@ private:
         for (auto& c : data_.Characters)
             if (c.Active)
                 c.Weight = 1;
-        space_.Build(data_, distinct_, NodeSpaceOptions{});
+        space_.Build(data_, distinct_, NodeSpaceOptions{}, rows_);
         // Close genomes: whole rows of distances from the lists of differences cost a few
         // operations per haplotype, where the packed rows are read word by word (the sweeps
         // over all pairs took 85 % of 100,000 distinct genomes' time).
@@ -198,26 +198,42 @@ private:
 
     // The characters where the distinct haplotypes differ, as byte codes per vertex (observed
     // first, intermediates appended as they are made).
+    // The states of an observed taxon, from the rows given or the data set.
+    const std::string& RowOf(int taxon, std::string& buffer) const
+    {
+        if (!rows_)
+            return data_.Sequence(taxon).States;
+        (*rows_)(taxon, buffer);
+        return buffer;
+    }
+
     void BuildCodes()
     {
-        for (int c = 1; c <= data_.CharacterCount(); ++c) {
-            if (!data_.Character(c).Active)
-                continue;
-            std::string states;
-            for (int t : distinct_) {
-                const char s = data_.Sequence(t).States[static_cast<size_t>(c - 1)];
-                if (states.find(s) == std::string::npos)
-                    states.push_back(s);
+        // The states of every active character in order of appearance, taxon by taxon.
+        std::vector<int> active;
+        for (int c = 1; c <= data_.CharacterCount(); ++c)
+            if (data_.Character(c).Active)
+                active.push_back(c);
+        std::vector<std::string> seen(active.size());
+        std::string buffer;
+        for (int t : distinct_) {
+            const std::string& row = RowOf(t, buffer);
+            for (size_t i = 0; i < active.size(); ++i) {
+                const char s = row[static_cast<size_t>(active[i] - 1)];
+                if (seen[i].find(s) == std::string::npos)
+                    seen[i].push_back(s);
             }
-            if (states.size() < 2)
+        }
+        for (size_t i = 0; i < active.size(); ++i) {
+            if (seen[i].size() < 2)
                 continue;
-            columns_.push_back(c - 1);
-            columnStates_.push_back(states);
+            columns_.push_back(active[i] - 1);
+            columnStates_.push_back(std::move(seen[i]));
         }
         k_ = columns_.size();
         codes_.assign(n_ * k_, 0);
         for (size_t i = 0; i < n_; ++i) {
-            const std::string& row = data_.Sequence(distinct_[i]).States;
+            const std::string& row = RowOf(distinct_[i], buffer);
             for (size_t col = 0; col < k_; ++col)
                 codes_[i * k_ + col] =
                     static_cast<uint8_t>(columnStates_[col].find(row[static_cast<size_t>(columns_[col])]));
@@ -1023,7 +1039,8 @@ private:
     {
         LabelIntermediates();
         const int observed = result_.ObservedCount;
-        const std::string first = data_.Sequence(distinct_[0]).States;  // a copy: the list grows
+        std::string buffer;
+        const std::string first = RowOf(distinct_[0], buffer);  // a copy: the list grows
         for (size_t x = n_; x < VertexCount(); ++x) {
             Trdf_Sequence s;
             s.States = first;
@@ -1060,6 +1077,7 @@ private:
     const double tableBytes_;  // the most one table of the calculation may take
     const size_t pairBudget_;
     const SpanningDistances distanceWay_;
+    const TaxonRows* rows_;  // the observed taxa's states when not in their taxa
 
     std::vector<int> distinct_;
     size_t n_ = 0;
@@ -1102,13 +1120,13 @@ private:
 
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
                                         bool aminoData, const NetworkProgressCallback& progress, int taxonLimit,
-                                        const TCSResources& resources)
+                                        const TCSResources& resources, const TaxonRows* rows)
 {
     StoppableCalculation running;
     const size_t taxa = data.Sequences.size();
     try {
         StatisticalParsimonyCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit,
-                                                     resources);
+                                                     resources, rows);
         return calculation.Run();
     } catch (const CalculationStopped&) {
         TCSResult stopped;

@@ -75,6 +75,9 @@ struct TCSResources {
 };
 
 // `taxonLimit`: taxa observed and inferred together (the data set's limit; tests lower it).
+// With `rows` the observed taxa's states come from it (their own States are not read); the
+// intermediates appended get theirs, so a result file takes InferredAfterRows.
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
                                         bool aminoData, const NetworkProgressCallback& progress = {},
-                                        int taxonLimit = MaxTaxaRead, const TCSResources& resources = {});
+                                        int taxonLimit = MaxTaxaRead, const TCSResources& resources = {},
+                                        const TaxonRows* rows = nullptr);

@@ -248,7 +248,7 @@ TEST(MinimumSpanningNetwork, MatchesEveryMinimumSpanningTreeOnRandomData)
 
 // ---------------------------------------------------------------- statistical parsimony
 
-// A FASTA alignment's minimum spanning and median-joining networks from its translation in
+// A FASTA alignment's minimum spanning, median-joining and parsimony networks from its translation in
 // memory (rows made from the distinct sequences' differences, one at a time) are the networks
 // of its data file read back: result files alike byte for byte, identical sequences
 // (equivalent taxa), merged surveillance genomes, renamed taxa and taxa left out by the
@@ -320,6 +320,19 @@ TEST(MinimumSpanningNetwork, FromTheTranslationInMemoryAsFromItsDataFile)
         EXPECT_EQ(ResultFileLines(MedianJoiningResultFile(mjFromMemory, x, mj, false, false, "/d.rdf",
                                                           rows ? &networkRows : nullptr)),
                   ResultFileLines(MedianJoiningResultFile(mjFromFile, y, mj, false, false, "/d.rdf")));
+
+        TCSParameters tcs;
+        tcs.Limited = c.frequencyCriterion;  // a connection limit in the second run of a set
+        tcs.FixedSteps = 3;
+        Trdf_DataSet tcsFromMemory = fromMemory, tcsFromFile;
+        ASSERT_TRUE(LoadMedianJoiningData(memoryInput.DataFileName, tcsFromFile, fileInput));
+        const TCSResult t = CalculateStatisticalParsimony(tcsFromMemory, tcs, false, false, {}, MaxTaxaRead, {}, rows);
+        const TCSResult u = CalculateStatisticalParsimony(tcsFromFile, tcs, false, false);
+        ASSERT_EQ(t.Outcome, NetworkOutcome::Calculated);
+        const TaxonRows tcsRows = rows ? InferredAfterRows(tcsFromMemory, t.ObservedCount, *rows) : TaxonRows();
+        EXPECT_EQ(ResultFileLines(HaplotypeNetworkResultFile(tcsFromMemory, t.Links, 0, false, false, "/d.rdf",
+                                                             rows ? &tcsRows : nullptr)),
+                  ResultFileLines(HaplotypeNetworkResultFile(tcsFromFile, u.Links, 0, false, false, "/d.rdf")));
     }
 }
 
