@@ -35,33 +35,63 @@ def text_width(text, size):
 
 
 def link_segments(root, ns, nodes):
-    """The links as straight segments between two node centres (lines or two-point polylines)."""
-    centres = [(x, y) for x, y, _ in nodes]
+    """The links as straight segments, as index pairs into the returned points: the node circles
+    followed by the ends of links that end at no circle (a run of steps drawn as one line, whose
+    undrawn intermediates still join its pieces), which have radius 0. A link is the first line or
+    two-point polyline of its group (class "link"; what follows is its break mark); pictures
+    without such groups give every line that joins two circles."""
+    points = list(nodes)
     grid = {}
-    for k, (x, y) in enumerate(centres):
-        grid.setdefault((int(x // 8), int(y // 8)), []).append(k)
 
-    def node_at(x, y):
-        for gx in (int(x // 8) - 1, int(x // 8), int(x // 8) + 1):
-            for gy in (int(y // 8) - 1, int(y // 8), int(y // 8) + 1):
+    def cell(x, y):
+        return int(x // 8), int(y // 8)
+
+    def add_point(x, y, r):
+        points.append((x, y, r))
+        grid.setdefault(cell(x, y), []).append(len(points) - 1)
+        return len(points) - 1
+
+    for k, (x, y, _) in enumerate(nodes):
+        grid.setdefault(cell(x, y), []).append(k)
+
+    def point_at(x, y, create):
+        cx, cy = cell(x, y)
+        for gx in (cx - 1, cx, cx + 1):
+            for gy in (cy - 1, cy, cy + 1):
                 for k in grid.get((gx, gy), []):
-                    if abs(centres[k][0] - x) <= 1.5 and abs(centres[k][1] - y) <= 1.5:
+                    if abs(points[k][0] - x) <= 1.5 and abs(points[k][1] - y) <= 1.5:
                         return k
-        return None
+        return add_point(x, y, 0.0) if create else None
 
-    found = set()
-    for element in list(root.iter(ns + "polyline")) + list(root.iter(ns + "line")):
+    def two_points(element):
         if element.tag.endswith("polyline"):
             pts = [tuple(float(v) for v in q.split(",")) for q in element.get("points").split()]
         else:
             pts = [(float(element.get("x1")), float(element.get("y1"))),
                    (float(element.get("x2")), float(element.get("y2")))]
-        if len(pts) != 2:
-            continue
-        a, b = node_at(*pts[0]), node_at(*pts[1])
-        if a is not None and b is not None and a != b:
-            found.add((min(a, b), max(a, b)))
-    return sorted(found)
+        return pts if len(pts) == 2 else None
+
+    found = set()
+    groups = [g for g in root.iter(ns + "g") if g.get("class") == "link"]
+    if groups:
+        for g in groups:
+            for element in g.iter():
+                if element.tag in (ns + "polyline", ns + "line"):
+                    pts = two_points(element)
+                    if pts:
+                        a, b = point_at(*pts[0], True), point_at(*pts[1], True)
+                        if a != b:
+                            found.add((min(a, b), max(a, b)))
+                    break
+    else:
+        for element in list(root.iter(ns + "polyline")) + list(root.iter(ns + "line")):
+            pts = two_points(element)
+            if not pts:
+                continue
+            a, b = point_at(*pts[0], False), point_at(*pts[1], False)
+            if a is not None and b is not None and a != b:
+                found.add((min(a, b), max(a, b)))
+    return sorted(found), points
 
 
 def crossings_and_through(segments, nodes):
@@ -278,8 +308,8 @@ def main(path):
         if near(ax, ay) and near(bx, by):
             lengths.append(math.hypot(ax - bx, ay - by))
     lengths.sort()
-    segments = link_segments(root, ns, nodes)
-    crossings, through = crossings_and_through(segments, nodes)
+    segments, points = link_segments(root, ns, nodes)
+    crossings, through = crossings_and_through(segments, points)
     if nodes:
         left = max(0, min(x - r for x, y, r in nodes))
         right = min(width, max(x + r for x, y, r in nodes))

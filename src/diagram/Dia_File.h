@@ -405,8 +405,14 @@ public:
     // True when some torso link (active or not) ends at node i.
     bool HasTorsoLink(int i) const;
 
-    // The circles DrawNodes paints (active nodes of a radius above 0 under the torso rule),
-    // in diagram coordinates.
+    // With medianDots: the unsampled intermediates of exactly two links whose dot would
+    // overlap the dot or circle of a neighbour along its links (long runs of single steps
+    // drawn shorter than their steps), indexed by node (1-based; size TaxonCount() + 1).
+    // They are not painted: the run is one line whose steps the mutation marks of its links
+    // show, as published networks draw such runs. Empty when none is.
+    std::vector<char> CrowdedStepDots(const DiagramDisplayOptions& options) const;
+    // The circles DrawNodes paints (active nodes of a radius above 0 under the torso rule,
+    // without the crowded step dots), in diagram coordinates.
     struct NodeDisc {
         int node;
         double x, y, r;

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,46 @@ int TNetwork_Diagramm::NodeRadius(int i, const DiagramDisplayOptions& o) const
     if (!o.proportional)
         return o.minRadius;
     return std::min(proportionalRadius(t.Frequency, o.minRadius), o.maxRadius);
+}
+
+std::vector<char> TNetwork_Diagramm::CrowdedStepDots(const DiagramDisplayOptions& o) const
+{
+    if (!o.medianDots || !o.showMedians || o.medianRadius <= 0)
+        return {};
+    const size_t n = static_cast<size_t>(TaxonCount()) + 1;
+    std::vector<int> links(n, 0);
+    std::vector<std::array<int, 2>> around(n, {0, 0});
+    const NameIndex names(Taxa);
+    for (const auto& link : Links) {
+        if (!link.Active || (o.onlyTorso && !link.InTorso))
+            continue;
+        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
+        if (!a || !b || a == b || !Taxon(a).Active || !Taxon(b).Active)
+            continue;
+        for (const auto& [end, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            const size_t e = static_cast<size_t>(end);
+            if (links[e] < 2)
+                around[e][static_cast<size_t>(links[e])] = other;
+            ++links[e];
+        }
+    }
+    std::vector<char> crowded;
+    for (int i = 1; i <= TaxonCount(); ++i) {
+        const TaxonType& t = Taxon(i);
+        if (!t.Active || links[static_cast<size_t>(i)] != 2 || t.Frequency > 0 || !IsMedianVectorName(t.Name))
+            continue;
+        const int r = NodeRadius(i, o);
+        for (int other : around[static_cast<size_t>(i)]) {
+            const TaxonType& u = Taxon(other);
+            if (std::hypot(u.X - t.X, u.Y - t.Y) < r + NodeRadius(other, o)) {
+                if (crowded.empty())
+                    crowded.assign(n, 0);
+                crowded[static_cast<size_t>(i)] = 1;
+                break;
+            }
+        }
+    }
+    return crowded;
 }
 
 void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, bool onlyTorso, int minRadius,
@@ -192,9 +233,10 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
+    const std::vector<char> crowded = CrowdedStepDots(o);
     for (int i = 1; i <= TaxonCount(); ++i) {
         const TaxonType& t = Taxon(i);
-        if (!t.Active)
+        if (!t.Active || (!crowded.empty() && crowded[static_cast<size_t>(i)]))
             continue;
         int r = NodeRadius(i, o);
         if (o.onlyTorso && !torsoEnds.count(t.Name))
@@ -585,9 +627,10 @@ std::vector<TNetwork_Diagramm::NodeDisc> TNetwork_Diagramm::PaintedNodeDiscs(con
 {
     std::vector<NodeDisc> discs;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
+    const std::vector<char> crowded = CrowdedStepDots(o);
     for (int i = 1; i <= TaxonCount(); ++i) {
         const TaxonType& t = Taxon(i);
-        if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
+        if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)) || (!crowded.empty() && crowded[static_cast<size_t>(i)]))
             continue;
         const int r = NodeRadius(i, o);
         if (r > 0)
