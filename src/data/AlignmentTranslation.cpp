@@ -326,6 +326,13 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
                     plain = false;
                     break;
                 }
+        // What the reader would not take as written (a name holding the field separator, more
+        // individuals than 32 bits count) is left to it, with its message.
+        uint64_t individuals = 0;
+        for (size_t t = 0; plain && t < taxa; ++t) {
+            individuals += kept->frequencies[t];
+            plain = names[t].find(';') == std::string::npos && individuals <= 0x7fffffffu;
+        }
         kept->plain = plain;
     }
     // Columns named by their positions come from variant calls, which do not list the sites
