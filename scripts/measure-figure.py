@@ -179,7 +179,7 @@ def labels_on_foreign_links(root, ns, nodes):
 
     links = {}
     for g in root.iter(ns + "g"):
-        if g.get("class") != "link" or not g.get("id"):
+        if g.get("data-kind") != "link" or not g.get("id"):
             continue
         pts = []
         for e in list(g.iter(ns + "polyline")) + list(g.iter(ns + "line")):
@@ -198,7 +198,7 @@ def labels_on_foreign_links(root, ns, nodes):
         links[g.get("id")] = ((ax + ux * ar, ay + uy * ar), (bx - ux * br, by - uy * br), (ax, ay), (bx, by))
     centre_of = {}
     for g in root.iter(ns + "g"):
-        if g.get("class") in ("node", "median") and g.get("id"):
+        if g.get("data-kind") in ("node", "median") and g.get("id"):
             for c in g.iter(ns + "circle"):
                 centre_of[g.get("id")] = (float(c.get("cx")), float(c.get("cy")))
                 break
@@ -217,7 +217,7 @@ def labels_on_foreign_links(root, ns, nodes):
 
     found = []
     for g in root.iter(ns + "g"):
-        kind, gid = g.get("class"), g.get("id") or ""
+        kind, gid = g.get("data-kind"), g.get("id") or ""
         if kind == "name":
             centre = centre_of.get(xml_id(gid[len("name-"):]))
             own = (lambda lid, link: centre is not None and touches(centre, link))
@@ -320,7 +320,7 @@ def main(path):
         share = 0
     median = lengths[(len(lengths) - 1) // 2] if lengths else 0
     longest = lengths[-1] if lengths else 0
-    names = [float(t.get("font-size") or 0) for g in root.iter(ns + "g") if g.get("class") == "name"
+    names = [float(t.get("font-size") or 0) for g in root.iter(ns + "g") if g.get("data-kind") == "name"
              for t in g.iter(ns + "text")]
     width_mm = root.get("width", "")
     name_pt = None
@@ -328,7 +328,7 @@ def main(path):
         name_pt = min(names) * float(width_mm[:-2]) / width / 25.4 * 72
     shown = wanted = 0
     for g in root.iter(ns + "g"):
-        if g.get("class") != "mutations":
+        if g.get("data-kind") != "mutations":
             continue
         wanted += int(g.get("data-mutations", "0"))
         for t in g.iter(ns + "text"):
@@ -339,8 +339,8 @@ def main(path):
                 shown += 1
         shown += sum(1 for _ in g.iter(ns + "polyline")) + sum(1 for _ in g.iter(ns + "line"))
     on_links = labels_on_foreign_links(root, ns, nodes)
-    observed = sum(1 for g in root.iter(ns + "g") if g.get("class") == "node")
-    named = sum(1 for g in root.iter(ns + "g") if g.get("class") == "name")
+    observed = sum(1 for g in root.iter(ns + "g") if g.get("data-kind") == "node")
+    named = sum(1 for g in root.iter(ns + "g") if g.get("data-kind") == "name")
     result = {"overlapping": overlapping, "crossings": crossings, "through": through,
               "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
               "colliding": colliding, "labels": len(labels), "on_links": len(on_links),

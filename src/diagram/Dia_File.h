@@ -71,6 +71,9 @@ struct DiagramRect {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// Whether the segment from (ax, ay) to (bx, by) passes through `r` (Liang-Barsky clipping).
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r);
+
 struct TaxonType {
     std::string Name;         // identifier in the result file; "mv..." marks a median vector
     std::string DisplayName;  // the name shown in the drawing
@@ -235,6 +238,9 @@ struct DiagramDisplayOptions {
     // picture's width (PrintDisplayOptions and ApplyPrintUnits in LayoutSession.h).
     bool printUnits = false;
     PrintUnits print;
+    // With placeLabelsFreely: a rectangle of the picture (pixels) that names and mutation labels
+    // keep clear of, as of a node: the legend's box. None when empty.
+    DiagramRect keepClear;
 };
 
 // The figure as the user made it, beyond the styles of its elements: whether it is the
