@@ -22,15 +22,50 @@ cd "$work"
 "$cli" draw gisaid60.out --traits gisaid60.csv --full-names -o gisaid60.svg --size 1600x1200 >/dev/null 2>&1
 "$cli" draw gisaid60.out -o gisaid60-small.svg >/dev/null 2>&1
 "$cli" draw pdH1N1.out -o pdH1N1.svg --size 1600x1200 >/dev/null 2>&1
+# At the default size the picture's height follows the network and its names.
+"$cli" draw gisaid60.out --traits gisaid60.csv --full-names -o gisaid60-full.svg >/dev/null 2>&1
+"$cli" draw pdH1N1.out -o pdH1N1-default.svg >/dev/null 2>&1
 "$python" "$here/measure-figure.py" --max-crossings 0 --max-through 3 --min-name-pt 6 --all-mutations \
     --max-on-links 8 usflu.svg gisaid60.svg gisaid60-small.svg
-"$python" "$here/measure-figure.py" --min-named 1 usflu.svg
-# A network with many cycles: fewer crossings than PopART's 9 on it, every mutation shown.
-"$python" "$here/measure-figure.py" --max-crossings 8 --max-through 3 --min-name-pt 6 --all-mutations \
-    --max-on-links 30 --min-named 0.85 pdH1N1.svg
-# A statistical parsimony network of a star-like set: every unsampled step is a node, in runs of
-# up to 200; each run is drawn as one link, its steps as dots that touch on the long runs.
+"$python" "$here/measure-figure.py" --min-named 1 --max-on-links 0 usflu.svg gisaid60-small.svg gisaid60-full.svg
+# Networks with many cycles: at most half of PopART's 9 crossings on this set, every mutation
+# shown, every observed node named.
+"$cli" msn pdH1N1_HA.rdf -o pdH1N1-msn.out >/dev/null 2>&1
+"$cli" draw pdH1N1-msn.out -o pdH1N1-msn.svg --size 1600x1200 >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 4 --max-through 3 --min-name-pt 6 --all-mutations \
+    --max-on-links 2 --min-named 1 pdH1N1.svg
+"$python" "$here/measure-figure.py" --max-crossings 4 --max-through 3 --min-name-pt 6 --all-mutations \
+    --max-on-links 2 --min-named 1 pdH1N1-msn.svg
+"$python" "$here/measure-figure.py" --min-name-pt 6 --all-mutations --max-on-links 2 \
+    --min-named 1 pdH1N1-default.svg
+# A minimum spanning network of many cycles (ties of equal distance): held to what it reaches.
+"$cli" msn usflu_H3N2_HA.rdf -o usflu-msn.out >/dev/null 2>&1
+"$cli" draw usflu-msn.out -o usflu-msn.svg --size 1600x1200 >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 42 --max-through 3 --max-overlapping 0 --all-mutations \
+    usflu-msn.svg
+# Statistical parsimony networks: every unsampled step is a node, in runs of up to 200; each run
+# is drawn as one link, its steps as dots where they fit and as its links' marks where they do
+# not, so that no dot covers another.
 zcat "$data/modern/sc2_800.fasta.gz" > sc2.fasta
 "$cli" tcs sc2.fasta -o sc2-tcs.out >/dev/null 2>&1
 "$cli" draw sc2-tcs.out -o sc2-tcs.svg >/dev/null 2>&1
-"$python" "$here/measure-figure.py" --max-crossings 15 --max-overlapping 300 --all-mutations sc2-tcs.svg
+"$cli" draw sc2-tcs.out -o sc2-tcs-large.svg --size 1600x1200 >/dev/null 2>&1
+"$cli" tcs usflu_H3N2_HA.rdf -o usflu-tcs.out >/dev/null 2>&1
+"$cli" draw usflu-tcs.out -o usflu-tcs.svg >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 1 --max-through 3 --max-overlapping 0 --all-mutations \
+    usflu-tcs.svg
+# A dot or two of a run still lies on the rim of a circle the run passes.
+"$python" "$here/measure-figure.py" --max-crossings 3 --max-through 8 --max-overlapping 2 --all-mutations \
+    sc2-tcs.svg sc2-tcs-large.svg
+# The star-like set's median-joining network: all 217 observed nodes named at both sizes.
+"$cli" mj sc2.fasta -o sc2-mj.out --yes >/dev/null 2>&1
+"$cli" draw sc2-mj.out -o sc2-mj.svg >/dev/null 2>&1
+"$cli" draw sc2-mj.out -o sc2-mj-large.svg --size 1600x1200 >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --min-name-pt 6 --all-mutations --max-on-links 4 --min-named 1 \
+    sc2-mj.svg sc2-mj-large.svg
+# ImageMagick's own SVG renderer (not only Qt's) reads the grouped drawing.
+if command -v convert >/dev/null 2>&1 && convert -list format 2>/dev/null | grep -q MSVG; then
+    for svg in pdH1N1.svg gisaid60-full.svg; do
+        convert "MSVG:$svg" "$svg.png" || { echo "ImageMagick cannot read $svg"; exit 1; }
+    done
+fi

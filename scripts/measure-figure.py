@@ -35,33 +35,63 @@ def text_width(text, size):
 
 
 def link_segments(root, ns, nodes):
-    """The links as straight segments between two node centres (lines or two-point polylines)."""
-    centres = [(x, y) for x, y, _ in nodes]
+    """The links as straight segments, as index pairs into the returned points: the node circles
+    followed by the ends of links that end at no circle (a run of steps drawn as one line, whose
+    undrawn intermediates still join its pieces), which have radius 0. A link is the first line or
+    two-point polyline of its group (class "link"; what follows is its break mark); pictures
+    without such groups give every line that joins two circles."""
+    points = list(nodes)
     grid = {}
-    for k, (x, y) in enumerate(centres):
-        grid.setdefault((int(x // 8), int(y // 8)), []).append(k)
 
-    def node_at(x, y):
-        for gx in (int(x // 8) - 1, int(x // 8), int(x // 8) + 1):
-            for gy in (int(y // 8) - 1, int(y // 8), int(y // 8) + 1):
+    def cell(x, y):
+        return int(x // 8), int(y // 8)
+
+    def add_point(x, y, r):
+        points.append((x, y, r))
+        grid.setdefault(cell(x, y), []).append(len(points) - 1)
+        return len(points) - 1
+
+    for k, (x, y, _) in enumerate(nodes):
+        grid.setdefault(cell(x, y), []).append(k)
+
+    def point_at(x, y, create):
+        cx, cy = cell(x, y)
+        for gx in (cx - 1, cx, cx + 1):
+            for gy in (cy - 1, cy, cy + 1):
                 for k in grid.get((gx, gy), []):
-                    if abs(centres[k][0] - x) <= 1.5 and abs(centres[k][1] - y) <= 1.5:
+                    if abs(points[k][0] - x) <= 1.5 and abs(points[k][1] - y) <= 1.5:
                         return k
-        return None
+        return add_point(x, y, 0.0) if create else None
 
-    found = set()
-    for element in list(root.iter(ns + "polyline")) + list(root.iter(ns + "line")):
+    def two_points(element):
         if element.tag.endswith("polyline"):
             pts = [tuple(float(v) for v in q.split(",")) for q in element.get("points").split()]
         else:
             pts = [(float(element.get("x1")), float(element.get("y1"))),
                    (float(element.get("x2")), float(element.get("y2")))]
-        if len(pts) != 2:
-            continue
-        a, b = node_at(*pts[0]), node_at(*pts[1])
-        if a is not None and b is not None and a != b:
-            found.add((min(a, b), max(a, b)))
-    return sorted(found)
+        return pts if len(pts) == 2 else None
+
+    found = set()
+    groups = [g for g in root.iter(ns + "g") if g.get("class") == "link"]
+    if groups:
+        for g in groups:
+            for element in g.iter():
+                if element.tag in (ns + "polyline", ns + "line"):
+                    pts = two_points(element)
+                    if pts:
+                        a, b = point_at(*pts[0], True), point_at(*pts[1], True)
+                        if a != b:
+                            found.add((min(a, b), max(a, b)))
+                    break
+    else:
+        for element in list(root.iter(ns + "polyline")) + list(root.iter(ns + "line")):
+            pts = two_points(element)
+            if not pts:
+                continue
+            a, b = point_at(*pts[0], False), point_at(*pts[1], False)
+            if a is not None and b is not None and a != b:
+                found.add((min(a, b), max(a, b)))
+    return sorted(found), points
 
 
 def crossings_and_through(segments, nodes):
@@ -149,7 +179,7 @@ def labels_on_foreign_links(root, ns, nodes):
 
     links = {}
     for g in root.iter(ns + "g"):
-        if g.get("class") != "link" or not g.get("id"):
+        if g.get("data-kind") != "link" or not g.get("id"):
             continue
         pts = []
         for e in list(g.iter(ns + "polyline")) + list(g.iter(ns + "line")):
@@ -168,7 +198,7 @@ def labels_on_foreign_links(root, ns, nodes):
         links[g.get("id")] = ((ax + ux * ar, ay + uy * ar), (bx - ux * br, by - uy * br), (ax, ay), (bx, by))
     centre_of = {}
     for g in root.iter(ns + "g"):
-        if g.get("class") in ("node", "median") and g.get("id"):
+        if g.get("data-kind") in ("node", "median") and g.get("id"):
             for c in g.iter(ns + "circle"):
                 centre_of[g.get("id")] = (float(c.get("cx")), float(c.get("cy")))
                 break
@@ -187,7 +217,7 @@ def labels_on_foreign_links(root, ns, nodes):
 
     found = []
     for g in root.iter(ns + "g"):
-        kind, gid = g.get("class"), g.get("id") or ""
+        kind, gid = g.get("data-kind"), g.get("id") or ""
         if kind == "name":
             centre = centre_of.get(xml_id(gid[len("name-"):]))
             own = (lambda lid, link: centre is not None and touches(centre, link))
@@ -278,8 +308,8 @@ def main(path):
         if near(ax, ay) and near(bx, by):
             lengths.append(math.hypot(ax - bx, ay - by))
     lengths.sort()
-    segments = link_segments(root, ns, nodes)
-    crossings, through = crossings_and_through(segments, nodes)
+    segments, points = link_segments(root, ns, nodes)
+    crossings, through = crossings_and_through(segments, points)
     if nodes:
         left = max(0, min(x - r for x, y, r in nodes))
         right = min(width, max(x + r for x, y, r in nodes))
@@ -290,7 +320,7 @@ def main(path):
         share = 0
     median = lengths[(len(lengths) - 1) // 2] if lengths else 0
     longest = lengths[-1] if lengths else 0
-    names = [float(t.get("font-size") or 0) for g in root.iter(ns + "g") if g.get("class") == "name"
+    names = [float(t.get("font-size") or 0) for g in root.iter(ns + "g") if g.get("data-kind") == "name"
              for t in g.iter(ns + "text")]
     width_mm = root.get("width", "")
     name_pt = None
@@ -298,7 +328,7 @@ def main(path):
         name_pt = min(names) * float(width_mm[:-2]) / width / 25.4 * 72
     shown = wanted = 0
     for g in root.iter(ns + "g"):
-        if g.get("class") != "mutations":
+        if g.get("data-kind") != "mutations":
             continue
         wanted += int(g.get("data-mutations", "0"))
         for t in g.iter(ns + "text"):
@@ -309,8 +339,8 @@ def main(path):
                 shown += 1
         shown += sum(1 for _ in g.iter(ns + "polyline")) + sum(1 for _ in g.iter(ns + "line"))
     on_links = labels_on_foreign_links(root, ns, nodes)
-    observed = sum(1 for g in root.iter(ns + "g") if g.get("class") == "node")
-    named = sum(1 for g in root.iter(ns + "g") if g.get("class") == "name")
+    observed = sum(1 for g in root.iter(ns + "g") if g.get("data-kind") == "node")
+    named = sum(1 for g in root.iter(ns + "g") if g.get("data-kind") == "name")
     result = {"overlapping": overlapping, "crossings": crossings, "through": through,
               "name_pt": name_pt, "mutations_shown": shown, "mutations": wanted,
               "colliding": colliding, "labels": len(labels), "on_links": len(on_links),

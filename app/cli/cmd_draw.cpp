@@ -40,8 +40,9 @@ const char* const kUsage =
     "tidied: names are drawn whole as the data file holds them (up to 15 characters, not\n"
     "the six the drawing form shows), no node circle covers another, links longer than about\n"
     "four median links are drawn shortened with a break mark and their count, the network\n"
-    "fills the picture, and labels go where they cover no node or other label, further out\n"
-    "with a leader line where needed (the others are left out and named on stderr). Trees\n"
+    "fills the picture, and labels go where they cover no node, other label or the legend,\n"
+    "further out with a leader line where needed, in the nearest free room of the picture\n"
+    "where nothing near is free (the others are left out and named on stderr). Trees\n"
     "are drawn without a crossing. Every link shows its mutations: all its positions where\n"
     "they fit, else their count, else ticks; networks of more than 150 links show mutations\n"
     "as ticks. Median vectors are small black dots, links dark, nodes without traits light\n"
@@ -60,7 +61,11 @@ const char* const kUsage =
     "Without -o the output is DIAGRAM with the extension .fdi (.png for an .fdi input).\n"
     "\n"
     "  -o OUT              the output file\n"
-    "  --size WxH          image size in pixels (default 777x553, the drawing form's image)\n"
+    "  --size WxH          image size in pixels, taken as given (default: 777 wide; for\n"
+    "                      the readable picture of an .out or .sto as tall as the network's\n"
+    "                      shape and its names need, from half the width to a full page,\n"
+    "                      234 mm at 174 mm, and no taller than what it draws; otherwise\n"
+    "                      553 high, the drawing form's image)\n"
     "  --names             show node names            (--no-names hides them)\n"
     "  --proportional      nodes proportional to frequencies (--no-proportional)\n"
     "  --mutations [MODE]  show the mutations (--no-mutations hides them), as\n"
@@ -521,7 +526,11 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.frame = args.has("--frame");
         display.medianDots = readable.medianDots;
         display.medianNames = args.has("--median-names");
+        if (!args.values.count("--size"))
+            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, display, legend), width);
         TidyForPicture(diagram, width, height, display, legend);
+        if (!args.values.count("--size"))
+            height = TrimReadablePicture(diagram, width, height, display, legend);
     } else if (network && !plain) {
         // A figure for the drawing form: the readable picture's layout, recorded as the form's
         // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
@@ -535,7 +544,11 @@ int drawCommand(int rawArgc, char** rawArgv)
         readable.print = print;
         readable.frame = args.has("--frame");
         readable.medianNames = args.has("--median-names");
+        if (!args.values.count("--size"))
+            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, readable, legend), width);
         TidyForPicture(diagram, width, height, readable, legend);
+        if (!args.values.count("--size"))
+            height = TrimReadablePicture(diagram, width, height, readable, legend);
         f.tidied = true;
         f.breakLinksAbove = readable.breakLinksAbove;
         f.width = width;

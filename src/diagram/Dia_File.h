@@ -71,6 +71,9 @@ struct DiagramRect {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// Whether the segment from (ax, ay) to (bx, by) passes through `r` (Liang-Barsky clipping).
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r);
+
 struct TaxonType {
     std::string Name;         // identifier in the result file; "mv..." marks a median vector
     std::string DisplayName;  // the name shown in the drawing
@@ -235,6 +238,9 @@ struct DiagramDisplayOptions {
     // picture's width (PrintDisplayOptions and ApplyPrintUnits in LayoutSession.h).
     bool printUnits = false;
     PrintUnits print;
+    // With placeLabelsFreely: a rectangle of the picture (pixels) that names and mutation labels
+    // keep clear of, as of a node: the legend's box. None when empty.
+    DiagramRect keepClear;
 };
 
 // The figure as the user made it, beyond the styles of its elements: whether it is the
@@ -405,8 +411,14 @@ public:
     // True when some torso link (active or not) ends at node i.
     bool HasTorsoLink(int i) const;
 
-    // The circles DrawNodes paints (active nodes of a radius above 0 under the torso rule),
-    // in diagram coordinates.
+    // With medianDots: the unsampled intermediates of exactly two links whose dot would
+    // overlap the dot or circle of a neighbour along its links (long runs of single steps
+    // drawn shorter than their steps), indexed by node (1-based; size TaxonCount() + 1).
+    // They are not painted: the run is one line whose steps the mutation marks of its links
+    // show, as published networks draw such runs. Empty when none is.
+    std::vector<char> CrowdedStepDots(const DiagramDisplayOptions& options) const;
+    // The circles DrawNodes paints (active nodes of a radius above 0 under the torso rule,
+    // without the crowded step dots), in diagram coordinates.
     struct NodeDisc {
         int node;
         double x, y, r;

@@ -66,9 +66,11 @@ bool paintPdf(int width, int height, const CanvasPainting& paint, const std::str
 
 // Turns the canvas's group markers into groups: the state group that holds a marker is
 // dropped, and the state groups between a "begin" marker and its "end" go into one
-// <g id="..." class="..."> element. The writer closes and opens a state group at every change
+// <g id="..." data-kind="..."> element. The writer closes and opens a state group at every change
 // of pen, brush or font, and a marker changes the font, so markers always stand in state
-// groups of their own, between complete ones.
+// groups of their own, between complete ones. The kind is a data attribute, not a class:
+// ImageMagick's own SVG renderer counts every class attribute of a document as one level of
+// nesting and refuses a drawing of more than 400 of them, which a network of 150 nodes has.
 std::string GroupMarkedElements(const std::string& svg)
 {
     const std::string family = std::string("font-family=\"") + Canvas::GroupMarkerFamily + "\"";
@@ -99,7 +101,7 @@ std::string GroupMarkedElements(const std::string& svg)
                     --open;
                 }
             } else if (std::sscanf(content.c_str(), "begin %255s %63s %d", id, kind, &mutations) >= 2) {
-                out += std::string("<g id=\"") + id + "\" class=\"" + kind + "\"";
+                out += std::string("<g id=\"") + id + "\" data-kind=\"" + kind + "\"";
                 if (mutations >= 0)
                     out += " data-mutations=\"" + std::to_string(mutations) + "\"";
                 out += ">\n";

@@ -7,6 +7,7 @@
 #include "data/NumberFormat.h"
 #include "diagram/Canvas.h"
 #include "diagram/DateRamp.h"
+#include "diagram/NameIndex.h"
 #include "diagram/Traits.h"
 
 namespace {
@@ -315,13 +316,90 @@ LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& d, int
     return box;
 }
 
+namespace {
+
+// The legend's title and font size as the figure gives them.
+LegendChoice figureChoice(const TNetwork_Diagramm& d, LegendChoice choice)
+{
+    choice.title = d.Figure.legendTitle;
+    if (d.Figure.legendFontSize > 0)
+        choice.scale *= d.Figure.legendFontSize / 8.0;
+    return choice;
+}
+
+}  // namespace
+
+LegendBox FigureLegendBeforeLabels(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
+                                   const DiagramDisplayOptions& options, const LegendChoice& choice, double nameRoom)
+{
+    const LegendChoice chosen = figureChoice(d, choice);
+    LegendBox box = MeasureLegend(canvas, d, options, chosen);
+    if (box.empty())
+        return box;
+    if (d.Figure.legendPlaced) {
+        box.left = std::clamp(d.Figure.legendLeft, 0, std::max(0, width - box.width));
+        box.top = std::clamp(d.Figure.legendTop, 0, std::max(0, height - box.height));
+        return box;
+    }
+    const double dx = d.ImageCenterX - d.DiagramCenterX, dy = d.ImageCenterY - d.DiagramCenterY;
+    const std::vector<TNetwork_Diagramm::NodeDisc> discs = d.PaintedNodeDiscs(options);
+    std::vector<std::pair<int, int>> ends;
+    const NameIndex names(d.Taxa);
+    for (const auto& link : d.Links) {
+        if (!link.Active || (options.onlyTorso && !link.InTorso))
+            continue;
+        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
+        if (a && b && d.Taxon(a).Active && d.Taxon(b).Active)
+            ends.push_back({a, b});
+    }
+    constexpr int Margin = 6;
+    const int right = width - Margin - box.width, bottom = height - Margin - box.height;
+    const std::pair<int, int> corners[] = {{right, Margin}, {right, bottom}, {Margin, Margin}, {Margin, bottom}};
+    // What the box covers (circles and links), then how many nodes stand within a name's
+    // room of it, whose names it would take places from.
+    std::pair<double, int> best{-1, 0};
+    for (const auto& [x, y] : corners) {
+        const double x1 = x, y1 = y, x2 = x + box.width, y2 = y + box.height;
+        double covered = 0;
+        int near = 0;
+        for (const auto& n : discs) {
+            const double cx = n.x + dx, cy = n.y + dy;
+            const double w = std::min(x2, cx + n.r) - std::max(x1, cx - n.r);
+            const double h = std::min(y2, cy + n.r) - std::max(y1, cy - n.r);
+            if (w > 0 && h > 0)
+                covered += w * h;
+            near += cx + n.r > x1 - nameRoom && cx - n.r < x2 + nameRoom && cy + n.r > y1 - nameRoom / 3 &&
+                    cy - n.r < y2 + nameRoom / 3;
+        }
+        for (const auto& [a, b] : ends) {
+            const TaxonType& ta = d.Taxon(a);
+            const TaxonType& tb = d.Taxon(b);
+            covered += SegmentMeetsRect(ta.X + dx, ta.Y + dy, tb.X + dx, tb.Y + dy, {x1, y1, x2, y2}) ? 100 : 0;
+        }
+        const std::pair<double, int> cost{covered, near};
+        if (best.first < 0 || cost < best) {
+            best = cost;
+            box.left = x;
+            box.top = y;
+        }
+        if (cost.first == 0 && cost.second == 0)
+            break;
+    }
+    return box;
+}
+
+void DrawFigureLegendAt(Canvas& canvas, const TNetwork_Diagramm& d, const DiagramDisplayOptions& options,
+                        const LegendChoice& choice, const LegendBox& box)
+{
+    if (!box.empty())
+        DrawLegend(canvas, d, options, figureChoice(d, choice), box.left, box.top);
+}
+
 LegendBox DrawFigureLegend(Canvas& canvas, const TNetwork_Diagramm& d, int width, int height,
                            const DiagramDisplayOptions& options, LegendChoice choice)
 {
     const DiagramFigure& figure = d.Figure;
-    choice.title = figure.legendTitle;
-    if (figure.legendFontSize > 0)
-        choice.scale *= figure.legendFontSize / 8.0;
+    choice = figureChoice(d, choice);
     if (!figure.legendPlaced)
         return DrawLegendInFreeCorner(canvas, d, width, height, options, choice);
     LegendBox box = MeasureLegend(canvas, d, options, choice);

@@ -46,6 +46,17 @@ LegendBox DrawLegendInFreeCorner(Canvas& canvas, const TNetwork_Diagramm& diagra
 LegendBox DrawFigureLegend(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
                            const DiagramDisplayOptions& options, LegendChoice choice);
 
+// Where DrawFigureLegend puts the legend when it is placed before the labels, which then keep
+// clear of it: where the user put it, else the corner (top right, bottom right, top left,
+// bottom left) whose box covers least of the circles and links, and then has fewest nodes
+// within `nameRoom` pixels of it beside it (a third of that above and below), whose names
+// would want its room.
+LegendBox FigureLegendBeforeLabels(Canvas& canvas, const TNetwork_Diagramm& diagram, int width, int height,
+                                   const DiagramDisplayOptions& options, const LegendChoice& choice, double nameRoom);
+// Paints the figure's legend (its title and font size) in `box`.
+void DrawFigureLegendAt(Canvas& canvas, const TNetwork_Diagramm& diagram, const DiagramDisplayOptions& options,
+                        const LegendChoice& choice, const LegendBox& box);
+
 // The legend of the drawing form's picture and of its PDF: none without traits (the form then
 // paints as it always did); with traits the trait colours and, for proportional nodes, the node
 // sizes, in the freest corner, texts grown by `scale`. Returns where it went.

@@ -6,7 +6,9 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +75,29 @@ std::string shownLabel(const MutationType& m)
 
 }  // namespace
 
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r)
+{
+    double t0 = 0, t1 = 1;
+    const double ddx = bx - ax, ddy = by - ay;
+    const double p[4] = {-ddx, ddx, -ddy, ddy};
+    const double q[4] = {ax - r.x1, r.x2 - ax, ay - r.y1, r.y2 - ay};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 bool TNetwork_Diagramm::HasTorsoLink(int i) const
 {
     const std::string& name = Taxon(i).Name;
@@ -90,6 +115,46 @@ int TNetwork_Diagramm::NodeRadius(int i, const DiagramDisplayOptions& o) const
     if (!o.proportional)
         return o.minRadius;
     return std::min(proportionalRadius(t.Frequency, o.minRadius), o.maxRadius);
+}
+
+std::vector<char> TNetwork_Diagramm::CrowdedStepDots(const DiagramDisplayOptions& o) const
+{
+    if (!o.medianDots || !o.showMedians || o.medianRadius <= 0)
+        return {};
+    const size_t n = static_cast<size_t>(TaxonCount()) + 1;
+    std::vector<int> links(n, 0);
+    std::vector<std::array<int, 2>> around(n, {0, 0});
+    const NameIndex names(Taxa);
+    for (const auto& link : Links) {
+        if (!link.Active || (o.onlyTorso && !link.InTorso))
+            continue;
+        const int a = names.find(link.Taxon1), b = names.find(link.Taxon2);
+        if (!a || !b || a == b || !Taxon(a).Active || !Taxon(b).Active)
+            continue;
+        for (const auto& [end, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            const size_t e = static_cast<size_t>(end);
+            if (links[e] < 2)
+                around[e][static_cast<size_t>(links[e])] = other;
+            ++links[e];
+        }
+    }
+    std::vector<char> crowded;
+    for (int i = 1; i <= TaxonCount(); ++i) {
+        const TaxonType& t = Taxon(i);
+        if (!t.Active || links[static_cast<size_t>(i)] != 2 || t.Frequency > 0 || !IsMedianVectorName(t.Name))
+            continue;
+        const int r = NodeRadius(i, o);
+        for (int other : around[static_cast<size_t>(i)]) {
+            const TaxonType& u = Taxon(other);
+            if (std::hypot(u.X - t.X, u.Y - t.Y) < r + NodeRadius(other, o)) {
+                if (crowded.empty())
+                    crowded.assign(n, 0);
+                crowded[static_cast<size_t>(i)] = 1;
+                break;
+            }
+        }
+    }
+    return crowded;
 }
 
 void TNetwork_Diagramm::Draw(Canvas& canvas, int width, int height, bool onlyTorso, int minRadius,
@@ -192,9 +257,10 @@ void TNetwork_Diagramm::DrawNodes(Canvas& canvas, int width, int height, const D
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
+    const std::vector<char> crowded = CrowdedStepDots(o);
     for (int i = 1; i <= TaxonCount(); ++i) {
         const TaxonType& t = Taxon(i);
-        if (!t.Active)
+        if (!t.Active || (!crowded.empty() && crowded[static_cast<size_t>(i)]))
             continue;
         int r = NodeRadius(i, o);
         if (o.onlyTorso && !torsoEnds.count(t.Name))
@@ -337,29 +403,6 @@ double coverage(const DiagramRect& rect, const Occupancy& occupied, int except, 
     return area;
 }
 
-// Whether the segment from (ax, ay) to (bx, by) passes through `r` (Liang-Barsky clipping).
-bool segmentMeetsRect(double ax, double ay, double bx, double by, const DiagramRect& r)
-{
-    double t0 = 0, t1 = 1;
-    const double ddx = bx - ax, ddy = by - ay;
-    const double p[4] = {-ddx, ddx, -ddy, ddy};
-    const double q[4] = {ax - r.x1, r.x2 - ax, ay - r.y1, r.y2 - ay};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
 
 // The painted links as straight pieces from rim to rim, found through a grid of cells: a label
 // lying on a link that is not its own makes a reader take it for that link's.
@@ -426,7 +469,7 @@ public:
             for (int64_t y = y1; y <= y2; ++y)
                 forNewPieces(x, y, [&](const Piece& p) {
                     const bool own = (node && (p.a == node || p.b == node)) || (link && p.link == link);
-                    if (!own && segmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
+                    if (!own && SegmentMeetsRect(p.x1, p.y1, p.x2, p.y2, rect))
                         ++count;
                 });
         return count;
@@ -585,9 +628,10 @@ std::vector<TNetwork_Diagramm::NodeDisc> TNetwork_Diagramm::PaintedNodeDiscs(con
 {
     std::vector<NodeDisc> discs;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
+    const std::vector<char> crowded = CrowdedStepDots(o);
     for (int i = 1; i <= TaxonCount(); ++i) {
         const TaxonType& t = Taxon(i);
-        if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
+        if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)) || (!crowded.empty() && crowded[static_cast<size_t>(i)]))
             continue;
         const int r = NodeRadius(i, o);
         if (r > 0)
@@ -742,15 +786,64 @@ std::vector<DiagramRect> handPlacedLabels(Canvas& canvas, const TNetwork_Diagram
 
 }  // namespace
 
+namespace {
+
+// A name of the picture and where it goes.
+struct NameJob {
+    int node = 0;
+    std::string text;
+    double w = 0, h = 0;
+    int r = 0;
+    bool leader = false;  // drawn away from its node, with a line back to it
+    bool shown = true;    // false: left out
+};
+
+// The places right beside a node: in the widest opening between its links (away from a leaf's
+// link, as published figures name their leaves), then left (where the drawing form puts
+// names), right, above, below and the diagonals.
+std::vector<DiagramRect> placesBeside(const TaxonType& t, const NameJob& job, const LinkPieces& pieces, bool open)
+{
+    const double w = job.w, h = job.h, r = job.r, d = 0.7071 * r;
+    std::vector<DiagramRect> candidates;
+    auto at = [&](double x1, double y1) { candidates.push_back({x1, y1, x1 + w, y1 + h}); };
+    double angle = 0;
+    if (open && pieces.openDirection(job.node, angle)) {
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        const double reach = r + 2 + (std::fabs(ux) * w + std::fabs(uy) * h) / 2;
+        at(t.X + ux * reach - w / 2, t.Y + uy * reach - h / 2);
+    }
+    at(t.X - 2 - (w + r), t.Y - h / 2);
+    at(t.X + r + 2, t.Y - h / 2);
+    at(t.X - w / 2, t.Y - r - 1 - h);
+    at(t.X - w / 2, t.Y + r + 1);
+    at(t.X - d - 1 - w, t.Y - d - 1 - h);
+    at(t.X + d + 1, t.Y - d - 1 - h);
+    at(t.X - d - 1 - w, t.Y + d + 1);
+    at(t.X + d + 1, t.Y + d + 1);
+    return candidates;
+}
+
+// The point of `rect` nearest to (x, y), where a leader line from the node ends.
+std::pair<double, double> nearestPoint(const DiagramRect& rect, double x, double y)
+{
+    return {std::clamp(x, rect.x1, rect.x2), std::clamp(y, rect.y1, rect.y2)};
+}
+
+}  // namespace
+
 void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, const DiagramDisplayOptions& o)
 {
     const double dx = ImageCenterX - DiagramCenterX, dy = ImageCenterY - DiagramCenterY;
     const auto torsoEnds = o.onlyTorso ? TorsoLinkEnds(Links) : std::unordered_set<std::string>();
     Occupancy occupied = o.placeLabelsFreely ? occupancyOf(PaintedNodeDiscs(o)) : Occupancy();
+    if (o.placeLabelsFreely && o.keepClear.x2 > o.keepClear.x1)
+        occupied.addRect({o.keepClear.x1 - dx, o.keepClear.y1 - dy, o.keepClear.x2 - dx, o.keepClear.y2 - dy});
     if (o.placeLabelsFreely)
         for (const DiagramRect& r : handPlacedLabels(canvas, *this, o, true))
             occupied.addRect(r);
     const LinkPieces pieces = o.placeLabelsFreely ? LinkPieces(*this, o) : LinkPieces();
+
+    std::vector<NameJob> jobs;
     for (int i = 1; i <= TaxonCount(); ++i) {
         TaxonType& t = Taxon(i);
         if (!t.Active || (o.onlyTorso && !torsoEnds.count(t.Name)))
@@ -761,110 +854,189 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
             r = o.medianRadius;
         r = std::min(r, o.maxRadius);
 
-        const std::string text = nameText(t, o);
+        NameJob job;
+        job.node = i;
+        job.r = r;
+        job.text = nameText(t, o);
         canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
-        canvas.SetBrush(ColorWhite, BrushClear);
-        const double w = canvas.TextWidth(text), h = canvas.TextHeight(text);
-        t.NameRect.x1 = t.X - 2 - (w + r);
-        t.NameRect.y1 = t.Y - h / 2;
-        t.NameRect.x2 = t.NameRect.x1 + w;
-        t.NameRect.y2 = t.NameRect.y1 + h;
-        if (t.NamePlaced && !text.empty()) {
+        job.w = canvas.TextWidth(job.text);
+        job.h = canvas.TextHeight(job.text);
+        t.NameRect = {t.X - 2 - (job.w + r), t.Y - job.h / 2, t.X - 2 - r, t.Y + job.h / 2};
+        if (t.NamePlaced && !job.text.empty()) {
             // Where the user dragged it, in any view; the free placement goes around it.
-            t.NameRect = {t.X + t.NameOffsetX, t.Y + t.NameOffsetY, t.X + t.NameOffsetX + w, t.Y + t.NameOffsetY + h};
-            drawLeaderLine(canvas, t, r, dx, dy);
-            canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
-            canvas.SetBrush(ColorWhite, BrushClear);
-        } else if (o.placeLabelsFreely && !text.empty()) {
-            // Left (where the drawing form puts names), right, above, below, then the diagonals.
-            const double d = 0.7071 * r;
-            std::vector<DiagramRect> candidates;
-            auto at = [&](double x1, double y1) { candidates.push_back({x1, y1, x1 + w, y1 + h}); };
-            double open = 0;
-            if (o.dropCoveredLabels && pieces.openDirection(i, open)) {
-                // First in the widest opening between the node's links, just off its circle.
-                const double ux = std::cos(open), uy = std::sin(open);
-                const double reach = r + 2 + (std::fabs(ux) * w + std::fabs(uy) * h) / 2;
-                at(t.X + ux * reach - w / 2, t.Y + uy * reach - h / 2);
-            }
-            at(t.NameRect.x1, t.NameRect.y1);
-            at(t.X + r + 2, t.Y - h / 2);
-            at(t.X - w / 2, t.Y - r - 1 - h);
-            at(t.X - w / 2, t.Y + r + 1);
-            at(t.X - d - 1 - w, t.Y - d - 1 - h);
-            at(t.X + d + 1, t.Y - d - 1 - h);
-            at(t.X - d - 1 - w, t.Y + d + 1);
-            at(t.X + d + 1, t.Y + d + 1);
-            double covered = 0;
-            int onLinks = 0;
-            const ForeignLinks foreign{&pieces, i, 0};
-            t.NameRect = freest(candidates, occupied, i, dx, dy, width, height, &covered, foreign, &onLinks);
-            bool leader = false;
-            if (o.dropCoveredLabels && (covered > 0.5 || onLinks > 0)) {
-                // Further out, with a leader line back to the node: rings of the eight
-                // directions at growing distances.
-                std::vector<DiagramRect> further;
-                for (int ring = 1; ring <= 8; ++ring) {
-                    const double reach = r + 2 + ring * h;
-                    for (int k = 0; k < 16; ++k) {
-                        const double a = k * Pi / 8;
-                        const double cx = t.X + std::cos(a) * (reach + w / 2), cy = t.Y + std::sin(a) * (reach + h / 2);
-                        further.push_back({cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2});
-                    }
+            t.NameRect = {t.X + t.NameOffsetX, t.Y + t.NameOffsetY, t.X + t.NameOffsetX + job.w,
+                          t.Y + t.NameOffsetY + job.h};
+        }
+        jobs.push_back(std::move(job));
+    }
+
+    // The names to place, those with fewest free places beside their node first, so that a
+    // name with one free place there gets it before a neighbour with many takes it; names
+    // without any go last, further out, into what room is left.
+    std::vector<size_t> order;
+    if (o.placeLabelsFreely)
+        for (size_t k = 0; k < jobs.size(); ++k)
+            if (!Taxon(jobs[k].node).NamePlaced && !jobs[k].text.empty())
+                order.push_back(k);
+    if (o.dropCoveredLabels) {
+        std::vector<int> free(jobs.size(), 0);
+        for (size_t k : order) {
+            const TaxonType& t = Taxon(jobs[k].node);
+            for (const DiagramRect& c : placesBeside(t, jobs[k], pieces, true))
+                free[k] += coverage(c, occupied, jobs[k].node, dx, dy, width, height) == 0 &&
+                           pieces.foreign(c, jobs[k].node, 0) == 0;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const int fa = free[a] == 0 ? 1000 : free[a], fb = free[b] == 0 ? 1000 : free[b];
+            return fa < fb;
+        });
+    }
+
+    // The whole picture as places for a name that finds none near its node, nearest first: on
+    // pictures of up to FreeRoomNames names (a search costs a visit of the picture's grid),
+    // and not again for a name at least as large as one that found no room (the room only
+    // shrinks).
+    constexpr size_t FreeRoomNames = 500;
+    const bool searchFreeRoom = order.size() <= FreeRoomNames;
+    double failedW = std::numeric_limits<double>::infinity(), failedH = failedW;
+    struct Spot {
+        double distance, x, y;
+    };
+    std::vector<std::vector<Spot>> rings;
+    const double left = 2 - dx, top = 2 - dy, right = width - 1 - dx, bottom = height - 1 - dy;
+    for (size_t k : order) {
+        NameJob& job = jobs[k];
+        TaxonType& t = Taxon(job.node);
+        const std::vector<DiagramRect> candidates = placesBeside(t, job, pieces, o.dropCoveredLabels);
+        double covered = 0;
+        int onLinks = 0;
+        const ForeignLinks foreign{&pieces, job.node, 0};
+        t.NameRect = freest(candidates, occupied, job.node, dx, dy, width, height, &covered, foreign, &onLinks);
+        if (o.dropCoveredLabels && (covered > 0.5 || onLinks > 0)) {
+            // Further out, with a leader line back to the node: rings of sixteen directions at
+            // growing distances. A leader line across another link misleads less than a name
+            // lying on it, and counts half as much.
+            const double w = job.w, h = job.h;
+            auto leaderCost = [&](const DiagramRect& c) {
+                LabelCost cost{coverage(c, occupied, job.node, dx, dy, width, height), 0};
+                if (cost.area <= 0.5) {
+                    const auto [px, py] = nearestPoint(c, t.X, t.Y);
+                    cost.links = 2 * foreign.count(c) + pieces.crossedBy(t.X, t.Y, px, py, job.node);
                 }
-                // A leader line across another link misleads less than a name lying on it, and
-                // counts half as much.
-                size_t best = 0;
-                LabelCost bestCost;
-                for (size_t k = 0; k < further.size(); ++k) {
-                    const DiagramRect& c = further[k];
-                    LabelCost cost{coverage(c, occupied, i, dx, dy, width, height), 0};
-                    if (cost.area <= 0.5)
-                        cost.links = 2 * foreign.count(c) + pieces.crossedBy(t.X, t.Y, std::clamp(t.X, c.x1, c.x2),
-                                                                         std::clamp(t.Y, c.y1, c.y2), i);
-                    if (k == 0 || cost < bestCost) {
-                        best = k;
-                        bestCost = cost;
+                return cost;
+            };
+            DiagramRect out;
+            LabelCost outCost;
+            bool any = false;
+            for (int ring = 1; ring <= 8 && !(any && outCost.area == 0 && outCost.links == 0); ++ring) {
+                const double reach = job.r + 2 + ring * h;
+                for (int step = 0; step < 16; ++step) {
+                    const double a = step * Pi / 8;
+                    const double cx = t.X + std::cos(a) * (reach + w / 2), cy = t.Y + std::sin(a) * (reach + h / 2);
+                    const DiagramRect c{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+                    const LabelCost cost = leaderCost(c);
+                    if (!any || cost < outCost) {
+                        out = c;
+                        outCost = cost;
+                        any = true;
                     }
                     if (cost.area == 0 && cost.links == 0)
                         break;
                 }
-                const DiagramRect out = further[best];
-                const double furtherCovered = bestCost.area;
-                const int furtherLinks = bestCost.links;
-                // Beside the node stays beside it unless the ring is better to read.
-                if (LabelCost{furtherCovered, furtherLinks} < LabelCost{covered, 2 * onLinks}) {
-                    t.NameRect = out;
-                    covered = furtherCovered;
-                    leader = true;
+            }
+            if (searchFreeRoom && (outCost.area > 0.5 || outCost.links > 0) && !(w >= failedW && h >= failedH)) {
+                // Still nothing free near it: the free room nearest to the node anywhere in the
+                // picture, on a grid of a third of the name's height, a crossed link counting
+                // as three name heights of further leader line and a link under the name as
+                // six crossed ones.
+                const double stepSize = std::max(3.0, h / 3);
+                // The places by their distance, in rings of one step (a sort of them all cost
+                // more than the search), each ring in rows from the top.
+                for (auto& ring : rings)
+                    ring.clear();
+                for (double y = top; y + h <= bottom; y += stepSize)
+                    for (double x = left; x + w <= right; x += stepSize) {
+                        const auto [px, py] = nearestPoint({x, y, x + w, y + h}, t.X, t.Y);
+                        const double distance = std::sqrt((px - t.X) * (px - t.X) + (py - t.Y) * (py - t.Y));
+                        const size_t ring = static_cast<size_t>(distance / stepSize);
+                        if (ring >= rings.size())
+                            rings.resize(ring + 1);
+                        rings[ring].push_back({distance, x, y});
+                    }
+                double best = std::numeric_limits<double>::infinity();
+                DiagramRect found;
+                int foundLinks = 0;
+                for (size_t ring = 0; ring < rings.size() && ring * stepSize < best; ++ring)
+                    for (const Spot& spot : rings[ring]) {
+                        if (spot.distance >= best || spot.distance < job.r)
+                            continue;
+                        const DiagramRect c{spot.x, spot.y, spot.x + w, spot.y + h};
+                        if (occupied.covered(c, job.node) > 0)
+                            continue;
+                        const int under = foreign.count(c);
+                        const auto [px, py] = nearestPoint(c, t.X, t.Y);
+                        const int crossed = pieces.crossedBy(t.X, t.Y, px, py, job.node);
+                        const double cost = spot.distance + 3 * h * (crossed + 6 * under);
+                        if (cost < best) {
+                            best = cost;
+                            found = c;
+                            foundLinks = 2 * under + crossed;
+                        }
+                    }
+                if (!std::isfinite(best) && w * h < failedW * failedH) {
+                    failedW = w;
+                    failedH = h;
+                }
+                if (std::isfinite(best) && LabelCost{0, foundLinks} < outCost) {
+                    out = found;
+                    outCost = {0, foundLinks};
                 }
             }
-            if (o.dropCoveredLabels && covered > 0.5) {
-                t.NameRect = DiagramRect();
-                ++LabelsLeftOut;
-                LeftOutLabels.push_back(text);
-                continue;
-            }
-            occupied.addRect(t.NameRect);
-            if (leader) {
-                // From the circle's rim to the nearest point of the label.
-                const double nx = std::clamp(t.X, t.NameRect.x1, t.NameRect.x2);
-                const double ny = std::clamp(t.Y, t.NameRect.y1, t.NameRect.y2);
-                const double length = std::hypot(nx - t.X, ny - t.Y);
-                if (length > r + 1) {
-                    canvas.SetPen(ColorGrey, std::max(1, o.tickWidth), PenSolid);
-                    canvas.MoveTo(rnd(t.X + (nx - t.X) * r / length + dx), rnd(t.Y + (ny - t.Y) * r / length + dy));
-                    canvas.LineTo(rnd(nx + dx), rnd(ny + dy));
-                }
+            // Beside the node stays beside it unless further out is better to read.
+            if (outCost < LabelCost{covered, 2 * onLinks}) {
+                t.NameRect = out;
+                covered = outCost.area;
+                job.leader = true;
             }
         }
+        if (o.dropCoveredLabels && covered > 0.5) {
+            t.NameRect = DiagramRect();
+            job.shown = false;
+            continue;
+        }
+        // With a space's width beside it, so that two names in a row do not read as one.
+        const double space = 0.25 * job.h;
+        occupied.addRect({t.NameRect.x1 - space, t.NameRect.y1, t.NameRect.x2 + space, t.NameRect.y2});
+    }
+
+    for (NameJob& job : jobs) {
+        TaxonType& t = Taxon(job.node);
+        if (!job.shown) {
+            ++LabelsLeftOut;
+            LeftOutLabels.push_back(job.text);
+            continue;
+        }
+        if (t.NamePlaced && !job.text.empty()) {
+            drawLeaderLine(canvas, t, job.r, dx, dy);
+        } else if (job.leader) {
+            // From the circle's rim to the nearest point of the label.
+            const auto [nx, ny] = nearestPoint(t.NameRect, t.X, t.Y);
+            const double length = std::hypot(nx - t.X, ny - t.Y);
+            if (length > job.r + 1) {
+                canvas.SetPen(ColorGrey, std::max(1, o.tickWidth), PenSolid);
+                canvas.MoveTo(rnd(t.X + (nx - t.X) * job.r / length + dx), rnd(t.Y + (ny - t.Y) * job.r / length + dy));
+                canvas.LineTo(rnd(nx + dx), rnd(ny + dy));
+            }
+        }
+        canvas.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
+        canvas.SetBrush(ColorWhite, BrushClear);
         if (rnd(t.NameRect.x2 + dx) <= width && rnd(t.NameRect.y2 + dy) <= height) {
-            if (!text.empty())
+            if (!job.text.empty())
                 canvas.BeginGroup("name-" + t.Name, "name");
-            canvas.TextOut(rnd(t.NameRect.x1 + dx), rnd(t.NameRect.y1 + dy), text);
-            if (!text.empty()) {
+            canvas.TextOut(rnd(t.NameRect.x1 + dx), rnd(t.NameRect.y1 + dy), job.text);
+            if (!job.text.empty()) {
                 canvas.EndGroup();
-                DrawnLabels.push_back({t.NameRect, i, 0});
+                DrawnLabels.push_back({t.NameRect, job.node, 0});
             }
         }
     }
@@ -934,6 +1106,8 @@ void TNetwork_Diagramm::DrawMutations(Canvas& canvas, int width, int height, con
     Occupancy occupied;
     if (o.mutationDisplay != Mode::Positions || o.countMutationsAbove > 0 || o.placeLabelsFreely) {
         occupied = occupancyOf(PaintedNodeDiscs(o));
+        if (o.keepClear.x2 > o.keepClear.x1)
+            occupied.addRect({o.keepClear.x1 - dx, o.keepClear.y1 - dy, o.keepClear.x2 - dx, o.keepClear.y2 - dy});
         if (o.showNames)
             for (const auto& t : Taxa)
                 if (t.Active && t.NameRect.x2 > t.NameRect.x1)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "data/NumberFormat.h"
 #include "diagram/Canvas.h"
@@ -188,6 +189,9 @@ namespace {
 // Room left around a laid-out network for the names of its outer nodes: the widest whole name
 // when names are drawn whole, within a quarter of the picture.
 constexpr int NameRoom = 40;
+// The room beside the legend that the names of nodes near it want, in name heights (about a
+// name's width).
+constexpr double LegendNameRoom = 5;
 // The room a named node keeps around its circle, in name heights.
 constexpr double LabelRoomShare = 0.3;
 
@@ -368,6 +372,144 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
     return result;
 }
 
+namespace {
+
+// The positions a trial layout changes, to be put back after it.
+class PositionSnapshot {
+public:
+    explicit PositionSnapshot(TNetwork_Diagramm& diagram)
+        : diagram_(diagram), help_(diagram.HelpPointLinks), imageX_(diagram.ImageCenterX),
+          imageY_(diagram.ImageCenterY), diagramX_(diagram.DiagramCenterX), diagramY_(diagram.DiagramCenterY)
+    {
+        for (const TaxonType& t : diagram.Taxa)
+            places_.push_back({t.X, t.Y});
+    }
+    ~PositionSnapshot()
+    {
+        for (size_t i = 0; i < places_.size() && i < diagram_.Taxa.size(); ++i) {
+            diagram_.Taxa[i].X = places_[i].first;
+            diagram_.Taxa[i].Y = places_[i].second;
+        }
+        diagram_.HelpPointLinks = help_;
+        diagram_.ImageCenterX = imageX_;
+        diagram_.ImageCenterY = imageY_;
+        diagram_.DiagramCenterX = diagramX_;
+        diagram_.DiagramCenterY = diagramY_;
+    }
+    PositionSnapshot(const PositionSnapshot&) = delete;
+    PositionSnapshot& operator=(const PositionSnapshot&) = delete;
+
+private:
+    TNetwork_Diagramm& diagram_;
+    std::vector<std::pair<double, double>> places_;
+    std::vector<HelpPointLinkType> help_;
+    int32_t imageX_, imageY_, diagramX_, diagramY_;
+};
+
+// The share of a picture that names (with a gap around them) and circles may fill and leave
+// names a place beside their nodes and links room between them.
+constexpr double LabelDensity = 0.4;
+
+}  // namespace
+
+PictureHeightNeeds ReadablePictureNeeds(TNetwork_Diagramm& diagram, int width, const DiagramDisplayOptions& display,
+                                        const LegendChoice& legend)
+{
+    PictureHeightNeeds needs;
+    // The drawing's own proportions: laid out on a square, where neither side constrains it.
+    {
+        const PositionSnapshot places(diagram);
+        DiagramDisplayOptions trial = display;
+        if (!TidyForPicture(diagram, width, width, trial, legend).laidOut)
+            return needs;
+        const std::vector<TNetwork_Diagramm::NodeDisc> discs =
+            diagram.PaintedNodeDiscs(PrintDisplayOptions(trial, width));
+        if (discs.empty())
+            return needs;
+        double left = discs.front().x, right = left, top = discs.front().y, bottom = top;
+        for (const auto& n : discs) {
+            left = std::min(left, n.x - n.r);
+            right = std::max(right, n.x + n.r);
+            top = std::min(top, n.y - n.r);
+            bottom = std::max(bottom, n.y + n.r);
+        }
+        // The room the layout had beside the legend and the names' margins, at that shape.
+        QImage scratch(16, 16, QImage::Format_RGB32);
+        Canvas measuring(scratch);
+        const LegendBox box = MeasureLegend(measuring, diagram, PrintDisplayOptions(trial, width),
+                                            PrintLegend(legend, display, width));
+        const double roomX = std::max(width / 2, width - (box.empty() ? 0 : box.width + 12)) -
+                             2.0 * nameRoom(diagram, PrintDisplayOptions(display, width), width);
+        if (right > left && roomX > 0)
+            needs.shape = (bottom - top) / (right - left) * roomX + 2.0 * NameRoom;
+        if (!box.empty())
+            needs.shape = std::max(needs.shape, box.height + 2.0 * NameRoom);
+    }
+    // The room of the names and circles, at the print size of this width.
+    const PrintStyleSnapshot styles(diagram);
+    ApplyPrintUnits(diagram, display, width);
+    const DiagramDisplayOptions sized = PrintDisplayOptions(display, width);
+    QImage scratch(16, 16, QImage::Format_RGB32);
+    Canvas measuring(scratch);
+    double area = 0;
+    for (const auto& n : diagram.PaintedNodeDiscs(sized))
+        area += (2 * n.r + 4) * (2 * n.r + 4);
+    if (display.showNames)
+        for (const TaxonType& t : diagram.Taxa) {
+            if (!t.Active || TNetwork_Diagramm::IsMedianVectorName(t.Name))
+                continue;
+            std::string text;
+            for (char c : display.fullNames ? FullName(t) : t.DisplayName.empty() ? t.Name : t.DisplayName)
+                if (c != ' ')
+                    text.push_back(c);
+            measuring.SetFont("Arial", t.NameHeight, t.NameStyle, t.NameColor);
+            const double h = measuring.TextHeight(text);
+            area += (measuring.TextWidth(text) + h) * 1.5 * h;
+        }
+    needs.labels = area / LabelDensity / width;
+    return needs;
+}
+
+int ReadablePictureHeight(const PictureHeightNeeds& needs, int width)
+{
+    // From half the width to a journal's full page (174 x 234 mm) at that width.
+    const double low = 0.5 * width, high = width * 234.0 / 174.0;
+    return static_cast<int>(std::lround(std::clamp(std::max(needs.shape, needs.labels), low, high)));
+}
+
+int TrimReadablePicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                        const LegendChoice& legend)
+{
+    QImage scratch(width, height, QImage::Format_RGB32);
+    Canvas canvas(scratch);
+    const LegendBox box = PaintReadablePicture(canvas, diagram, width, height, display, legend);
+    const double dy = diagram.ImageCenterY - diagram.DiagramCenterY;
+    double top = std::numeric_limits<double>::infinity(), bottom = -top;
+    for (const auto& n : diagram.PaintedNodeDiscs(PrintDisplayOptions(display, width))) {
+        top = std::min(top, n.y - n.r + dy);
+        bottom = std::max(bottom, n.y + n.r + dy);
+    }
+    for (const auto& label : diagram.DrawnLabels) {
+        top = std::min(top, label.Rect.y1 + dy);
+        bottom = std::max(bottom, label.Rect.y2 + dy);
+    }
+    if (!box.empty()) {
+        top = std::min(top, static_cast<double>(box.top));
+        bottom = std::max(bottom, static_cast<double>(box.top + box.height));
+    }
+    if (!(bottom > top))
+        return height;
+    // A margin as wide as the legend's from the picture's edge.
+    constexpr double Room = 10;
+    const int trimmed = std::max(static_cast<int>(std::lround(0.5 * width)),
+                                 static_cast<int>(std::ceil(bottom - top + 2 * Room)));
+    if (trimmed >= height)
+        return height;
+    const double shift = (trimmed - (bottom - top)) / 2 - top;
+    diagram.ImageCenterY += static_cast<int32_t>(std::lround(shift));
+    return trimmed;
+}
+
 LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
                                const DiagramDisplayOptions& display, const LegendChoice& legend)
 {
@@ -382,9 +524,17 @@ LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int w
     canvas.SetBrush(ColorWhite, BrushSolid);
     canvas.Rectangle(0, 0, width + 1, height + 1);
     canvas.SetAntialiasing(true);
-    diagram.Draw(canvas, width, height, sized);
+    // The legend's place first, so that names and mutation labels keep clear of it.
+    const LegendChoice sizedLegend = PrintLegend(legend, display, width);
+    const double nameHeight = display.printUnits ? display.print.namePoints * display.print.PixelsPerPoint(width) : 12;
+    const LegendBox box =
+        FigureLegendBeforeLabels(canvas, diagram, width, height, sized, sizedLegend, LegendNameRoom * nameHeight);
+    DiagramDisplayOptions painted = sized;
+    if (!box.empty())
+        painted.keepClear = {box.left - 2.0, box.top - 2.0, box.left + box.width + 2.0, box.top + box.height + 2.0};
+    diagram.Draw(canvas, width, height, painted);
     canvas.BeginGroup("legend", "legend");
-    const LegendBox box = DrawFigureLegend(canvas, diagram, width, height, sized, PrintLegend(legend, display, width));
+    DrawFigureLegendAt(canvas, diagram, sized, sizedLegend, box);
     canvas.EndGroup();
     return box;
 }

@@ -116,3 +116,22 @@ TidyLayoutResult TidyForPicture(TNetwork_Diagramm& diagram, int width, int heigh
 // Returns where the legend went (the figure's own place when the user put it somewhere).
 LegendBox PaintReadablePicture(Canvas& canvas, TNetwork_Diagramm& diagram, int width, int height,
                                const DiagramDisplayOptions& display, const LegendChoice& legend);
+
+// What the height of a readable picture `width` pixels wide must give its network (pixels):
+// `shape`, the height at which the drawing laid out as on a square (TidyForPicture) fills the
+// width beside the legend, with the margins; `labels`, the height at which its circles and
+// names (each with a gap around it) fill 40 % of the picture, which leaves names a place
+// beside their nodes.
+struct PictureHeightNeeds {
+    double shape = 0, labels = 0;
+};
+PictureHeightNeeds ReadablePictureNeeds(TNetwork_Diagramm& diagram, int width, const DiagramDisplayOptions& display,
+                                        const LegendChoice& legend);
+// The default height of a readable picture: the larger need, from half the width to a full
+// page (234 mm to 174 mm) of it.
+int ReadablePictureHeight(const PictureHeightNeeds& needs, int width);
+// After TidyForPicture on a picture of the default height: the height that holds what the
+// readable picture paints (circles, labels, legend) with a margin of 10 pixels, at least half
+// the width, the drawing moved up or down to its middle; `height` when nothing is to spare.
+int TrimReadablePicture(TNetwork_Diagramm& diagram, int width, int height, const DiagramDisplayOptions& display,
+                        const LegendChoice& legend);

@@ -19,6 +19,7 @@ struct Edge {
 struct Network {
     std::vector<int> node;  // laid-out node -> 1-based diagram position
     std::vector<double> x, y, r;
+    std::vector<double> disc;  // the circles as drawn (r less the room kept for names)
     std::vector<Edge> edges;
     std::vector<std::vector<std::pair<int, double>>> adjacent;
     std::vector<char> fixed;  // nodes that keep their place (empty: none)
@@ -208,6 +209,8 @@ public:
         }
         largest_ = net.r.empty() ? 0 : *std::max_element(net.r.begin(), net.r.end());
         nodeSeen_.assign(net.node.size(), 0);
+        failures_.assign(net.node.size(), 0);
+        largeNetwork_ = net.node.size() > LargeNetwork;
         grid_.rebuild();
     }
 
@@ -260,11 +263,33 @@ public:
                 net_.y[i] = ny;
                 for (int k : incident_[i])
                     grid_.add(k);
+                failures_[i] = 0;
                 return true;
             }
         }
+        if (failures_[i] < 255)
+            ++failures_[i];
         return false;
     }
+
+    // Moves node i to (x, y) when that lowers its conflicts.
+    bool moveIfFewer(size_t i, double x, double y)
+    {
+        if (conflicts(i, x, y) >= conflicts(i, net_.x[i], net_.y[i]))
+            return false;
+        net_.x[i] = x;
+        net_.y[i] = y;
+        for (int k : incident_[i])
+            grid_.add(k);
+        return true;
+    }
+
+    // On large networks, a node whose last moves all failed is boxed in by links around it;
+    // trying it again and again costs most of the parting's checks there and rarely succeeds.
+    // Smaller networks afford the retries (and their pictures gain a little from them).
+    bool stuck(size_t i) const { return largeNetwork_ && failures_[i] >= StuckAfter; }
+    static constexpr int StuckAfter = 3;
+    static constexpr size_t LargeNetwork = 400;
 
 private:
     // Circles (other than the link's ends) that the link i-j passes through; the nodes near it
@@ -299,6 +324,8 @@ private:
     double largest_ = 0;
     mutable std::vector<unsigned> nodeSeen_;
     mutable unsigned nodeStamp_ = 0;
+    std::vector<unsigned char> failures_;
+    bool largeNetwork_ = false;
 };
 
 // Pairs of links that cross, over the whole network.
@@ -330,14 +357,25 @@ int countCrossings(const Network& net)
 // keep the circular order they have around their parent in `startX/startY` (the drawing form's
 // layout), which keeps the cycles of the torso together; the links that close cycles are
 // then drawn as they fall and the refinement pulls them short.
-void equalAngleLayout(Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
+struct EqualAngleTree {
+    std::vector<int> parent, order, component, roots;
+    std::vector<std::vector<int>> children;  // in circular order around the parent
+    std::vector<double> leaves, edgeLength;
+};
+
+EqualAngleTree spanningTree(const Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
 {
     const size_t n = net.node.size();
-    std::vector<int> parent(n, -2), order;
+    EqualAngleTree tree;
+    std::vector<int>& parent = tree.parent;
+    std::vector<int>& order = tree.order;
+    std::vector<int>& component = tree.component;
+    std::vector<std::vector<int>>& children = tree.children;
+    std::vector<int>& roots = tree.roots;
+    parent.assign(n, -2);
+    component.assign(n, -1);
+    children.resize(n);
     std::vector<double> dist(n, std::numeric_limits<double>::infinity());
-    std::vector<int> component(n, -1);
-    std::vector<std::vector<int>> children(n);
-    std::vector<int> roots;
     using Item = std::pair<double, int>;
     for (size_t seed = 0; seed < n; ++seed) {
         if (component[seed] >= 0)
@@ -395,7 +433,8 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
     for (int u : order)
         if (parent[size_t(u)] >= 0)
             children[size_t(parent[size_t(u)])].push_back(u);
-    std::vector<double> leaves(n, 0);
+    std::vector<double>& leaves = tree.leaves;
+    leaves.assign(n, 0);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const size_t u = size_t(*it);
         leaves[u] = children[u].empty() ? 1 : leaves[u];
@@ -403,18 +442,11 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
             leaves[size_t(parent[u])] += leaves[u];
     }
     const double Pi = std::acos(-1.0);
-    std::vector<double> from(n, 0), to(n, 0);
-    std::vector<double> edgeLength(n, 1);
+    std::vector<double>& edgeLength = tree.edgeLength;
+    edgeLength.assign(n, 1);
     for (int u : order)
         if (parent[size_t(u)] >= 0)
             edgeLength[size_t(u)] = dist[size_t(u)] - dist[size_t(parent[size_t(u)])];
-    double offsetX = 0;
-    for (int root : roots) {
-        from[size_t(root)] = 0;
-        to[size_t(root)] = 2 * Pi;
-        net.x[size_t(root)] = 0;
-        net.y[size_t(root)] = 0;
-    }
     for (int u : order) {
         const size_t su = size_t(u);
         auto& kids = children[su];
@@ -433,6 +465,32 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
             return a;
         };
         std::stable_sort(kids.begin(), kids.end(), [&](int p, int q) { return angleOf(p) < angleOf(q); });
+    }
+    return tree;
+}
+
+// Places the tree's nodes: every subtree in its wedge, children in the tree's order.
+void placeEqualAngle(Network& net, const EqualAngleTree& tree)
+{
+    const size_t n = net.node.size();
+    const double Pi = std::acos(-1.0);
+    std::vector<double> from(n, 0), to(n, 0);
+    for (int root : tree.roots) {
+        from[size_t(root)] = 0;
+        to[size_t(root)] = 2 * Pi;
+        net.x[size_t(root)] = 0;
+        net.y[size_t(root)] = 0;
+    }
+    const auto& leaves = tree.leaves;
+    const auto& edgeLength = tree.edgeLength;
+    const auto& component = tree.component;
+    const auto& roots = tree.roots;
+    double offsetX = 0;
+    for (int u : tree.order) {
+        const size_t su = size_t(u);
+        const auto& kids = tree.children[su];
+        if (kids.empty())
+            continue;
         double total = 0;
         for (int v : kids)
             total += leaves[size_t(v)];
@@ -463,6 +521,66 @@ void equalAngleLayout(Network& net, const std::vector<double>& startX, const std
         for (size_t i = 0; i < n; ++i)
             net.x[i] += shift[size_t(component[i])];
     }
+}
+
+void equalAngleLayout(Network& net, const std::vector<double>& startX, const std::vector<double>& startY)
+{
+    placeEqualAngle(net, spanningTree(net, startX, startY));
+}
+
+// The links that close cycles cross the tree's links where the subtrees they join lie apart in
+// the circular orders; a local search swaps neighbouring children of a node while that lowers
+// the crossings of the equal-angle drawing, within `budget` node and link visits, and leaves
+// `net` placed in the best order found. Returns its crossings.
+int improveChildOrder(Network& net, EqualAngleTree& tree, double budget)
+{
+    placeEqualAngle(net, tree);
+    int best = countCrossings(net);
+    const double cost = static_cast<double>(net.node.size() + net.edges.size());
+    // Whether moving child `a` of a node to place `b` (the others keeping their order) lowers
+    // the crossings; the move is kept when it does.
+    auto tryMove = [&](std::vector<int>& kids, size_t a, size_t b) {
+        const std::vector<int> before = kids;
+        const int moved = kids[a];
+        kids.erase(kids.begin() + static_cast<long>(a));
+        kids.insert(kids.begin() + static_cast<long>(b), moved);
+        placeEqualAngle(net, tree);
+        const int crossings = countCrossings(net);
+        budget -= cost;
+        if (crossings < best) {
+            best = crossings;
+            return true;
+        }
+        kids = before;
+        return false;
+    };
+    // Swaps of neighbours first (cheap), then every child to every other place.
+    for (int kind = 0; kind < 2; ++kind) {
+        bool improved = true;
+        while (improved && best > 0 && budget > 0) {
+            improved = false;
+            for (int u : tree.order) {
+                auto& kids = tree.children[size_t(u)];
+                const size_t d = kids.size();
+                for (size_t a = 0; a < d && best > 0 && budget > 0; ++a) {
+                    if (kind == 0) {
+                        if (a + 1 < d)
+                            improved |= tryMove(kids, a, a + 1);
+                        continue;
+                    }
+                    for (size_t b = 0; b < d && best > 0 && budget > 0; ++b)
+                        if (b != a && b != a + 1 && tryMove(kids, a, b)) {
+                            improved = true;
+                            break;
+                        }
+                }
+                if (best == 0 || budget <= 0)
+                    break;
+            }
+        }
+    }
+    placeEqualAngle(net, tree);
+    return best;
 }
 
 // Stress majorization, localized (Gauss-Seidel) form: each node in turn moves to the weighted
@@ -545,7 +663,7 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
     grid.rebuild();
     for (size_t c = 0; c < net.node.size(); ++c) {
         const double r = net.r[c];
-        if (r <= 0)
+        if (r <= 0 || embedding.stuck(c))
             continue;
         double pushX = 0, pushY = 0;
         grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
@@ -572,6 +690,68 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
             embedding.moveTowards(c, net.x[c] + pushX, net.y[c] + pushY);
     }
 }
+
+// The last word on links through nodes, once the circles are parted: a node that a link of
+// others runs through slides sideways off it, to either side, when that makes no crossing, lets
+// no link through another circle, keeps clear of every other circle and stays inside `box`.
+// The parting's free last rounds may leave a node on a link; a straight run of steps drawn
+// along that link would then lie over it.
+void slideNodesOffLinks(Network& net, double gap, double left, double top, double right, double bottom)
+{
+    // Judged on the drawn circles, without the room kept for names: a name can move elsewhere,
+    // a link through a circle misleads.
+    const bool drawn = net.disc.size() == net.r.size();
+    if (drawn)
+        std::swap(net.r, net.disc);
+    Embedding embedding(net, true);
+    LinkGrid grid(net);
+    grid.rebuild();
+    const size_t n = net.node.size();
+    auto discOf = [&](size_t i) { return net.r[i]; };
+    auto clearOfCircles = [&](size_t c, double x, double y) {
+        for (size_t j = 0; j < n; ++j)
+            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < discOf(j) + discOf(c) + gap / 2)
+                return false;
+        return true;
+    };
+    for (size_t c = 0; c < n; ++c) {
+        const double r = discOf(c);
+        if (r <= 0 || net.isFixed(c))
+            continue;
+        int through = -1;
+        grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
+            const Edge& e = net.edges[size_t(k)];
+            if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
+                distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)], net.x[size_t(e.b)],
+                                  net.y[size_t(e.b)]) < r)
+                through = k;
+        });
+        if (through < 0)
+            continue;
+        const Edge& e = net.edges[size_t(through)];
+        const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
+        const double length = std::hypot(bx - ax, by - ay);
+        if (length < 1e-9)
+            continue;
+        const double nx = -(by - ay) / length, ny = (bx - ax) / length;
+        const double side = orientation(ax, ay, bx, by, net.x[c], net.y[c]);
+        const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
+        // The near side first (the shorter way), then the far one.
+        for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
+            const double step = sign == (side >= 0 ? 1.0 : -1.0) ? r + gap / 2 - d : r + gap / 2 + d;
+            const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
+            if (x - r < left || x + r > right || y - r < top || y + r > bottom || !clearOfCircles(c, x, y))
+                continue;
+            if (embedding.moveIfFewer(c, x, y))
+                break;
+        }
+    }
+    if (drawn)
+        std::swap(net.r, net.disc);
+}
+
+// Networks of more laid-out nodes than this are parted with fewer retries (see Embedding::stuck).
+constexpr size_t LargeNetworkForParting = 400;
 
 // Nodes of more links than this count as hubs when circles are parted.
 constexpr size_t HubLinks = 8;
@@ -651,6 +831,12 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
                             double shareI = share;
                             if (hubI != hubJ && !net.isFixed(i) && !net.isFixed(j))
                                 shareI = hubI ? 0 : 1;
+                            const bool stuckI = embedding->stuck(i) || net.isFixed(i);
+                            const bool stuckJ = embedding->stuck(j) || net.isFixed(j);
+                            if (stuckI && stuckJ)
+                                continue;
+                            if (stuckI != stuckJ)
+                                shareI = stuckI ? 0 : 1;
                             if (shareI > 0)
                                 moves += embedding->moveTowards(i, net.x[i] - ex * push * shareI,
                                                                 net.y[i] - ey * push * shareI);
@@ -938,6 +1124,26 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
             result.crossings = freeCrossings;
         }
     }
+    // The best drawing's circular orders, improved by swapping neighbouring subtrees where that
+    // uncrosses links that close cycles, and refined again.
+    // Each step of the search draws and counts the whole network: on large networks it would
+    // cost seconds, and their pictures are too crowded to show the gain.
+    constexpr double OrderSearchBudget = 4e6;
+    constexpr size_t LargestForOrderSearch = 300;
+    if (result.crossings > 0 && stress && net.node.size() <= LargestForOrderSearch) {
+        Network ordered = net;
+        EqualAngleTree tree = spanningTree(ordered, net.x, net.y);
+        improveChildOrder(ordered, tree, OrderSearchBudget);
+        {
+            Embedding embedding(ordered, false);
+            majorizeStress(ordered, distances, &embedding);
+        }
+        const int crossings = countCrossings(ordered);
+        if (crossings < result.crossings) {
+            net = std::move(ordered);
+            result.crossings = crossings;
+        }
+    }
 
     // Into the picture: fill the room, part overlapping circles, and shrink again while the
     // parted network does not fit.
@@ -958,13 +1164,16 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
         if (area > 0.5 * roomX * roomY)
             stage = 2;
     }
+    // On large networks a stage whose round parted fewer than one in twenty of the pairs left
+    // gives way: its rounds there cost much and gain little.
+    const double slowGain = net.node.size() > LargeNetworkForParting ? 0.95 : 1.0;
     for (int round = 0; round < 30; ++round) {
         Embedding embedding(net, stage == 0);
         Embedding* keep = stage < 2 ? &embedding : nullptr;
         result.overlapsLeft = separate(net, gap, keep ? 40 : 100, true, keep);
         ++roundsInStage;
         if (stage < 2 && result.overlapsLeft > 0 &&
-            ((result.overlapsLeft >= lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
+            ((result.overlapsLeft >= slowGain * lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
             ++stage;
             roundsInStage = 0;
         }
@@ -989,6 +1198,10 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
         const Box b = circleBox(net);
         scaleAbout(net, f, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
         result.overlapsLeft = separate(net, 0, 1, false);
+    }
+    if (result.overlapsLeft == 0 && !anyFixed) {
+        const Box room = circleBox(net);
+        slideNodesOffLinks(net, gap, room.left, room.top, room.right, room.bottom);
     }
     const Box b = circleBox(net);
     const double shiftX = width / 2.0 - (b.left + b.right) / 2, shiftY = height / 2.0 - (b.top + b.bottom) / 2;
@@ -1021,6 +1234,7 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
         net.y.push_back(t.Y);
         // A named node keeps room for its name around it: spacing grows with the type.
         net.r.push_back(d.NodeRadius(i, o) + (TNetwork_Diagramm::IsMedianVectorName(t.Name) ? 0 : labelRoom));
+        net.disc.push_back(d.NodeRadius(i, o));
     }
     if (net.node.empty())
         return result;
@@ -1081,6 +1295,7 @@ TidyLayoutResult TidyLayout(TNetwork_Diagramm& d, int width, int height, Diagram
             small.x.push_back(net.x[k]);
             small.y.push_back(net.y[k]);
             small.r.push_back(net.r[k]);
+            small.disc.push_back(net.disc[k]);
             smallPlace.push_back(fixedPlace[k]);
             smallFixed.push_back(fixedMask[k]);
         }

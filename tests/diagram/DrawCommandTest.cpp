@@ -164,11 +164,11 @@ TEST(DrawCommand, FigureHasPrintSizesAndEditableGroups)
     const std::string svg = ReadFileBytes(svgFile);
     EXPECT_NE(svg.find("<svg width=\"174.00mm\" height=\"130.50mm\""), std::string::npos);
     EXPECT_EQ(svg.find(Canvas::GroupMarkerFamily), std::string::npos);
-    EXPECT_NE(svg.find("class=\"node\""), std::string::npos);
+    EXPECT_NE(svg.find("data-kind=\"node\""), std::string::npos);
     EXPECT_NE(svg.find("<g id=\"link-"), std::string::npos);
-    EXPECT_NE(svg.find("class=\"mutations\" data-mutations=\""), std::string::npos);
+    EXPECT_NE(svg.find("data-kind=\"mutations\" data-mutations=\""), std::string::npos);
     // Names are 7 pt on the page: font-size in drawing units of 1600 to 174 mm.
-    const size_t name = svg.find("class=\"name\"");
+    const size_t name = svg.find("data-kind=\"name\"");
     ASSERT_NE(name, std::string::npos);
     const size_t size = svg.find("font-size=\"", svg.find("<text", name));
     const double units = std::stod(svg.substr(size + 11));
@@ -180,7 +180,7 @@ TEST(DrawCommand, FigureHasPrintSizesAndEditableGroups)
     r = Draw(dir.file("flu.out") + " -o " + dir.file("half.svg") + " --size 1600x1200 --width-mm 87 --font-size 8");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string half = ReadFileBytes(dir.file("half.svg"));
-    const size_t halfName = half.find("class=\"name\"");
+    const size_t halfName = half.find("data-kind=\"name\"");
     ASSERT_NE(halfName, std::string::npos);
     const double halfUnits = std::stod(half.substr(half.find("font-size=\"", half.find("<text", halfName)) + 11));
     EXPECT_NEAR(halfUnits * 87 / 1600 / 25.4 * 72, 8, 0.3);

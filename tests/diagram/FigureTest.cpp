@@ -436,13 +436,15 @@ TEST(Figure, ADiagramTheCommandLineSavesOpensAsTheReadablePictureItDraws)
     DiagramDisplayOptions o;
     ASSERT_TRUE(d.LoadFormatted(fdi, o));
     EXPECT_TRUE(d.Figure.tidied);
+    // 777 wide, as tall as the network and its names need (from half the width to a page).
     EXPECT_EQ(d.Figure.width, 777);
-    EXPECT_EQ(d.Figure.height, 553);
+    EXPECT_GE(d.Figure.height, 389);
+    EXPECT_LE(d.Figure.height, 1045);
     EXPECT_EQ(d.Figure.print.widthMm, 85);
     EXPECT_TRUE(o.fullNames);
     // Printed narrower, the names take more of the picture: the layout was made for them, and
     // the figure is that picture, not the wider default one.
-    const QImage figure = Paint(d, o, 777, 553);
+    const QImage figure = Paint(d, o, 777, d.Figure.height);
     EXPECT_NE(figure, QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32));
     const std::string again = dir.file("again.png");
     ASSERT_EQ(RunCommand(cli + " draw " + out + " --full-names --width-mm 85 -o " + again).status, 0);
@@ -466,14 +468,14 @@ TEST(Figure, ADiagramTheCommandLineSavesOpensAsTheReadablePictureItDraws)
         ASSERT_TRUE(e.LoadFormatted(saved, eo));
         EXPECT_EQ(e.Figure.legendShown, c.legend) << c.options;
         EXPECT_EQ(e.Figure.mutations, c.mutations) << c.options;
-        const QImage painted = Paint(e, eo, 777, 553);
+        const QImage painted = Paint(e, eo, 777, e.Figure.height);
         EXPECT_NE(painted, figure) << c.options;
         EXPECT_EQ(painted, QImage(QString::fromStdString(direct)).convertToFormat(QImage::Format_RGB32)) << c.options;
         // Drawn again from the file: the picture the form writes of it.
         const std::string redrawn = dir.file("redrawn.png"), written = dir.file("written.png");
         ASSERT_EQ(RunCommand(cli + " draw " + saved + " --yes -o " + redrawn).status, 0);
-        ASSERT_TRUE(WriteFigure(e, 777, 553, FigureDisplayOptions(e, eo), written, DiagramPictureFormat::Png,
-                                FigureExport(e)));
+        ASSERT_TRUE(WriteFigure(e, 777, e.Figure.height, FigureDisplayOptions(e, eo), written,
+                                DiagramPictureFormat::Png, FigureExport(e)));
         EXPECT_EQ(QImage(QString::fromStdString(redrawn)), QImage(QString::fromStdString(written))) << c.options;
     }
 }

@@ -205,7 +205,7 @@ TEST(GraphExport, DrawCommandExportsTheLaidOutRealNetworkInBothFormats)
     for (const char* name : {"net.graphml", "net.gml"}) {
         SCOPED_TRACE(name);
         const std::string file = dir.file(name);
-        const CommandResult r = draw(quoted(out) + " -o " + quoted(file));
+        const CommandResult r = draw(quoted(out) + " -o " + quoted(file) + " --size 777x553");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, file + "\n");
         const ReadGraph g = ReadGraphWithNetworkx(file);

@@ -237,9 +237,15 @@ TEST(LayoutSession, CommandLineDrawsAndCountsAResultFile)
         EXPECT_EQ(r.status, 0) << picture << ": " << r.err;
         EXPECT_TRUE(FileExists(dir.file(picture))) << picture;
     }
+    // Without --size as tall as the network needs; a size given is kept exactly.
     QImage png(QString::fromStdString(dir.file("net.png")));
     EXPECT_EQ(png.width(), 777);
-    EXPECT_EQ(png.height(), 553);
+    EXPECT_GE(png.height(), 389);
+    EXPECT_LE(png.height(), 1045);
+    ASSERT_EQ(RunCommand(cli + " draw '" + network + "' -o '" + dir.file("sized.png") + "' --size 777x553").status, 0);
+    const QImage sized(QString::fromStdString(dir.file("sized.png")));
+    EXPECT_EQ(sized.width(), 777);
+    EXPECT_EQ(sized.height(), 553);
     EXPECT_EQ(ReadFileBytes(dir.file("net.pdf")).substr(0, 5), "%PDF-");
     // The formatted diagram keeps the finished view's options and the placed nodes.
     const std::string fdi = ReadFileBytes(dir.file("net.fdi"));

@@ -270,3 +270,80 @@ TEST(TidyLayout, ChainsOfIntermediatesLieOnOneStraightLink)
     EXPECT_NEAR(pinned.Taxon(held).X, heldX, 1e-6);
     EXPECT_NEAR(pinned.Taxon(held).Y, heldY, 1e-6);
 }
+
+// A run of steps far longer than the links around it is drawn at the length cap, where its
+// dots cannot fit: they are not painted (the run is one line, its steps marked by its links'
+// mutations) and no two circles overlap; a short run whose dots fit keeps every dot.
+TEST(TidyLayout, RunsTooCrowdedForTheirDotsAreDrawnAsOneLine)
+{
+    EnsureGuiApplication();
+    TNetwork_Diagramm d;
+    d.Taxa = {MakeNode("hub", 0, 0, 6), MakeNode("far", 50, 0, 2), MakeNode("near", -50, 0, 2)};
+    for (int k = 1; k <= 8; ++k) {
+        const std::string leaf = "leaf" + std::to_string(k);
+        d.Taxa.push_back(MakeNode(leaf, 10 * std::cos(k), 10 * std::sin(k), 1));
+        d.Links.push_back(MakeLink("hub", leaf, {std::to_string(k)}));
+    }
+    auto run = [&](const std::string& to, int from, int steps, std::vector<std::string>& dots) {
+        std::string previous = "hub";
+        for (int k = 0; k < steps; ++k) {
+            const std::string name = "mv" + std::to_string(from + k);
+            d.Taxa.push_back(MakeNode(name, 0, 0, 0));
+            d.Links.push_back(MakeLink(previous, name, {std::to_string(from + k)}));
+            dots.push_back(name);
+            previous = name;
+        }
+        d.Links.push_back(MakeLink(previous, to, {std::to_string(from + steps)}));
+    };
+    std::vector<std::string> longRun, shortRun;
+    run("far", 100, 60, longRun);
+    run("near", 500, 2, shortRun);
+    d.ApplyDefaultStyles();
+    DiagramDisplayOptions o;
+    const PictureReadability m = TidyAndDraw(d, o, 800, 600);
+    EXPECT_EQ(m.overlappingNodePairs, 0);
+    const NameIndex names(d.Taxa);
+    std::vector<int> painted;
+    for (const auto& disc : d.PaintedNodeDiscs(o))
+        painted.push_back(disc.node);
+    auto isPainted = [&](const std::string& name) {
+        return std::find(painted.begin(), painted.end(), names.find(name)) != painted.end();
+    };
+    for (const std::string& name : longRun)
+        EXPECT_FALSE(isPainted(name)) << name;
+    for (const std::string& name : shortRun)
+        EXPECT_TRUE(isPainted(name)) << name;
+    EXPECT_TRUE(isPainted("far"));
+    EXPECT_TRUE(isPainted("hub"));
+}
+
+// Links that close cycles between subtrees that the start layout puts far apart around their
+// hub: six branches of a hub, each joined to the branch opposite it. In the start's circular
+// order every such link crosses the others and the leaves between; with the joined branches
+// next to each other nothing need cross.
+TEST(TidyLayout, SubtreesJoinedByCyclesAreOrderedSideBySide)
+{
+    TNetwork_Diagramm d;
+    d.Taxa = {MakeNode("hub", 0, 0, 8)};
+    const double Pi = std::acos(-1.0);
+    for (int k = 0; k < 6; ++k) {
+        const std::string branch = "b" + std::to_string(k);
+        d.Taxa.push_back(MakeNode(branch, 100 * std::cos(k * Pi / 3), 100 * std::sin(k * Pi / 3), 2));
+        d.Links.push_back(MakeLink("hub", branch, {std::to_string(10 * k + 1), std::to_string(10 * k + 2)}));
+        for (int leaf = 0; leaf < 3; ++leaf) {
+            const std::string name = branch + "l" + std::to_string(leaf);
+            const double angle = k * Pi / 3 + (leaf - 1) * 0.3;
+            d.Taxa.push_back(MakeNode(name, 150 * std::cos(angle), 150 * std::sin(angle), 1));
+            d.Links.push_back(MakeLink(branch, name, {std::to_string(100 + 10 * k + leaf)}));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        d.Links.push_back(MakeLink("b" + std::to_string(k), "b" + std::to_string(k + 3),
+                                   {std::to_string(200 + 2 * k), std::to_string(201 + 2 * k)}));
+    d.ApplyDefaultStyles();
+    DiagramDisplayOptions o;
+    o = ReadableDisplayOptions(d, o);
+    const TidyLayoutResult result = TidyLayout(d, 800, 600, o, 40, 40);
+    EXPECT_EQ(result.crossings, 0);
+    EXPECT_EQ(CrossingLinks(d), 0);
+}
