@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/RDF_DataSet_Definition.h"
+#include "tools/EwensTails.h"
 #include "tools/PopulationStatistics.h"
 
 namespace {
@@ -72,6 +73,52 @@ void BM_PopulationStatistics30000x2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PopulationStatistics30000x2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fu's Fs where the recurrence over sequences would take n * K steps: the tails of K by the
+// contour integral, for 30,000 sequences and for two thousand million, with 3,000 haplotypes
+// (far in the lower tail for theta 3) and 30 (near the mean).
+void BM_FuTailsByContour(benchmark::State& state)
+{
+    const int64_t n = state.range(0), k = state.range(1);
+    for (auto _ : state) {
+        const EwensLogTails tails = EwensTailsByContour(n, k, 3.0);
+        benchmark::DoNotOptimize(tails.AtLeast);
+    }
+}
+BENCHMARK(BM_FuTailsByContour)->Args({30000, 3000})->Args({30000, 30})->Args({2147483647, 3000})->Args({2147483647, 30})
+    ->Unit(benchmark::kMicrosecond);
+// The recurrence at the largest work it is still chosen for (a million steps).
+void BM_FuTailsByRecurrence(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const EwensLogTails tails = EwensTailsByRecurrence(33333, 30, 3.0);
+        benchmark::DoNotOptimize(tails.AtLeast);
+    }
+}
+BENCHMARK(BM_FuTailsByRecurrence)->Unit(benchmark::kMicrosecond);
+
+// The AMOVA's 20 permutations over 3,000 haplotypes (each sums 4.5 million pairs per group) in two groups, each taxon a thousand
+// individuals (thirty million): count tables drawn by hypergeometric draws; the same set with
+// one individual per taxon shuffles its 30,000 individuals.
+void BM_AmovaPermutations(benchmark::State& state)
+{
+    Trdf_DataSet d = largeSet();
+    const int64_t each = state.range(0);
+    for (Trdf_Sequence& s : d.Sequences)
+        s.Frequency = static_cast<int32_t>(each);
+    PopulationGroups groups;
+    groups.Names = {"North", "South"};
+    for (size_t t = 0; t < d.Sequences.size(); ++t)
+        groups.Counts.push_back(t % 3 == 0 ? std::vector<int64_t>{each, 0} : std::vector<int64_t>{0, each});
+    PopulationOptions options;
+    options.Permutations = 20;
+    for (auto _ : state) {
+        const PopulationStatistics s = ComputePopulationStatistics(d, false, &groups, options);
+        benchmark::DoNotOptimize(s.Amova);
+        state.counters["p"] = s.Amova && s.Amova->PValue ? *s.Amova->PValue : -1;
+    }
+}
+BENCHMARK(BM_AmovaPermutations)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -159,10 +159,11 @@ TESSARA_FUZZ_TARGET(calc)
         const int64_t f = set.Sequence(t).Frequency;
         groups.Counts.push_back({f / 2, f - f / 2});
     }
-    // No permutations: they deal out every individual (bounded by their own work limit), and
-    // they add nothing that the sums of the table do not.
+    // A few permutations drawn as count tables, whatever the frequencies: the hypergeometric
+    // draws meet the extreme counts (shuffling individuals would deal out every one of them).
     PopulationOptions options;
-    options.Permutations = 0;
+    options.Permutations = 3;
+    options.ShuffledIndividualsLimit = 0;
     ComputePopulationStatistics(set, false, &groups, options);
     ComputeMismatchCounts(set);
 
@@ -172,9 +173,10 @@ TESSARA_FUZZ_TARGET(calc)
     MSNParameters msn;
     CalculateMinimumSpanningNetwork(network, msn);
     // Median joining of 8 sequences of 7 sites, one all gaps, holds 493 median vectors: 57 ms
-    // in a release build, beyond the fuzzer's time limit under its sanitizers. Smaller data
-    // sets reach the same sums.
-    if (set.SequenceCount() * set.CharacterCount() <= 36) {
+    // in a release build, beyond the fuzzer's time limit under its sanitizers, and data sets of
+    // 36 states took a few milliseconds each, which kept a run below a million executions in
+    // an hour. Smaller data sets reach the same sums.
+    if (set.SequenceCount() * set.CharacterCount() <= 24) {
         Trdf_DataSet joined = set;
         joined.ReplaceAmbiguousStates(true, true);
         MarkIdenticalTaxaFast(joined);

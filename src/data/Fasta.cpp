@@ -1,6 +1,7 @@
 // Aligned FASTA translation into the current rdf layout: the file is read once, sequence by
 // sequence (plain, gzip-compressed or from standard input), identical sequences are merged as
 // they come and only the variable columns are kept.
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -8,6 +9,7 @@
 #include "data/HaplotypeMerger.h"
 #include "data/KeptAlignment.h"
 #include "data/InputStream.h"
+#include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
 #include "data/umwandl.h"
@@ -70,8 +72,21 @@ std::optional<std::string> FastaSequenceName(const std::string& line, size_t fir
     return line.substr(start, end == std::string::npos ? end : end - start);
 }
 
+namespace {
+// Room for blanks, a header's description and line ends beyond the states of a line.
+constexpr uint64_t kLineSlack = 1 << 20;
+}
+
+void FastaSource::setSequenceLengthLimit(size_t states)
+{
+    lengthLimit_ = states;
+    input_.setLimits(states + kLineSlack);
+}
+
 bool FastaSource::open(const std::string& fileName)
 {
+    firstLength_ = 0;
+    input_.setLimits(lengthLimit_ + kLineSlack);
     if (input_.open(fileName))
         return true;
     error_ = "The file cannot be read: " + input_.error();
@@ -137,8 +152,11 @@ bool FastaSource::next(SequenceRecord& record)
         const size_t first = line_.find_first_not_of(" \t");
         if (first == std::string::npos)
             continue;
-        if (line_[first] == '>')
+        if (line_[first] == '>') {
+            if (firstLength_ == 0)
+                firstLength_ = record.states.size();
             return headerAt(first);
+        }
         if (line_[first] == ';')
             continue;
         for (size_t p = first; p < line_.size(); ++p) {
@@ -160,7 +178,23 @@ bool FastaSource::next(SequenceRecord& record)
                 record.states.push_back(kind);
             }
         }
+        // A sequence far longer than the first is refused before its end, so that an endless
+        // one is not read to its end (one a little longer is counted, and refused by the merger
+        // with its length).
+        const size_t limit = firstLength_ ? std::min(lengthLimit_, 2 * firstLength_ + (1 << 16)) : lengthLimit_;
+        if (record.states.size() > limit) {
+            error_ = LineError(record.line, "the sequence " + quoted(record.name) +
+                                                (firstLength_ ? " has more than " + IntToStr(static_cast<int64_t>(limit)) +
+                                                                    " states, but the first sequence has " +
+                                                                    IntToStr(static_cast<int64_t>(firstLength_)) +
+                                                                    ". The sequences of an alignment are equally long."
+                                                              : " has more than " + IntToStr(static_cast<int64_t>(limit)) +
+                                                                    " states, more than a sequence of an alignment may hold."));
+            return false;
+        }
     }
+    if (firstLength_ == 0 && error_.empty())
+        firstLength_ = record.states.size();
     return error_.empty();
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/HaplotypeMerger.h"
 #include "data/InputStream.h"
+#include "data/TessaraConsts.h"
 
 // The name of a sequence from its header line (`first` is the position of its ">"): the first
 // word after the ">", a description may follow it; nothing when the header holds no name.
@@ -16,6 +17,9 @@ class FastaSource : public SequenceSource {
 public:
     // False (with the message in error()) when the file cannot be opened.
     bool open(const std::string& fileName);
+    // The most states a sequence may have until the first one fixes its length (the lines are
+    // bounded alike); SequenceLengthLimit unless a test sets a smaller one.
+    void setSequenceLengthLimit(size_t states);
     bool next(SequenceRecord& record) override;
     const std::string& error() const override { return error_; }
     double shareRead() const override { return input_.shareRead(); }
@@ -31,4 +35,6 @@ private:
     std::string pendingName_;
     std::string pendingFullName_;
     size_t pendingLine_ = 0;
+    size_t lengthLimit_ = SequenceLengthLimit;
+    size_t firstLength_ = 0;  // states of the first sequence, 0 before it
 };

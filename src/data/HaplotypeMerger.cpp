@@ -1,5 +1,7 @@
 #include "data/HaplotypeMerger.h"
 
+#include <limits>
+
 
 #include "data/DistanceScan.h"
 #include "data/NumberFormat.h"
@@ -146,6 +148,13 @@ bool ReadAllSequences(SequenceSource& source, const std::string& inputName, Hapl
     bool reporting = false;
     while (source.next(record)) {
         ++count;
+        // Their frequencies add up in 32 bits in a data file; an endless input ends here.
+        if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+            ShowMessage(LineError(record.line, "the input holds more than " +
+                                                   IntToStr(std::numeric_limits<int32_t>::max()) +
+                                                   " sequences, more than a data file can count."));
+            return false;
+        }
         if (!refusal.empty())
             continue;
         if (record.states.empty()) {

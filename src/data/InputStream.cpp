@@ -64,6 +64,12 @@ bool InputStream::fill()
     }
     pos_ = 0;
     size_ = static_cast<size_t>(got);
+    consumed_ += size_;
+    if (maxBytes_ && consumed_ > maxBytes_) {
+        error_ = TooLargeMessage(path_, maxBytes_);
+        end_ = true;
+        return false;
+    }
     // A byte-order mark is no part of the text. A file so short that the first block holds
     // less than the whole mark cannot start with one followed by text worth reading.
     if (!started_) {
@@ -92,6 +98,11 @@ bool InputStream::nextLine(std::string& line)
         if (std::memchr(start, '\0', static_cast<size_t>(stop - start))) {
             nulLine_ = lines_ + 1;
             error_ = "\"" + path_ + "\" " + NulByteMessage(nulLine_);
+            end_ = true;
+            return false;
+        }
+        if (maxLineBytes_ && line.size() > maxLineBytes_) {
+            error_ = LineTooLongMessage(path_, lines_ + 1, maxLineBytes_);
             end_ = true;
             return false;
         }

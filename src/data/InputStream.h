@@ -16,6 +16,15 @@ public:
 
     // Opens the file ("-": standard input); false with the reason in error().
     bool open(const std::string& path);
+    // Reading ends with an error at a line longer than `maxLineBytes` or once more than
+    // `maxBytes` bytes (after decompression) were read; 0: no limit. May be changed while reading.
+    void setLimits(uint64_t maxLineBytes, uint64_t maxBytes = 0)
+    {
+        maxLineBytes_ = maxLineBytes;
+        maxBytes_ = maxBytes;
+    }
+    // Bytes of text handed out so far (after decompression).
+    uint64_t textBytesRead() const { return consumed_; }
     // Reads the next line into `line` (without its line end); false at the end or on a read
     // error (error() tells which).
     bool nextLine(std::string& line);
@@ -37,6 +46,7 @@ private:
     size_t pos_ = 0, size_ = 0;
     uint64_t total_ = 0;  // size of a regular file, 0 otherwise
     size_t lines_ = 0, nulLine_ = 0;
+    uint64_t maxLineBytes_ = 0, maxBytes_ = 0, consumed_ = 0;
     bool started_ = false;
     bool end_ = false;
 };

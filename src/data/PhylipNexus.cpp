@@ -260,7 +260,7 @@ bool TranslatePhylip(const std::string& inputFileName, bool binary, const std::s
     const translation::CurrentInput current(inputFileName);
     // The reader accepts every kind of line end, so the input is left as it is.
     std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    if (!translation::ReadInput(inputFileName, lines, AlignmentFileByteLimit))
         return false;
     ProcessMessages();
     if (lines.empty()) {
@@ -391,7 +391,7 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
 {
     const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    if (!translation::ReadInput(inputFileName, lines, AlignmentFileByteLimit))
         return false;
     ProcessMessages();
     if (lines.empty()) {

@@ -14,6 +14,11 @@
 
 namespace {
 
+// Room beyond the states in a line, and per taxon beyond its states (its header line, blank
+// lines): our own headers take about 350 bytes.
+constexpr uint64_t kLineSlack = 1 << 16;
+constexpr uint64_t kTaxonSlack = 1 << 13;
+
 const char* const kTooManySequences =
     "The maximum number of sequences (30000) is attained. Please contact Calbrook Technology for help.";
 const char* const kFewerThanThree =
@@ -113,6 +118,12 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& header,
     };
     for (const std::string& name : splitFields(line(1)))
         d.Characters.push_back(newCharacter(cut(name, CharacterNameLength)));
+    if (d.Characters.size() > DataFileCharacterLimit) {
+        ShowMessage("The data file defines more than " + IntToStr(static_cast<int64_t>(DataFileCharacterLimit)) +
+                    " characters, more than a data file holds. Please correct the data file and then try again.");
+        r.failed = true;
+        return;
+    }
     if (d.Characters.empty()) {
         ShowMessage("The data file defines no characters. Please correct the data file and then try again.");
         r.failed = true;
@@ -165,6 +176,16 @@ void readCurrentLayout(Trdf_DataSet& d, const std::vector<std::string>& header,
                 r.failed = true;
                 return;
             }
+        }
+        // Far too many states are refused before their end, so that endless states are not read
+        // to the end (a few too many are counted, and refused with their number below).
+        if (open->States.size() > 2 * d.Characters.size() + kLineSlack) {
+            ShowMessage("Sequence number " + IntToStr(d.SequenceCount()) + " has more than " +
+                        IntToStr(static_cast<int64_t>(2 * d.Characters.size() + kLineSlack)) + " states but the file defines " +
+                        IntToStr(static_cast<int64_t>(d.Characters.size())) +
+                        " characters. Please correct the data file and then try again.");
+            r.failed = true;
+            return;
         }
     }
 }
@@ -294,6 +315,8 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
     };
     if (!input.open(fileName))
         return readFailed();
+    // Line 2 names every character (up to 8 characters and ";" each).
+    input.setLimits(9 * DataFileCharacterLimit + kLineSlack);
     for (std::string text; lines.size() < 3 && input.nextLine(text);)
         lines.push_back(text);
     if (!input.error().empty())
@@ -317,11 +340,34 @@ void Trdf_DataSet::ReadFromFile(const std::string& fileName, bool& failed, const
     ReadState r;
     r.taxonLimit = taxonLimit;
     if (current) {
+        // Beyond its first lines a file holds taxa: a header and the states of the characters
+        // it defines (they may be split over lines), so that is what its lines and its size
+        // may take, with room to spare; an endless input stops there.
+        const uint64_t characters = lines.size() > 1 ? splitFields(lines[1]).size() : 0;
+        input.setLimits(characters + kLineSlack,
+                        input.textBytesRead() + (taxonLimit + 1) * (characters + kTaxonSlack));
+    } else {
+        // Taxa of at most 5000 states in one line each, six name rows and the weight rows.
+        input.setLimits(MaxFixedColumnCharacters + kLineSlack,
+                        input.textBytesRead() + (taxonLimit + 100) * (MaxFixedColumnCharacters + kTaxonSlack));
+    }
+    if (current) {
         if (version == "1.0")
             readCurrentLayout(*this, lines, [&](std::string& text) { return input.nextLine(text); }, callerTag, r);
     } else {
-        for (std::string text; input.nextLine(text);)
+        // One line per taxon besides at most 48 rows of names and weights: a longer file holds
+        // more taxa than a data file may, and is not read on to its end.
+        bool tooMany = false;
+        for (std::string text; !tooMany && input.nextLine(text);) {
             lines.push_back(text);
+            tooMany = lines.size() > taxonLimit + 48;
+        }
+        if (tooMany) {
+            ShowMessage(kTooManySequences);
+            failed = true;
+            Clear();
+            return;
+        }
         if (input.error().empty())
             readFixedColumnLayout(*this, lines, nameArea, callerTag, r);
     }

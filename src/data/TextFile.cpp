@@ -1,5 +1,6 @@
 #include "data/TextFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -62,10 +63,23 @@ std::string NulByteMessage(const std::vector<std::string>& lines)
     return std::string();
 }
 
+namespace {
+std::string sizeText(uint64_t bytes)
+{
+    return bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MB"
+                                                                           : std::to_string(bytes) + " bytes";
+}
+}  // namespace
+
 std::string TooLargeMessage(const std::string& path, uint64_t maxBytes)
 {
-    return "The file \"" + path + "\" is larger than " + std::to_string(maxBytes >> 20) +
-           " MB, more than a file of this kind holds.";
+    return "The file \"" + path + "\" is larger than " + sizeText(maxBytes) + ", more than a file of this kind holds.";
+}
+
+std::string LineTooLongMessage(const std::string& path, size_t lineNumber, uint64_t maxBytes)
+{
+    return "The file \"" + path + "\" has a line longer than " + sizeText(maxBytes) + " (line " +
+           std::to_string(lineNumber) + "), more than a file of this kind holds.";
 }
 
 bool EndsWithLineEnd(const std::string& path)
@@ -82,7 +96,8 @@ bool EndsWithLineEnd(const std::string& path)
     return ends;
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error, uint64_t maxBytes)
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error, uint64_t maxBytes,
+                   uint64_t bytesPerLine)
 {
     lines.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -94,11 +109,15 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std
     std::string text;
     char buf[1 << 16];
     size_t got;
+    uint64_t cost = 0;
     while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
         text.append(buf, got);
         if (maxBytes && std::memchr(buf, 0, got))
             break;
-        if (maxBytes && text.size() > maxBytes) {
+        cost += got;
+        if (bytesPerLine)
+            cost += bytesPerLine * static_cast<uint64_t>(std::count_if(buf, buf + got, [](char c) { return c == '\n' || c == '\r'; }));
+        if (maxBytes && cost > maxBytes) {
             std::fclose(f);
             if (error)
                 *error = TooLargeMessage(path, maxBytes);

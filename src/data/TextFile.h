@@ -17,9 +17,10 @@ constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // explanation in `error`) when the file cannot be opened or read.
 // With `maxBytes` (0: none) a larger file, or an endless one (a pipe), is refused once that much
 // was read; reading also stops after the first block that holds a NUL byte (/dev/zero), whose
-// lines are kept for the caller's NulByteMessage.
+// lines are kept for the caller's NulByteMessage. `bytesPerLine` counts the memory each line
+// takes beyond its bytes against `maxBytes`, so that endless short lines are refused as soon.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr,
-                   uint64_t maxBytes = 0);
+                   uint64_t maxBytes = 0, uint64_t bytesPerLine = 0);
 
 // The size limit of the files that hold one network: result files, MP files and diagrams. The
 // largest network of a data file (30,000 taxa, 10,000 median vectors, their links with up to
@@ -28,6 +29,8 @@ constexpr uint64_t kNetworkFileByteLimit = uint64_t{256} << 20;
 
 // "The file X is larger than N MB, more than a file of this kind holds."
 std::string TooLargeMessage(const std::string& path, uint64_t maxBytes);
+// "The file X has a line longer than N bytes (line K), more than a file of this kind holds."
+std::string LineTooLongMessage(const std::string& path, size_t lineNumber, uint64_t maxBytes);
 
 // True when the file's last byte is a line end (CR or LF). Every file our writers write ends
 // so; one cut short at a random byte does not.

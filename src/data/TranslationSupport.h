@@ -12,8 +12,9 @@ class AtomicTextFile;
 class HaplotypeMerger;
 
 namespace translation {
-// Reads the input's lines (any line ends); shows a message and returns false when it cannot.
-bool ReadInput(const std::string& fileName, std::vector<std::string>& lines);
+// Reads the input's lines (any line ends); shows a message and returns false when it cannot,
+// or when the file takes more than `maxBytes` (its lines counted at 32 bytes each besides).
+bool ReadInput(const std::string& fileName, std::vector<std::string>& lines, uint64_t maxBytes);
 // The output name: the given one, else RdfNameFor(input).
 std::string OutputName(const std::string& input, const std::string& output);
 // True when the output does not exist yet or the user agrees to replace it

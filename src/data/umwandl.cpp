@@ -67,10 +67,10 @@ std::string OverwriteQuestionFor(const std::string& inputFileName, const std::st
 
 namespace translation {
 
-bool ReadInput(const std::string& fileName, std::vector<std::string>& lines)
+bool ReadInput(const std::string& fileName, std::vector<std::string>& lines, uint64_t maxBytes)
 {
     std::string error;
-    if (!ReadTextLines(fileName, lines, &error)) {
+    if (!ReadTextLines(fileName, lines, &error, maxBytes, 32)) {
         ShowMessage("The file cannot be read: " + error);
         return false;
     }
@@ -91,6 +91,13 @@ bool HoldsData(size_t distinctTaxa, size_t characters)
     if (distinctTaxa < 3) {
         ShowMessage("The file holds fewer than 3 different sequences; a network needs at least 3. No data file was "
                     "written.");
+        return false;
+    }
+    // A data file that its own reader would refuse is not written.
+    if (characters > DataFileCharacterLimit) {
+        ShowMessage("The file holds " + IntToStr(static_cast<int64_t>(characters)) +
+                    " characters in which its sequences differ, more than the " +
+                    IntToStr(static_cast<int64_t>(DataFileCharacterLimit)) + " a data file holds. No data file was written.");
         return false;
     }
     return true;
@@ -244,7 +251,7 @@ bool TranslateTor(const std::string& inputFileName, const std::string& outputFil
 {
     const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    if (!translation::ReadInput(inputFileName, lines, SmallFormatByteLimit))
         return false;
     const std::vector<TorGroup> groups = torGroups(lines);
 
@@ -344,7 +351,7 @@ bool TranslateYch(const std::string& inputFileName, const std::string& outputFil
 {
     const translation::CurrentInput current(inputFileName);
     std::vector<std::string> lines;
-    if (!translation::ReadInput(inputFileName, lines))
+    if (!translation::ReadInput(inputFileName, lines, SmallFormatByteLimit))
         return false;
     auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
 

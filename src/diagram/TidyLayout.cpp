@@ -219,8 +219,8 @@ public:
     int conflicts(size_t i, double x, double y) const
     {
         int count = 0;
-        for (const auto& [j, length] : net_.adjacent[i]) {
-            (void)length;
+        for (const auto& link : net_.adjacent[i]) {
+            const int j = link.first;  // a plain name: older compilers capture no structured binding
             const double jx = net_.x[size_t(j)], jy = net_.y[size_t(j)];
             grid_.near(std::min(x, jx), std::min(y, jy), std::max(x, jx), std::max(y, jy), [&](int k) {
                 const Edge& e = net_.edges[size_t(k)];

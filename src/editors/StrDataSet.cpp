@@ -1,6 +1,7 @@
 #include "editors/StrDataSet.h"
 
 #include "data/NumberFormat.h"
+#include "data/TessaraConsts.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
 
@@ -53,7 +54,7 @@ bool ReadYchFile(const std::string& fileName, TDataSet& data)
     data = TDataSet();
     std::vector<std::string> lines;
     std::string error;
-    if (!ReadTextLines(fileName, lines, &error)) {
+    if (!ReadTextLines(fileName, lines, &error, SmallFormatByteLimit, 32)) {
         ShowMessage("The file cannot be read: " + error);
         return false;
     }

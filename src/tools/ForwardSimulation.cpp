@@ -9,6 +9,7 @@
 
 #include "data/NumberFormat.h"
 #include "data/RDF_DataSet_Definition.h"
+#include "data/TessaraConsts.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
@@ -222,7 +223,7 @@ bool ReadSimulationFile(const std::string& fileName, TPopulation& population)
 {
     std::vector<std::string> lines;
     std::string error;
-    if (!ReadTextLines(fileName, lines, &error)) {
+    if (!ReadTextLines(fileName, lines, &error, SmallFormatByteLimit, 32)) {
         ShowMessage("Unknown error: " + error);
         return false;
     }

@@ -19,6 +19,7 @@
 #include "data/TextFile.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
+#include "tools/EwensTails.h"
 
 namespace {
 
@@ -270,66 +271,15 @@ std::optional<double> TajimasDPValue(int64_t n, double D)
     return std::min(1.0, 2 * std::min(below, 1 - below));
 }
 
-FuProbability FuTailProbabilities(int64_t n, int observedHaplotypes, double theta)
-{
-    // Under the Ewens distribution the number of haplotypes K of n sequences is a sum of
-    // independent trials, the j-th a new haplotype with probability theta / (theta + j - 1);
-    // its generating function is prod (theta + j - 1) = sum |s(n, k)| theta^k, so
-    // P(K = k) = |s(n, k)| theta^k / (theta (theta + 1) ... (theta + n - 1)) as Fu writes it.
-    // The trials are added one by one, keeping P(K = k) for k below the observed number and
-    // the mass at or above it: every term is a sum of positive products, so both tails keep
-    // their relative precision however small they are, where the Stirling numbers themselves
-    // overflow any floating type beyond a few hundred sequences. The whole vector is rescaled
-    // when its largest entry grows small, with the factor kept in LogScale.
-    FuProbability result;
-    const size_t k0 = static_cast<size_t>(std::max(observedHaplotypes, 0));
-    if (k0 == 0 || n <= 0) {
-        result.AtLeast = 1;
-        return result;
-    }
-    std::vector<long double> below(k0, 0.0L);  // P(K = k), k < k0
-    below[0] = 1;
-    long double atLeast = 0;
-    const long double th = theta;
-    constexpr long double rescaleBelow = 1e-1000L;
-    constexpr long double rescaleFactor = 1e1000L;
-    for (int64_t j = 1; j <= n; ++j) {
-        const long double p = th / (th + static_cast<long double>(j - 1));
-        const long double q = 1 - p;
-        const size_t top = std::min<size_t>(static_cast<size_t>(j), k0 - 1);
-        if (static_cast<size_t>(j) >= k0)
-            atLeast += below[k0 - 1] * p;
-        for (size_t k = top; k >= 1; --k)
-            below[k] = below[k] * q + below[k - 1] * p;
-        below[0] *= q;
-        if ((j & 63) == 0) {
-            long double largest = atLeast;
-            for (size_t k = 0; k <= top; ++k)
-                largest = std::max(largest, below[k]);
-            if (largest > 0 && largest < rescaleBelow) {
-                for (size_t k = 0; k <= top; ++k)
-                    below[k] *= rescaleFactor;
-                atLeast *= rescaleFactor;
-                result.LogScale -= std::log(rescaleFactor);
-            }
-        }
-    }
-    long double sumBelow = 0;
-    for (long double v : below)
-        sumBelow += v;
-    result.AtLeast = atLeast;
-    result.Below = sumBelow;
-    return result;
-}
-
 std::optional<double> FusFs(int64_t n, int observedHaplotypes, double theta)
 {
     if (n < 2 || !(theta > 0) || observedHaplotypes < 1)
         return std::nullopt;
-    const FuProbability p = FuTailProbabilities(n, observedHaplotypes, theta);
-    if (!(p.AtLeast > 0) || !(p.Below > 0))
+    const EwensLogTails tails = EwensTails(n, observedHaplotypes, theta);
+    const double fs = tails.AtLeast - tails.Below;
+    if (!std::isfinite(fs))
         return std::nullopt;
-    return static_cast<double>(std::log(p.AtLeast) - std::log(p.Below));
+    return fs;
 }
 
 double HaplotypeDiversityVariance(const std::vector<int64_t>& counts)
@@ -589,9 +539,81 @@ uint64_t uniformBelow(std::mt19937_64& random, uint64_t bound)
     return x % bound;
 }
 
+}  // namespace
+
+int64_t DrawHypergeometric(std::mt19937_64& random, int64_t good, int64_t bad, int64_t sample)
+{
+    if (sample <= 0 || good <= 0)
+        return 0;
+    if (bad <= 0)
+        return std::min(sample, good);
+    const int64_t total = good + bad;
+    sample = std::min(sample, total);
+    // By symmetry the draw is made for the smaller kind among the smaller of sample and rest.
+    const int64_t drawn = std::min(sample, total - sample);
+    const int64_t fewer = std::min(good, bad), more = std::max(good, bad);
+    int64_t k = 0;
+    if (std::min(drawn, fewer) <= 16) {
+        // One by one: the drawn items, or where the fewer kind is the smaller, its items.
+        int64_t remainingTotal = total, remainingFewer = fewer, remainingDrawn = drawn;
+        if (drawn <= fewer) {
+            for (int64_t i = 0; i < drawn; ++i, --remainingTotal)
+                if (static_cast<int64_t>(uniformBelow(random, static_cast<uint64_t>(remainingTotal))) < remainingFewer) {
+                    ++k;
+                    --remainingFewer;
+                }
+        } else {
+            for (int64_t i = 0; i < fewer; ++i, --remainingTotal)
+                if (static_cast<int64_t>(uniformBelow(random, static_cast<uint64_t>(remainingTotal))) < remainingDrawn) {
+                    ++k;
+                    --remainingDrawn;
+                }
+        }
+    } else {
+        // Ratio of uniforms about the mode (Stadlober's HRUA, 1989): expected
+        // constant time however large the counts. Values beyond 16 standard deviations above
+        // the mean (probability below 1e-50) are not drawn.
+        constexpr double d1 = 1.7155277699214135;  // 2 sqrt(2 / e)
+        constexpr double d2 = 0.8989161620588988;  // 3 - 2 sqrt(3 / e)
+        const double n = static_cast<double>(total), m = static_cast<double>(drawn);
+        const double a1 = static_cast<double>(fewer), a2 = static_cast<double>(more);
+        const double p = a1 / n, q = a2 / n;
+        const double a = m * p + 0.5;
+        const double c = std::sqrt((n - m) * m * p * q / (n - 1) + 0.5);
+        const double h = d1 * c + d2;
+        const double mode = std::floor((m + 1) * (a1 + 1) / (n + 2));
+        const auto logWeight = [&](double x) {
+            return std::lgamma(x + 1) + std::lgamma(a1 - x + 1) + std::lgamma(m - x + 1) + std::lgamma(a2 - m + x + 1);
+        };
+        const double g = logWeight(mode);
+        const double bound = std::min(std::min(m, a1) + 1, std::floor(a + 16 * c));
+        const auto unit = [&random] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
+        for (;;) {
+            const double u = unit(), v = unit();
+            if (u == 0)
+                continue;
+            const double x = a + h * (v - 0.5) / u;
+            if (x < 0 || x >= bound)
+                continue;
+            const double candidate = std::floor(x);
+            const double t = g - logWeight(candidate);
+            if (u * (4 - u) - 3 <= t || (u * (u - t) < 1 && 2 * std::log(u) <= t)) {
+                k = static_cast<int64_t>(candidate);
+                break;
+            }
+        }
+    }
+    if (good > bad)
+        k = drawn - k;
+    if (drawn < sample)
+        k = good - k;
+    return k;
+}
+
+namespace {
+
 struct AmovaInput {
     std::vector<int64_t> groupSizes;   // groups with individuals
-    std::vector<int> individuals;      // haplotype of every grouped individual, group by group
     int64_t total = 0;                 // pairs' differences over grouped individuals
     std::vector<int64_t> within;       // per group
 };
@@ -702,11 +724,7 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
             st.TajimaD = TajimasD(n, st.SegregatingSites, *st.MeanDifferences);
             if (st.TajimaD)
                 st.TajimaPValue = TajimasDPValue(n, *st.TajimaD);
-            if (n <= FuFsSequenceLimit)
-                st.FuFs = FusFs(n, st.Haplotypes, *st.MeanDifferences);
-            else
-                ShowMessage("Fu's Fs is not computed for more than " + IntToStr(FuFsSequenceLimit) +
-                            " sequences (" + IntToStr(n) + " here): its procedure takes every sequence in turn.");
+            st.FuFs = FusFs(n, st.Haplotypes, *st.MeanDifferences);
         }
     }
     if (!groups)
@@ -749,49 +767,88 @@ PopulationStatistics ComputePopulationStatistics(const Trdf_DataSet& data, bool 
     fillAmovaTable(r, amova, observedWithin);
     r.Permutations = std::max(options.Permutations, 0);
     r.Seed = options.Seed;
-    if (r.Permutations > 0 && static_cast<long double>(r.Individuals) * r.Permutations > AmovaPermutationLimit) {
-        ShowMessage("The AMOVA is not tested by permutations: " + IntToStr(r.Permutations) + " permutations of " +
-                    IntToStr(r.Individuals) + " individuals with a group would deal out more than " +
-                    IntToStr(AmovaPermutationLimit) + " individuals. Please ask for fewer permutations.");
-        r.Permutations = 0;
-    }
-    if (r.Permutations > 0) {
-        // The individuals, group by group, each as its haplotype.
-        for (size_t g = 0; g < groupCount; ++g)
-            for (size_t h = 0; h < haplotypes.size(); ++h)
-                for (int64_t i = 0; i < groupCounts[h][g]; ++i)
-                    amova.individuals.push_back(static_cast<int>(h));
-    }
-
     if (r.Permutations > 0) {
         // With group sizes and the total fixed, Phi_ST falls as the sum of squares within grows:
         // a permutation reaches the observed Phi_ST exactly when its sum within is not larger.
         std::mt19937_64 random(options.Seed);
-        std::vector<int> shuffled = amova.individuals;
+        const double tolerance = 1e-9 * std::max(1.0, observedWithin);
+        const size_t groupsWithIndividuals = amova.groupSizes.size();
+        std::vector<int64_t> within(groupsWithIndividuals);
+        // The individuals of each haplotype in every group of a permutation, over the haplotypes
+        // a group holds (`touched`).
         std::vector<int64_t> present(haplotypes.size(), 0);
         std::vector<size_t> touched;
-        const double tolerance = 1e-9 * std::max(1.0, observedWithin);
+        const auto withinOfTouched = [&] {
+            int64_t sum = 0;
+            for (size_t x = 0; x < touched.size(); ++x)
+                for (size_t y = x + 1; y < touched.size(); ++y)
+                    sum += present[touched[x]] * present[touched[y]] * haplotypes.difference(touched[x], touched[y]);
+            for (size_t h : touched)
+                present[h] = 0;
+            touched.clear();
+            return sum;
+        };
+        const bool shuffleIndividuals =
+            static_cast<long double>(r.Individuals) * r.Permutations <= static_cast<long double>(options.ShuffledIndividualsLimit);
+        std::vector<int> shuffled;
+        std::vector<int64_t> pool;  // individuals of each haplotype over all groups
+        int64_t poolTotal = 0;
+        if (shuffleIndividuals) {
+            // The individuals, group by group, each as its haplotype.
+            for (size_t g = 0; g < groupCount; ++g)
+                for (size_t h = 0; h < haplotypes.size(); ++h)
+                    for (int64_t i = 0; i < groupCounts[h][g]; ++i)
+                        shuffled.push_back(static_cast<int>(h));
+        } else {
+            pool.assign(haplotypes.size(), 0);
+            for (size_t h = 0; h < haplotypes.size(); ++h)
+                for (size_t g = 0; g < groupCount; ++g)
+                    pool[h] += groupCounts[h][g];
+            for (int64_t c : pool)
+                poolTotal += c;
+        }
+        std::vector<int64_t> left;
         int atLeast = 0;
         for (int p = 0; p < r.Permutations; ++p) {
-            for (size_t i = shuffled.size() - 1; i > 0; --i)
-                std::swap(shuffled[i], shuffled[uniformBelow(random, i + 1)]);
-            std::vector<int64_t> within(amova.groupSizes.size(), 0);
-            size_t start = 0;
-            for (size_t g = 0; g < amova.groupSizes.size(); ++g) {
-                touched.clear();
-                const size_t end = start + static_cast<size_t>(amova.groupSizes[g]);
-                for (size_t i = start; i < end; ++i) {
-                    const size_t h = static_cast<size_t>(shuffled[i]);
-                    if (present[h]++ == 0)
-                        touched.push_back(h);
+            if (shuffleIndividuals) {
+                for (size_t i = shuffled.size() - 1; i > 0; --i)
+                    std::swap(shuffled[i], shuffled[uniformBelow(random, i + 1)]);
+                size_t start = 0;
+                for (size_t g = 0; g < groupsWithIndividuals; ++g) {
+                    const size_t end = start + static_cast<size_t>(amova.groupSizes[g]);
+                    for (size_t i = start; i < end; ++i) {
+                        const size_t h = static_cast<size_t>(shuffled[i]);
+                        if (present[h]++ == 0)
+                            touched.push_back(h);
+                    }
+                    within[g] = withinOfTouched();
+                    start = end;
                 }
-                for (size_t x = 0; x < touched.size(); ++x)
-                    for (size_t y = x + 1; y < touched.size(); ++y)
-                        within[g] += present[touched[x]] * present[touched[y]] *
-                                     haplotypes.difference(touched[x], touched[y]);
-                for (size_t h : touched)
-                    present[h] = 0;
-                start = end;
+            } else {
+                // The same random assignment of the individuals to groups of the observed sizes,
+                // drawn as its table of counts: group after group takes its size from what is
+                // left, haplotype after haplotype by the hypergeometric distribution, so that the
+                // cost is haplotypes times groups, whatever the frequencies.
+                left = pool;
+                int64_t leftTotal = poolTotal;
+                for (size_t g = 0; g < groupsWithIndividuals; ++g) {
+                    int64_t wanted = amova.groupSizes[g];
+                    int64_t rest = leftTotal;
+                    for (size_t h = 0; h < left.size() && wanted > 0; ++h) {
+                        if (left[h] == 0)
+                            continue;
+                        rest -= left[h];
+                        const int64_t x = g + 1 == groupsWithIndividuals ? left[h] : DrawHypergeometric(random, left[h], rest, wanted);
+                        if (x == 0)
+                            continue;
+                        present[h] = x;
+                        touched.push_back(h);
+                        left[h] -= x;
+                        wanted -= x;
+                    }
+                    leftTotal -= amova.groupSizes[g];
+                    within[g] = withinOfTouched();
+                }
             }
             if (withinSum(within, amova.groupSizes) <= observedWithin + tolerance)
                 ++atLeast;

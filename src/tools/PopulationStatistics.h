@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,16 @@ struct PopulationStatistics {
     std::optional<AmovaResult> Amova;           // two or more groups with individuals, N > groups
 };
 
+// What the statistics cost is bounded by the distinct haplotypes, not by the individuals a
+// frequency or a traits count can claim (up to 2147483647): Fu's Fs takes its tails from the
+// Ewens distribution in closed form where the recurrence over the sequences would cost more
+// (EwensTails.h), and the AMOVA's permutations shuffle the individuals only while individuals
+// times permutations stay within `ShuffledIndividualsLimit`, beyond which each permutation draws
+// the same random assignment as a table of counts per haplotype and group (hypergeometric
+// draws, DrawHypergeometric). The sums over pairs are exact in 64 bits only while
+// n (n - 1) / 2 times the sites used fits; beyond, nothing is computed from them (a message).
+constexpr int64_t AmovaShuffleLimit = 100000000;
+
 struct PopulationOptions {
     int Permutations = 1000;     // of the AMOVA
     uint64_t Seed = 12345;
@@ -123,17 +134,10 @@ struct PopulationOptions {
     int ConstantSitesOutside = 0;
     // Columns of the alignment the data file was translated from; 0 when unknown.
     int AlignmentSites = 0;
+    // Individuals times permutations up to which the individuals themselves are shuffled (the
+    // p-values of a seed stay those of earlier versions); beyond, count tables are drawn.
+    int64_t ShuffledIndividualsLimit = AmovaShuffleLimit;
 };
-
-// What the statistics cost is bounded by the distinct haplotypes, not by the individuals a
-// frequency or a traits count can claim (up to 2147483647), except for two figures whose
-// procedures run over individuals: Fu's Fs (a sum of n trials) is left out above
-// FuFsSequenceLimit sequences, and the AMOVA's permutations when the grouped individuals times
-// the permutations exceed AmovaPermutationLimit (each deals out every individual), each with a
-// message. The sums over pairs are exact in 64 bits only while
-// n (n - 1) / 2 times the sites used fits; beyond, nothing is computed from them (a message).
-constexpr int64_t FuFsSequenceLimit = 1000000;
-constexpr int64_t AmovaPermutationLimit = 100000000;
 
 // The statistics over the active taxa of frequency > 0. `between` is called now and then on the
 // calling thread (the window lets itself respond there).
@@ -150,14 +154,13 @@ double HaplotypeDiversityVariance(const std::vector<int64_t>& counts);
 // two-sided p-value of D under his beta distribution. Nothing for n < 4 or S = 0.
 std::optional<double> TajimasD(int64_t n, int S, double k);
 std::optional<double> TajimasDPValue(int64_t n, double D);
-// Fu's S' = P(K >= observedHaplotypes) for n sequences under theta, and Fs.
-struct FuProbability {
-    long double AtLeast = 0;   // P(K >= k0), relative to `Scale`
-    long double Below = 0;     // P(K < k0), relative to `Scale`
-    long double LogScale = 0;  // both are multiplied by exp(LogScale)
-};
-FuProbability FuTailProbabilities(int64_t n, int observedHaplotypes, double theta);
+// Fu's Fs = ln(S' / (1 - S')), S' = P(K >= observedHaplotypes) for n sequences under theta
+// (EwensTails.h); nothing where a tail is 0 in double precision.
 std::optional<double> FusFs(int64_t n, int observedHaplotypes, double theta);
+// The number of items of the first kind among `sample` drawn without replacement from `good`
+// items of the first kind and `bad` of the other: exact one by one for small draws, by ratio of
+// uniforms (constant expected time) for large ones.
+int64_t DrawHypergeometric(std::mt19937_64& random, int64_t good, int64_t bad, int64_t sample);
 // The regularised incomplete beta function I_x(a, b).
 double RegularizedIncompleteBeta(double a, double b, double x);
 

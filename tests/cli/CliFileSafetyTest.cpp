@@ -302,9 +302,9 @@ TEST(CliFileSafety, InputsWithoutDataAreRefusedByTheTranslation)
     }
 }
 
-// Counts as large as a file can claim cost what the distinct haplotypes cost: the figures whose
-// procedures run over individuals say that they are left out, and sums that do not fit are
-// refused where they are read.
+// Counts as large as a file can claim cost what the distinct haplotypes cost: Fu's Fs and the
+// AMOVA's permutations are given for two thousand million individuals, and sums that do not
+// fit are refused where they are read.
 TEST(CliFileSafety, HugeCountsFinishOrAreRefusedWhereRead)
 {
     TempDir dir;
@@ -320,15 +320,15 @@ TEST(CliFileSafety, HugeCountsFinishOrAreRefusedWhereRead)
         const char* message;
     } cases[] = {
         {"popstats {D}/p.rdf --traits {D}/over.csv", 1, "add up to more than 2147483647"},
-        {"popstats {D}/p.rdf --traits {D}/big.csv", 0, "not tested by permutations"},
-        {"popstats {D}/big.rdf", 0, "Fu's Fs is not computed for more than 1000000 sequences"},
+        {"popstats {D}/p.rdf --traits {D}/big.csv", 0, "Phi_ST p-value: 0."},
+        {"popstats {D}/big.rdf", 0, "Fu's Fs: -31.8"},
         {"mismatch {D}/big.rdf", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const CommandResult r = RunCommand("'" + CliPath() + "' " + Expanded(c.arguments, dir.path()));
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.message), std::string::npos) << r.out << r.err;
     }
     // The mismatch pairs of the big taxon with itself: 2e9 (2e9 - 1) / 2, exact.
     const CommandResult m = RunCommand("'" + CliPath() + "' mismatch '" + dir.file("big.rdf") + "'");

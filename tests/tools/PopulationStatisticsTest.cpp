@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "platform/Platform.h"
+#include "tools/EwensTails.h"
 #include "tools/PopulationStatistics.h"
 
 namespace {
@@ -153,8 +154,10 @@ TEST(PopulationStatistics, FuProbabilityAgreesWithStirlingNumbers)
                 above += term;
         }
         const double sPrime = static_cast<double>(above / all);
-        const FuProbability p = FuTailProbabilities(c.n, c.k, c.theta);
-        EXPECT_NEAR(static_cast<double>(p.AtLeast / (p.AtLeast + p.Below)), sPrime, 1e-14) << c.n << " " << c.k;
+        for (const auto& tails : {EwensTailsByRecurrence(c.n, c.k, c.theta), EwensTailsByContour(c.n, c.k, c.theta)}) {
+            EXPECT_NEAR(std::exp(tails.AtLeast), sPrime, 1e-13) << c.n << " " << c.k;
+            EXPECT_NEAR(std::exp(tails.Below), 1 - sPrime, 1e-13) << c.n << " " << c.k;
+        }
         if (c.k > 1) {
             EXPECT_NEAR(*FusFs(c.n, c.k, c.theta), std::log(sPrime / (1 - sPrime)), 1e-9) << c.n << " " << c.k;
         }
@@ -175,6 +178,42 @@ TEST(PopulationStatistics, FuFsStaysFiniteForLargeSamples)
     EXPECT_LT(std::fabs(*expected), 3);
     // The first tail grows without bound as K rises: monotone.
     EXPECT_LT(*FusFs(30000, 401, 3.0), *many);
+}
+
+TEST(PopulationStatistics, FuContourIntegralAgreesWithTheRecurrence)
+{
+    // Both tails, near the mean and far out in either direction (tails down to 1e-300 and
+    // beyond), small and large theta.
+    const struct { int64_t n, k; double theta; } cases[] = {
+        {40, 2, 0.3},      {40, 39, 0.3},     {500, 3, 8.0},      {500, 30, 8.0},   {500, 31, 8.0},
+        {500, 200, 8.0},   {3000, 2, 150.0},  {3000, 400, 150.0}, {3000, 900, 2.5}, {30000, 8, 3.0},
+        {30000, 30, 3.0},  {30000, 400, 3.0}, {20000, 5, 0.01},   {1500, 1000, 1.0}, {7000, 1500, 400.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.k << " " << c.theta);
+        const EwensLogTails exact = EwensTailsByRecurrence(c.n, c.k, c.theta);
+        const EwensLogTails contour = EwensTailsByContour(c.n, c.k, c.theta);
+        ASSERT_TRUE(std::isfinite(exact.AtLeast) && std::isfinite(exact.Below));
+        // Relative precision of each tail: its logarithm to about 1e-10.
+        EXPECT_NEAR(contour.AtLeast, exact.AtLeast, 1e-10 * std::max(1.0, std::fabs(exact.AtLeast)));
+        EXPECT_NEAR(contour.Below, exact.Below, 1e-10 * std::max(1.0, std::fabs(exact.Below)));
+    }
+}
+
+TEST(PopulationStatistics, FuFsOfHugeSamplesCostsWhatItsHaplotypesCost)
+{
+    // Two thousand million sequences: the contour integral, not a trial per sequence. The
+    // recurrence still runs at a million and agrees there, and Fs is monotone in k beyond.
+    EXPECT_NEAR(EwensTailsByContour(1000000, 60, 4.0).AtLeast, EwensTailsByRecurrence(1000000, 60, 4.0).AtLeast, 1e-9);
+    double previous = std::numeric_limits<double>::infinity();
+    for (int k : {2, 20, 70, 80, 90, 200, 5000, 29999}) {
+        const auto fs = FusFs(2147483647, k, 4.0);
+        ASSERT_TRUE(fs) << k;
+        EXPECT_LT(*fs, previous) << k;
+        previous = *fs;
+    }
+    // About 4 ln(2e9 / 4) = 80 haplotypes are expected: Fs is near 0 there.
+    EXPECT_LT(std::fabs(*FusFs(2147483647, 81, 4.0)), 1.5);
 }
 
 TEST(PopulationStatistics, PackedPairSumEqualsAPlainCountOverIndividuals)
@@ -260,6 +299,116 @@ TEST(PopulationStatistics, GroupsAndAmovaByHand)
     EXPECT_NEAR(*a.PValue, 0.1, 0.015);
     // The same seed gives the same p-value.
     EXPECT_EQ(ComputePopulationStatistics(data, false, &groups, options).Amova->PValue, a.PValue);
+}
+
+TEST(PopulationStatistics, HypergeometricDrawsHaveTheirDistribution)
+{
+    // Small counts against the exact probabilities (chi-square), large ones against mean and
+    // variance; both branches (one by one, ratio of uniforms) and the symmetries that choose
+    // between them.
+    std::mt19937_64 random(5);
+    const struct { int64_t good, bad, sample; } exact[] = {{5, 7, 6}, {30, 12, 20}, {12, 30, 25}, {40, 45, 60}, {3, 80, 70}};
+    for (const auto& c : exact) {
+        SCOPED_TRACE(testing::Message() << c.good << " " << c.bad << " " << c.sample);
+        const int draws = 20000;
+        std::vector<int> seen(static_cast<size_t>(c.sample) + 1, 0);
+        for (int i = 0; i < draws; ++i) {
+            const int64_t k = DrawHypergeometric(random, c.good, c.bad, c.sample);
+            ASSERT_TRUE(k >= 0 && k <= std::min(c.good, c.sample) && c.sample - k <= c.bad) << k;
+            ++seen[static_cast<size_t>(k)];
+        }
+        const auto logChoose = [](double n, double k) { return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1); };
+        double chi = 0;
+        int cells = 0;
+        for (int64_t k = 0; k <= c.sample; ++k) {
+            if (k > c.good || c.sample - k > c.bad)
+                continue;
+            const double expected = draws * std::exp(logChoose(c.good, k) + logChoose(c.bad, c.sample - k) -
+                                                     logChoose(c.good + c.bad, c.sample));
+            if (expected < 5)
+                continue;
+            chi += (seen[k] - expected) * (seen[k] - expected) / expected;
+            ++cells;
+        }
+        // Far above the 99.9 % point of chi-square for these cells only on a wrong distribution.
+        EXPECT_LT(chi, 3.0 * cells + 30) << cells;
+    }
+    const struct { int64_t good, bad, sample; } large[] = {{2000000000, 147483647, 1000000000}, {7, 2000000000, 1500000000}, {1000000, 1000000, 17}};
+    for (const auto& c : large) {
+        SCOPED_TRACE(testing::Message() << c.good << " " << c.bad << " " << c.sample);
+        const double n = static_cast<double>(c.good + c.bad), m = static_cast<double>(c.sample), p = c.good / n;
+        const double mean = m * p, variance = m * p * (1 - p) * (n - m) / (n - 1);
+        const int draws = 4000;
+        double sum = 0, squares = 0;
+        for (int i = 0; i < draws; ++i) {
+            const double k = static_cast<double>(DrawHypergeometric(random, c.good, c.bad, c.sample));
+            sum += k;
+            squares += (k - mean) * (k - mean);
+        }
+        EXPECT_NEAR(sum / draws, mean, 5 * std::sqrt(variance / draws) + 1e-9);
+        EXPECT_NEAR(squares / draws, variance, 0.15 * variance + 1e-9);
+    }
+}
+
+TEST(PopulationStatistics, CountTablePermutationsMatchTheShuffleOfIndividuals)
+{
+    // The hand-worked set's p-value is 1/10 exactly: both ways of permuting reach it.
+    const Trdf_DataSet data = HandWorkedSet();
+    const PopulationGroups groups = GroupsOf(data, "name,population\nt1,North\nt2,North\nt3,South\nt4,South\n");
+    PopulationOptions options;
+    options.Permutations = 9999;
+    options.ShuffledIndividualsLimit = 0;
+    const PopulationStatistics s = ComputePopulationStatistics(data, false, &groups, options);
+    ASSERT_TRUE(s.Amova && s.Amova->PValue);
+    EXPECT_NEAR(*s.Amova->PValue, 0.1, 0.01);
+
+    // Random sets in three random groups: the two ways give the same p-value up to the noise
+    // of 999 permutations each (standard deviation of their difference at most 0.023).
+    std::mt19937 random(1);
+    std::vector<Taxon> taxa;
+    for (int t = 0; t < 60; ++t) {
+        std::string states(12, 'A');
+        for (char& c : states)
+            c = "ACGT"[random() % 2 + (random() % 5 == 0 ? 2 : 0)];
+        taxa.push_back({"t" + std::to_string(t), states, 1 + static_cast<int>(random() % 3)});
+    }
+    const Trdf_DataSet randomSet = MakeData(taxa, std::vector<int>(12, 10));
+    for (int round = 0; round < 5; ++round) {
+        PopulationGroups three;
+        three.Names = {"A", "B", "C"};
+        for (const Taxon& t : taxa) {
+            std::vector<int64_t> counts(3, 0);
+            for (int i = 0; i < t.frequency; ++i)
+                ++counts[random() % 3];
+            three.Counts.push_back(counts);
+        }
+        PopulationOptions both;
+        both.Permutations = 999;
+        both.Seed = static_cast<uint64_t>(round + 1);
+        const auto shuffled = ComputePopulationStatistics(randomSet, false, &three, both).Amova;
+        both.ShuffledIndividualsLimit = 0;
+        const auto counted = ComputePopulationStatistics(randomSet, false, &three, both).Amova;
+        ASSERT_TRUE(shuffled && shuffled->PValue && counted && counted->PValue);
+        EXPECT_NEAR(*counted->PValue, *shuffled->PValue, 0.08) << round;
+    }
+
+    // Three hundred million individuals per group, structured and mixed: the permutations run on
+    // counts, as fast as with one individual each.
+    const std::string x = "AAAAAAAAAA", y = "CCCCCAAAAA", z = "CCCCCAAAAT";
+    const Trdf_DataSet big = MakeData({{"x", x, 300000000}, {"y", y, 300000000}, {"z", z, 1}}, std::vector<int>(10, 10));
+    options = PopulationOptions();
+    options.Permutations = 999;
+    platform::Recorder recorder;
+    const PopulationGroups apart = GroupsOf(big, "name,A,B\nx,300000000,0\ny,0,300000000\nz,0,1\n");
+    const PopulationStatistics a = ComputePopulationStatistics(big, false, &apart, options);
+    ASSERT_TRUE(a.Amova && a.Amova->PValue);
+    EXPECT_EQ(a.Amova->Permutations, 999);
+    EXPECT_DOUBLE_EQ(*a.Amova->PValue, 1.0 / 1000);
+    const PopulationGroups mixed = GroupsOf(big, "name,A,B\nx,150000000,150000000\ny,150000000,150000000\nz,0,1\n");
+    const PopulationStatistics m = ComputePopulationStatistics(big, false, &mixed, options);
+    ASSERT_TRUE(m.Amova && m.Amova->PValue);
+    EXPECT_GT(*m.Amova->PValue, 0.2);
+    EXPECT_EQ(recorder.lastMessage(), "");
 }
 
 TEST(PopulationStatistics, PermutationsTellStructureFromNone)
