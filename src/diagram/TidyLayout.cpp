@@ -691,11 +691,16 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
     }
 }
 
+// Nodes of more links than this count as hubs when circles are parted.
+constexpr size_t HubLinks = 8;
+
 // The last word on links through nodes, once the circles are parted: a node that a link of
 // others runs through slides sideways off it, to either side, when that makes no crossing, lets
 // no link through another circle, keeps clear of every other circle and stays inside `box`.
 // The parting's free last rounds may leave a node on a link; a straight run of steps drawn
-// along that link would then lie over it.
+// along that link would then lie over it. A node boxed in there (its own links would cross or
+// pass through a neighbour) moves to the nearest place around it where the network has fewer
+// crossings and links through circles, or else an end of the link moves, unless it is a hub.
 void slideNodesOffLinks(Network& net, double gap, double left, double top, double right, double bottom)
 {
     // Judged on the drawn circles, without the room kept for names: a name can move elsewhere,
@@ -705,45 +710,105 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
         std::swap(net.r, net.disc);
     Embedding embedding(net, true);
     LinkGrid grid(net);
-    grid.rebuild();
     const size_t n = net.node.size();
-    auto discOf = [&](size_t i) { return net.r[i]; };
     auto clearOfCircles = [&](size_t c, double x, double y) {
         for (size_t j = 0; j < n; ++j)
-            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < discOf(j) + discOf(c) + gap / 2)
+            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < net.r[j] + net.r[c] + gap / 2)
                 return false;
         return true;
     };
-    for (size_t c = 0; c < n; ++c) {
-        const double r = discOf(c);
-        if (r <= 0 || net.isFixed(c))
-            continue;
-        int through = -1;
-        grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
-            const Edge& e = net.edges[size_t(k)];
-            if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
-                distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)], net.x[size_t(e.b)],
-                                  net.y[size_t(e.b)]) < r)
-                through = k;
-        });
-        if (through < 0)
-            continue;
-        const Edge& e = net.edges[size_t(through)];
-        const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
-        const double length = std::hypot(bx - ax, by - ay);
-        if (length < 1e-9)
-            continue;
-        const double nx = -(by - ay) / length, ny = (bx - ax) / length;
-        const double side = orientation(ax, ay, bx, by, net.x[c], net.y[c]);
-        const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
-        // The near side first (the shorter way), then the far one.
-        for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
-            const double step = sign == (side >= 0 ? 1.0 : -1.0) ? r + gap / 2 - d : r + gap / 2 + d;
-            const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
-            if (x - r < left || x + r > right || y - r < top || y + r > bottom || !clearOfCircles(c, x, y))
+    auto fits = [&](size_t c, double x, double y) {
+        const double r = net.r[c];
+        return x - r >= left && x + r <= right && y - r >= top && y + r <= bottom && clearOfCircles(c, x, y);
+    };
+    // Node m moved to the place around it, nearest first, where its conflicts (its links'
+    // crossings and passes through circles, and links through its own) fall most: only its
+    // terms change, so the network's count falls as much. A leaf also turns about its one
+    // neighbour, which keeps its link's length.
+    std::vector<std::pair<double, double>> places;
+    auto moveToFewer = [&](size_t m, double clear, double d) {
+        const double ox = net.x[m], oy = net.y[m];
+        places.clear();
+        constexpr int Directions = 24;
+        for (double reach : {clear - d, clear + d, 1.5 * clear, 2 * clear, 3 * clear})
+            for (int k = 0; k < Directions && reach > 0; ++k) {
+                const double angle = 2 * 3.14159265358979 * k / Directions;
+                places.push_back({ox + reach * std::cos(angle), oy + reach * std::sin(angle)});
+            }
+        if (net.adjacent[m].size() == 1) {
+            const size_t p = size_t(net.adjacent[m].front().first);
+            const double radius = std::hypot(ox - net.x[p], oy - net.y[p]);
+            const double at = std::atan2(oy - net.y[p], ox - net.x[p]);
+            if (radius > 1e-9)
+                for (int k = 1; k <= 12; ++k)
+                    for (double sign : {1.0, -1.0}) {
+                        const double angle = at + sign * k * clear / radius;
+                        places.push_back({net.x[p] + radius * std::cos(angle), net.y[p] + radius * std::sin(angle)});
+                    }
+        }
+        const int now = embedding.conflicts(m, ox, oy);
+        int best = now;
+        double bestX = ox, bestY = oy, bestShift = std::numeric_limits<double>::max();
+        for (const auto& [x, y] : places) {
+            const double shift = std::hypot(x - ox, y - oy);
+            if (best < now && shift >= bestShift)
                 continue;
-            if (embedding.moveIfFewer(c, x, y))
-                break;
+            const int conflicts = embedding.conflicts(m, x, y);
+            if ((conflicts < best || (conflicts == best && best < now)) && fits(m, x, y)) {
+                best = conflicts;
+                bestX = x;
+                bestY = y;
+                bestShift = shift;
+            }
+        }
+        return best < now && embedding.moveIfFewer(m, bestX, bestY);
+    };
+    // A node slid off one link moves its own links, which may then run through a neighbour:
+    // a few sweeps, while they still move something.
+    constexpr int Sweeps = 4;
+    bool movedAny = true;
+    for (int sweep = 0; sweep < Sweeps && movedAny; ++sweep) {
+        movedAny = false;
+        grid.rebuild();
+        for (size_t c = 0; c < n; ++c) {
+            const double r = net.r[c];
+            if (r <= 0 || net.isFixed(c))
+                continue;
+            int through = -1;
+            grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
+                const Edge& e = net.edges[size_t(k)];
+                if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
+                    distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)],
+                                      net.x[size_t(e.b)], net.y[size_t(e.b)]) < r)
+                    through = k;
+            });
+            if (through < 0)
+                continue;
+            const Edge& e = net.edges[size_t(through)];
+            const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)],
+                         by = net.y[size_t(e.b)];
+            const double length = std::hypot(bx - ax, by - ay);
+            if (length < 1e-9)
+                continue;
+            const double nx = -(by - ay) / length, ny = (bx - ax) / length;
+            const double side = orientation(ax, ay, bx, by, net.x[c], net.y[c]);
+            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
+            const double clear = r + gap / 2;
+            // The near side first (the shorter way), then the far one.
+            bool moved = false;
+            for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
+                const double step = sign == (side >= 0 ? 1.0 : -1.0) ? clear - d : clear + d;
+                const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
+                if (fits(c, x, y) && embedding.moveIfFewer(c, x, y)) {
+                    moved = true;
+                    break;
+                }
+            }
+            moved = moved || moveToFewer(c, clear, d);
+            for (const int end : {e.a, e.b})
+                if (!moved && !net.isFixed(size_t(end)) && net.adjacent[size_t(end)].size() <= HubLinks)
+                    moved = moveToFewer(size_t(end), clear, d);
+            movedAny = movedAny || moved;
         }
     }
     if (drawn)
@@ -752,9 +817,6 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
 
 // Networks of more laid-out nodes than this are parted with fewer retries (see Embedding::stuck).
 constexpr size_t LargeNetworkForParting = 400;
-
-// Nodes of more links than this count as hubs when circles are parted.
-constexpr size_t HubLinks = 8;
 
 // Pushes apart node circles closer than their radii and `gap`; pairs are found in a grid of
 // cells as large as the largest circle. Returns the pairs found overlapping in the last pass
@@ -1199,6 +1261,7 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
         scaleAbout(net, f, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
         result.overlapsLeft = separate(net, 0, 1, false);
     }
+    fprintf(stderr, "DBG overlapsLeft %d anyFixed %d\n", result.overlapsLeft, int(anyFixed));
     if (result.overlapsLeft == 0 && !anyFixed) {
         const Box room = circleBox(net);
         slideNodesOffLinks(net, gap, room.left, room.top, room.right, room.bottom);
