@@ -1261,7 +1261,6 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
         scaleAbout(net, f, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
         result.overlapsLeft = separate(net, 0, 1, false);
     }
-    fprintf(stderr, "DBG overlapsLeft %d anyFixed %d\n", result.overlapsLeft, int(anyFixed));
     if (result.overlapsLeft == 0 && !anyFixed) {
         const Box room = circleBox(net);
         slideNodesOffLinks(net, gap, room.left, room.top, room.right, room.bottom);
