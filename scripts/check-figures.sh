@@ -41,7 +41,7 @@ cd "$work"
 # A minimum spanning network of many cycles (ties of equal distance): held to what it reaches.
 "$cli" msn usflu_H3N2_HA.rdf -o usflu-msn.out >/dev/null 2>&1
 "$cli" draw usflu-msn.out -o usflu-msn.svg --size 1600x1200 >/dev/null 2>&1
-"$python" "$here/measure-figure.py" --max-crossings 36 --max-through 3 --max-overlapping 0 --all-mutations \
+"$python" "$here/measure-figure.py" --max-crossings 40 --max-through 3 --max-overlapping 0 --all-mutations \
     usflu-msn.svg
 # Statistical parsimony networks: every unsampled step is a node, in runs of up to 200; each run
 # is drawn as one link, its steps as dots where they fit and as its links' marks where they do

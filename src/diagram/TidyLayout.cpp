@@ -711,20 +711,54 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
     Embedding embedding(net, true);
     LinkGrid grid(net);
     const size_t n = net.node.size();
+    // The circles in a grid of cells as wide as the largest circle's reach, kept as nodes move.
+    double largest = 0;
+    for (double r : net.r)
+        largest = std::max(largest, r);
+    const double cell = std::max(2 * largest + gap / 2, 1.0);
+    const auto columns = static_cast<int64_t>(std::max(0.0, (right - left) / cell)) + 1;
+    const auto rows = static_cast<int64_t>(std::max(0.0, (bottom - top) / cell)) + 1;
+    auto cellOf = [&](double x, double y) {
+        const int64_t cx = std::clamp<int64_t>(static_cast<int64_t>((x - left) / cell), 0, columns - 1);
+        const int64_t cy = std::clamp<int64_t>(static_cast<int64_t>((y - top) / cell), 0, rows - 1);
+        return static_cast<size_t>(cy * columns + cx);
+    };
+    std::vector<std::vector<int>> circles(static_cast<size_t>(columns * rows));
+    for (size_t i = 0; i < n; ++i)
+        circles[cellOf(net.x[i], net.y[i])].push_back(static_cast<int>(i));
     auto clearOfCircles = [&](size_t c, double x, double y) {
-        for (size_t j = 0; j < n; ++j)
-            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < net.r[j] + net.r[c] + gap / 2)
-                return false;
+        const int64_t cx = std::clamp<int64_t>(static_cast<int64_t>((x - left) / cell), 0, columns - 1);
+        const int64_t cy = std::clamp<int64_t>(static_cast<int64_t>((y - top) / cell), 0, rows - 1);
+        for (int64_t gy = std::max<int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows - 1); ++gy)
+            for (int64_t gx = std::max<int64_t>(cx - 1, 0); gx <= std::min(cx + 1, columns - 1); ++gx)
+                for (int j : circles[static_cast<size_t>(gy * columns + gx)])
+                    if (size_t(j) != c &&
+                        std::hypot(net.x[size_t(j)] - x, net.y[size_t(j)] - y) < net.r[size_t(j)] + net.r[c] + gap / 2)
+                        return false;
+        return true;
+    };
+    auto moveTo = [&](size_t m, double x, double y) {
+        const size_t from = cellOf(net.x[m], net.y[m]);
+        if (!embedding.moveIfFewer(m, x, y))
+            return false;
+        auto& old = circles[from];
+        old.erase(std::find(old.begin(), old.end(), static_cast<int>(m)));
+        circles[cellOf(x, y)].push_back(static_cast<int>(m));
         return true;
     };
     auto fits = [&](size_t c, double x, double y) {
         const double r = net.r[c];
         return x - r >= left && x + r <= right && y - r >= top && y + r <= bottom && clearOfCircles(c, x, y);
     };
-    // Node m moved to the place around it, nearest first, where its conflicts (its links'
-    // crossings and passes through circles, and links through its own) fall most: only its
-    // terms change, so the network's count falls as much. A leaf also turns about its one
-    // neighbour, which keeps its link's length.
+    // Each place counted costs about what a parting step does; on crowded pictures of large
+    // networks a thousand nodes may search, so there the pass counts a few places per node
+    // (a tree of 1,000 nodes: 80,000 places, 1.1 s, uncapped).
+    size_t placesLeft = n > Embedding::LargeNetwork ? 4 * n : 200 * n;
+    // Node m moved to the nearest place around it where none of its links passes through a
+    // circle and no link through its own, else to the nearest where fewest do, never with more
+    // crossings of its links: only its terms change, so the network's counts change as much.
+    // A leaf also turns about its one neighbour, which keeps its link's length. Hubs stay:
+    // their many links rarely find such a place and make every place costly to count.
     std::vector<std::pair<double, double>> places;
     auto moveToFewer = [&](size_t m, double clear, double d) {
         const double ox = net.x[m], oy = net.y[m];
@@ -746,22 +780,43 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
                         places.push_back({net.x[p] + radius * std::cos(angle), net.y[p] + radius * std::sin(angle)});
                     }
         }
+        std::sort(places.begin(), places.end(), [&](const auto& p, const auto& q) {
+            return std::hypot(p.first - ox, p.second - oy) < std::hypot(q.first - ox, q.second - oy);
+        });
         const int now = embedding.conflicts(m, ox, oy);
-        int best = now;
-        double bestX = ox, bestY = oy, bestShift = std::numeric_limits<double>::max();
+        const int crossings = now / Embedding::CrossingWeight;
+        int best = now % Embedding::CrossingWeight;
+        double bestX = ox, bestY = oy;
+        bool found = false;
         for (const auto& [x, y] : places) {
-            const double shift = std::hypot(x - ox, y - oy);
-            if (best < now && shift >= bestShift)
+            if (!fits(m, x, y))
                 continue;
+            if (placesLeft == 0)
+                break;
+            --placesLeft;
             const int conflicts = embedding.conflicts(m, x, y);
-            if ((conflicts < best || (conflicts == best && best < now)) && fits(m, x, y)) {
-                best = conflicts;
+            if (conflicts / Embedding::CrossingWeight <= crossings && conflicts % Embedding::CrossingWeight < best) {
+                best = conflicts % Embedding::CrossingWeight;
                 bestX = x;
                 bestY = y;
-                bestShift = shift;
+                found = true;
+                if (best == 0)
+                    break;  // the nearest place with no link through a circle
             }
         }
-        return best < now && embedding.moveIfFewer(m, bestX, bestY);
+        return found && moveTo(m, bestX, bestY);
+    };
+    // On large networks a search that found nothing is not repeated in the next sweeps: on
+    // their crowded pictures most nodes left on links are boxed in for good.
+    std::vector<char> searched(n, 0);
+    // On large networks a node that nothing could move off its link is not tried again.
+    std::vector<char> boxedIn(n, 0);
+    auto search = [&](size_t m, double clear, double d) {
+        if (searched[m] || net.isFixed(m) || net.adjacent[m].size() > HubLinks)
+            return false;
+        const bool moved = moveToFewer(m, clear, d);
+        searched[m] = !moved && n > Embedding::LargeNetwork;
+        return moved;
     };
     // A node slid off one link moves its own links, which may then run through a neighbour:
     // a few sweeps, while they still move something.
@@ -772,7 +827,7 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
         grid.rebuild();
         for (size_t c = 0; c < n; ++c) {
             const double r = net.r[c];
-            if (r <= 0 || net.isFixed(c))
+            if (r <= 0 || net.isFixed(c) || boxedIn[c])
                 continue;
             int through = -1;
             grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
@@ -799,16 +854,16 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
             for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
                 const double step = sign == (side >= 0 ? 1.0 : -1.0) ? clear - d : clear + d;
                 const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
-                if (fits(c, x, y) && embedding.moveIfFewer(c, x, y)) {
+                if (fits(c, x, y) && moveTo(c, x, y)) {
                     moved = true;
                     break;
                 }
             }
-            moved = moved || moveToFewer(c, clear, d);
+            moved = moved || search(c, clear, d);
             for (const int end : {e.a, e.b})
-                if (!moved && !net.isFixed(size_t(end)) && net.adjacent[size_t(end)].size() <= HubLinks)
-                    moved = moveToFewer(size_t(end), clear, d);
+                moved = moved || search(size_t(end), clear, d);
             movedAny = movedAny || moved;
+            boxedIn[c] = !moved && n > Embedding::LargeNetwork;
         }
     }
     if (drawn)
