@@ -67,6 +67,7 @@ void TDrawEdges::DrawBranches()
                 if (link.Active)
                     continue;
                 link.Active = true;
+                layout_.Painter().LinkChanged(j);
                 const std::string& far = link.Taxon1 != node.Name ? link.Taxon1 : link.Taxon2;
                 const int other = layout_.TaxonByName(far);
                 if (other == 0) {
@@ -80,6 +81,7 @@ void TDrawEdges::DrawBranches()
                 const double length = link.MutationCount() * layout_.MutationLength;
                 end.X = node.X + std::cos(angle) * length;
                 end.Y = node.Y + std::sin(angle) * length;
+                layout_.Painter().NodeChanged(other);
                 d.MutationalDistance[static_cast<size_t>(other - 1)] =
                     d.MutationalDistance[static_cast<size_t>(current - 1)] + link.MutationCount();
                 layout_.Redraw(false);
