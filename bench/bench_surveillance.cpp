@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "calc/MJ_Input.h"
 #include "calc/Median_joining.h"
 #include "calc/Minimum_spanning.h"
+#include "data/KeptAlignment.h"
 #include "data/RDF_DataSet_Definition.h"
+#include "data/TessaraConsts.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
 
@@ -96,6 +99,36 @@ void medianJoining(benchmark::State& state, uint64_t genomes, uint64_t distinct)
     });
 }
 
+// Median joining of many distinct genomes as `tessara-cli mj` computes them: the data set taken
+// from the translation in memory, beyond a data file's 30,000 taxa, without a table of
+// distances. The FASTA file is written once (725 MB for 25,000 genomes); 100,000 distinct
+// genomes (2.9 GB of FASTA, about 3 minutes) only with TESSARA_BENCH_LARGE set.
+void medianJoiningOfManyDistinct(benchmark::State& state, uint64_t distinct)
+{
+    quiet();
+    if (distinct > 30000 && !std::getenv("TESSARA_BENCH_LARGE")) {
+        state.SkipWithError("writes 2.9 GB of FASTA and takes minutes; set TESSARA_BENCH_LARGE=1 to run it");
+        return;
+    }
+    const std::string fasta = simulatedFasta(distinct, distinct);
+    for (auto _ : state) {
+        KeptAlignment kept;
+        Trdf_DataSet d;
+        MJInput input;
+        if (!LoadMedianJoiningData(fasta, d, input, MaxTaxaOfLargeAlignment, &kept)) {
+            state.SkipWithError("the genomes could not be read");
+            return;
+        }
+        const MJResult r = CalculateMedianJoining(d, MJParameters{}, input.BinaryData, input.AminoData, {},
+                                                  static_cast<int>(MaxTaxaOfLargeAlignment), {},
+                                                  input.Rows ? &input.Rows : nullptr);
+        state.counters["distinct"] = r.DistinctCount;
+        state.counters["medians"] = d.SequenceCount() - r.ObservedCount;
+        state.counters["links"] = r.LinkCount();
+        state.counters["rounds"] = r.Rounds;
+    }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(readGenomes, g20000_d480, 20000, 480)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -104,4 +137,6 @@ BENCHMARK_CAPTURE(medianJoining, g20000_d480, 20000, 480)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(readGenomes, g5000_d4456, 5000, 4456)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(minimumSpanning, g5000_d4456, 5000, 4456)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(medianJoining, g5000_d4456, 5000, 4456)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(medianJoiningOfManyDistinct, d25000, 25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(medianJoiningOfManyDistinct, d100000, 100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -212,7 +212,7 @@ inline std::string OutputOptionError(const Args& args, const std::vector<std::st
 // that data file. True to go on (also for any other input); otherwise `status` holds the exit
 // status: a usage error without -o, a failure when the translation fails.
 inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, std::string& input, int& status,
-                              size_t taxonLimit = MaxTaxaRead)
+                              size_t taxonLimit = MaxTaxaRead, KeptAlignment* kept = nullptr)
 {
     if (input != "-")
         return true;
@@ -221,7 +221,7 @@ inline bool ReadStandardInput(const Args& args, bool binary, const char* usage, 
         return false;
     }
     std::string dataFile;
-    if (!TranslateStandardInput(args.value("-o"), binary, &dataFile, taxonLimit)) {
+    if (!TranslateStandardInput(args.value("-o"), binary, &dataFile, taxonLimit, kept)) {
         status = Failed;
         return false;
     }

@@ -2,6 +2,7 @@
 // What tessara-cli msn and tcs share: reading the input as median joining reads it, the number
 // options, and writing the network as a result file.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,20 +10,23 @@
 #include "calc/MJ_Input.h"
 #include "cli/CliSupport.h"
 #include "cli/VcfSelectionOptions.h"
+#include "data/KeptAlignment.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
+#include "data/Vcf.h"
 #include "platform/Platform.h"
 #include "platform/RunState.h"
 
 namespace cli {
 
-// A FASTA alignment (or standard input) may hold more distinct sequences than a data file: the
-// data file written from it is read back whatever its size, up to the translation's own limit.
-// A data file given as such keeps its limit and message.
+// A FASTA alignment (or standard input) or a VCF may hold more distinct sequences than a data
+// file: the data file written from it is read back whatever its size, up to the translation's
+// own limit. A data file given as such keeps its limit and message.
 inline size_t NetworkTaxonLimit(const std::string& inputName)
 {
-    return inputName == "-" || IsFastaFileName(inputName) ? MaxTaxaOfLargeAlignment
-                                                          : static_cast<size_t>(MaxTaxaRead);
+    return inputName == "-" || IsFastaFileName(inputName) || IsVcfFileName(inputName)
+               ? MaxTaxaOfLargeAlignment
+               : static_cast<size_t>(MaxTaxaRead);
 }
 
 inline bool ParseIntRange(const Args& args, const std::string& option, int low, int high, int& value,
@@ -75,20 +79,26 @@ struct NetworkCommandFiles {
     std::string outputName;
     std::optional<VcfSelectionScope> vcfSelection;
     size_t taxonLimit = static_cast<size_t>(MaxTaxaRead);
+    // A FASTA input (or standard input) as translated, for the calculation to take its data
+    // from instead of reading the data file back (set when the command asks for it).
+    std::unique_ptr<KeptAlignment> kept;
 };
 
 // False with the exit status in `status` when an option, the result file or the input refuses.
-// With `largeInputs` a FASTA input (or standard input) may hold more taxa than a data file.
+// With `largeInputs` a FASTA input (or standard input) may hold more taxa than a data file;
+// with `keepAlignment` its translation is kept in `files.kept`.
 inline bool SettleNetworkFiles(const Args& args, const char* usage, bool largeInputs, NetworkCommandFiles& files,
-                               int& status)
+                               int& status, bool keepAlignment = false)
 {
+    if (keepAlignment)
+        files.kept = std::make_unique<KeptAlignment>();
     files.inputName = args.positional[0];
     if (!SelectVcfCalls(args, usage, files.inputName, files.vcfSelection, status))
         return false;
     if (!ResultOutput(args, usage, files.inputName, files.outputName, status))
         return false;
     files.taxonLimit = largeInputs ? NetworkTaxonLimit(files.inputName) : static_cast<size_t>(MaxTaxaRead);
-    return ReadStandardInput(args, false, usage, files.inputName, status, files.taxonLimit);
+    return ReadStandardInput(args, false, usage, files.inputName, status, files.taxonLimit, files.kept.get());
 }
 
 // A progress line on stderr for a calculation that takes long: nothing in its first second,
@@ -122,16 +132,17 @@ private:
     bool shown_ = false;
 };
 
-// Writes the result file of a calculated network to `outputName`; prints its name.
+// Writes the result file of a calculated network to `outputName`; prints its name. `rows`: the
+// taxa's states when they are not in the data set's taxa.
 inline int WriteNetwork(const std::string& outputName, const MJInput& input, const Trdf_DataSet& data,
-                        const std::vector<NetworkLink>& links, int epsilon)
+                        const std::vector<NetworkLink>& links, int epsilon, const TaxonRows* rows = nullptr)
 {
     if (links.empty()) {
         std::fprintf(stderr, "tessara-cli: the network has no links; nothing written\n");
         return Failed;
     }
     const ResultFileContent content = HaplotypeNetworkResultFile(data, links, epsilon, input.BinaryData,
-                                                                 input.AminoData, AbsolutePath(input.DataFileName));
+                                                                 input.AminoData, AbsolutePath(input.DataFileName), rows);
     if (!WriteResultFile(outputName, content))
         return Failed;
     ShowMessage(ResultFileSavedMessage);

@@ -45,8 +45,12 @@ const char* const kUsage =
     "and needs -o, whose name with the extension .rdf (.ami) also names the data file.\n"
     "\n"
     "Messages go to stderr; the name of the written file goes to stdout.\n"
+    "A data file holds at most 30000 taxa, median vectors included; a FASTA alignment (or standard\n"
+    "input), whose data file the command writes itself, may hold more, observed and median vectors\n"
+    "together up to 999999.\n"
+    "\n"
     "Exit status: 0 written, 1 input refused, nothing written or (with --yes) an unfinished network\n"
-    "written at the limit of 30000 taxa, 2 usage error.\n";
+    "written at the limit of taxa, 2 usage error.\n";
 
 }  // namespace
 
@@ -74,20 +78,40 @@ int cliCommand_mj(int argc, char** argv)
     cli::InstallHandlers(args);
 
     cli::NetworkCommandFiles files;
-    if (!cli::SettleNetworkFiles(args, kUsage, false, files, status))
+    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status, true))
         return status;
     const std::string& inputName = files.inputName;
     const std::string& outputName = files.outputName;
+    const size_t taxonLimit = files.taxonLimit;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input))
+    // A FASTA input's data set comes from its translation as it stands in memory.
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit, files.kept.get()))
         return cli::Failed;
+    const TaxonRows* givenRows = input.Rows ? &input.Rows : nullptr;
     if (input.BinaryData || input.AminoData) {
         // The weighting applies to nucleotide data only, as on the form.
         parameters.TransversionWeight = 1;
         parameters.TransitionWeight = 1;
     }
-    const MJResult result = CalculateMedianJoining(data, parameters, input.BinaryData, input.AminoData);
+    // Observed taxa and median vectors together stay within the input's limit.
+    MJResult result;
+    {
+        cli::ProgressLine progress("Median joining");
+        const NetworkProgressCallback show = progress.callback();
+        result = CalculateMedianJoining(
+            data, parameters, input.BinaryData, input.AminoData,
+            [&](const MJProgress& p) {
+                NetworkProgress shown;
+                const bool combining = p.CombinationPercent > 0;
+                shown.Phase = "round " + IntToStr(p.Round) + ", " + IntToStr(p.SequenceCount) + " taxa, " +
+                              (combining ? "combinations" : "feasible links");
+                shown.Percent = combining ? p.CombinationPercent : p.FeasibleLinkPercent;
+                shown.LinkCount = p.FeasibleLinkCount;
+                show(shown);
+            },
+            static_cast<int>(taxonLimit), {}, givenRows);
+    }
     switch (result.Outcome) {
     case MJOutcome::Calculated:
         break;
@@ -105,17 +129,19 @@ int cliCommand_mj(int argc, char** argv)
     // network (at worst the minimum spanning network), so it is never reported as one.
     if (result.TaxonLimitReached) {
         std::fprintf(stderr,
-                     "tessara-cli: the data set reached the limit of %d taxa (observed taxa and median vectors) "
+                     "tessara-cli: the data set reached the limit of %zu taxa (observed taxa and median vectors) "
                      "before the median vectors were complete; the network is not a finished median-joining "
                      "network. Merge identical sequences into taxa with frequencies (translate the alignment "
                      "from FASTA, which merges them), or calculate a minimum spanning network (msn).%s\n",
-                     MaxTaxaRead, args.has("--yes") ? " The unfinished network is written (--yes)." :
+                     taxonLimit, args.has("--yes") ? " The unfinished network is written (--yes)." :
                                                        " Nothing written; --yes writes the unfinished network.");
         if (!args.has("--yes"))
             return cli::Failed;
     }
-    const ResultFileContent content = MedianJoiningResultFile(data, result, parameters, input.BinaryData,
-                                                              input.AminoData, AbsolutePath(input.DataFileName));
+    const TaxonRows networkRows = givenRows ? NetworkRows(data, result, *givenRows) : TaxonRows();
+    const ResultFileContent content =
+        MedianJoiningResultFile(data, result, parameters, input.BinaryData, input.AminoData,
+                                AbsolutePath(input.DataFileName), givenRows ? &networkRows : nullptr);
     if (!WriteResultFile(outputName, content))
         return cli::Failed;
     ShowMessage(ResultFileSavedMessage);

@@ -46,21 +46,24 @@ int cliCommand_msn(int argc, char** argv)
     cli::InstallHandlers(args);
 
     cli::NetworkCommandFiles files;
-    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status))
+    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status, true))
         return status;
     const std::string& inputName = files.inputName;
     const std::string& outputName = files.outputName;
     const size_t taxonLimit = files.taxonLimit;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
+    // A FASTA input's data set comes from its translation as it stands in memory.
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit, files.kept.get()))
         return cli::Failed;
     MSNResult result;
     {
         cli::ProgressLine progress("Minimum spanning network");
-        result = CalculateMinimumSpanningNetwork(data, parameters, progress.callback());
+        result = CalculateMinimumSpanningNetwork(data, parameters, progress.callback(),
+                                                 input.Rows ? &input.Rows : nullptr);
     }
     if (result.Outcome != NetworkOutcome::Calculated)
         return cli::Failed;
-    return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon);
+    return cli::WriteNetwork(outputName, input, data, result.Links, result.Epsilon,
+                             input.Rows ? &input.Rows : nullptr);
 }

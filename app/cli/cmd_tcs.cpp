@@ -77,18 +77,20 @@ int cliCommand_tcs(int argc, char** argv)
     cli::InstallHandlers(args);
 
     cli::NetworkCommandFiles files;
-    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status))
+    if (!cli::SettleNetworkFiles(args, kUsage, true, files, status, true))
         return status;
     const std::string& inputName = files.inputName;
     const std::string& outputName = files.outputName;
     const size_t taxonLimit = files.taxonLimit;
     Trdf_DataSet data;
     MJInput input;
-    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit))
+    // A FASTA input's data set comes from its translation as it stands in memory.
+    if (!LoadMedianJoiningData(inputName, data, input, taxonLimit, files.kept.get()))
         return cli::Failed;
+    const TaxonRows* givenRows = input.Rows ? &input.Rows : nullptr;
     // Observed and inferred sequences together stay within the same limit.
     const TCSResult result = CalculateStatisticalParsimony(data, parameters, input.BinaryData, input.AminoData, {},
-                                                           static_cast<int>(taxonLimit));
+                                                           static_cast<int>(taxonLimit), {}, givenRows);
     if (result.Outcome == NetworkOutcome::TaxonLimit)
         std::fprintf(stderr,
                      "tessara-cli: the network needs more than %zu nodes (distinct haplotypes and intermediate "
@@ -103,5 +105,7 @@ int cliCommand_tcs(int argc, char** argv)
                  "%d vertices, %d links, %lld steps\n",
                  result.IntermediateCount, result.Components, result.Components == 1 ? "" : "s",
                  result.JoinedVertices, result.JoinedLinks, static_cast<long long>(result.Steps));
-    return cli::WriteNetwork(outputName, input, data, result.Links, 0);
+    const TaxonRows networkRows =
+        givenRows ? InferredAfterRows(data, result.ObservedCount, *givenRows) : TaxonRows();
+    return cli::WriteNetwork(outputName, input, data, result.Links, 0, givenRows ? &networkRows : nullptr);
 }

@@ -7,7 +7,7 @@
 #include "data/TessaraConsts.h"
 #include "platform/Platform.h"
 
-std::vector<int> DistinctHaplotypes(Trdf_DataSet& data, NetworkOutcome& outcome)
+std::vector<int> DistinctHaplotypes(Trdf_DataSet& data, NetworkOutcome& outcome, const TaxonRows* rows)
 {
     outcome = NetworkOutcome::Calculated;
     for (const auto& c : data.Characters)
@@ -17,7 +17,7 @@ std::vector<int> DistinctHaplotypes(Trdf_DataSet& data, NetworkOutcome& outcome)
             outcome = NetworkOutcome::InvalidWeights;
             return {};
         }
-    MarkIdenticalTaxaFast(data);
+    MarkIdenticalTaxaFast(data, rows);
     std::vector<int> distinct;
     for (int i = 1; i <= data.SequenceCount(); ++i)
         if (data.Sequence(i).Active)
@@ -32,7 +32,7 @@ std::vector<int> DistinctHaplotypes(Trdf_DataSet& data, NetworkOutcome& outcome)
 
 ResultFileContent HaplotypeNetworkResultFile(const Trdf_DataSet& data, const std::vector<NetworkLink>& links,
                                              int epsilon, bool binaryData, bool aminoData,
-                                             const std::string& dataFileName)
+                                             const std::string& dataFileName, const TaxonRows* rows)
 {
     ResultFileContent content;
     content.Kind = ResultFileKind::MedianJoining;
@@ -42,7 +42,18 @@ ResultFileContent HaplotypeNetworkResultFile(const Trdf_DataSet& data, const std
     content.AminoData = aminoData;
     content.Data = &data;
     content.Links = &links;
+    content.Rows = rows;
     return content;
+}
+
+TaxonRows InferredAfterRows(const Trdf_DataSet& data, int observed, const TaxonRows& given)
+{
+    return [&data, observed, &given](int taxon, std::string& row) {
+        if (taxon > observed)
+            row = data.Sequence(taxon).States;
+        else
+            given(taxon, row);
+    };
 }
 
 void FinishLinks(std::vector<NetworkLink>& links)

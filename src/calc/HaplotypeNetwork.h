@@ -32,13 +32,18 @@ using NetworkProgressCallback = std::function<void(const NetworkProgress&)>;
 // Marks identical taxa over the active characters and returns the 1-based positions of the
 // distinct ones, in taxon order. Refuses weights outside 0..99 and fewer than 3 distinct taxa
 // with the messages of median joining (outcome set, empty list returned).
-std::vector<int> DistinctHaplotypes(Trdf_DataSet& data, NetworkOutcome& outcome);
+// With `rows` the taxa's states come from it.
+std::vector<int> DistinctHaplotypes(Trdf_DataSet& data, NetworkOutcome& outcome, const TaxonRows* rows = nullptr);
 
 // The result-file content of a network of `data` (observed taxa, then inferred ones named "mv...").
 // The header is that of median joining with the given epsilon and the connection-cost line.
 ResultFileContent HaplotypeNetworkResultFile(const Trdf_DataSet& data, const std::vector<NetworkLink>& links,
                                              int epsilon, bool binaryData, bool aminoData,
-                                             const std::string& dataFileName);
+                                             const std::string& dataFileName, const TaxonRows* rows = nullptr);
+
+// The states of every taxon of a network whose first `observed` taxa took their states from
+// `given` and whose inferred taxa (appended after them) hold their own. Keeps references.
+TaxonRows InferredAfterRows(const Trdf_DataSet& data, int observed, const TaxonRows& given);
 
 // Links in result-file order (by first, then second end) with the torso marked.
 void FinishLinks(std::vector<NetworkLink>& links);

@@ -11,7 +11,7 @@ void MJDistanceTable::Rebuild(const std::function<void()>& between)
     size_ = nodes_.NodeCount();
     narrow_ = nodes_.MaxDistance() <= 0xFFFF;
     const uint64_t bytes = TriangleSize(size_) * (narrow_ ? 2 : 4);
-    cached_ = bytes <= Budget;
+    cached_ = bytes <= budget_;
     narrowValues_.clear();
     wideValues_.clear();
     narrowValues_.shrink_to_fit();
@@ -32,7 +32,7 @@ void MJDistanceTable::Extend(const std::function<void()>& between)
     if (!cached_)
         return;
     const uint64_t bytes = TriangleSize(size_) * (narrow_ ? 2 : 4);
-    if (bytes > Budget) {
+    if (bytes > budget_) {
         cached_ = false;
         narrowValues_ = {};
         wideValues_ = {};

@@ -13,7 +13,7 @@
 
 class MJDistanceTable {
 public:
-    explicit MJDistanceTable(const MJNodeSpace& nodes) : nodes_(nodes) {}
+    explicit MJDistanceTable(const MJNodeSpace& nodes, uint64_t budget = Budget) : nodes_(nodes), budget_(budget) {}
 
     // Fills the table for all nodes of the node space. `between` runs on the calling thread
     // between pieces of the work (progress, responsiveness).
@@ -24,6 +24,8 @@ public:
     // the table only needs the flags).
     void Keep(const std::vector<char>& keep);
 
+    // Takes effect at the next Rebuild.
+    void SetBudget(uint64_t bytes) { budget_ = bytes; }
     size_t Size() const { return size_; }
     bool Cached() const { return cached_; }
 
@@ -42,13 +44,14 @@ public:
     const uint16_t* NarrowRow(size_t a) const { return cached_ && narrow_ ? narrowValues_.data() + a * (a - 1) / 2 : nullptr; }
     const uint32_t* WideRow(size_t a) const { return cached_ && !narrow_ ? wideValues_.data() + a * (a - 1) / 2 : nullptr; }
 
-    // Memory the table may use (bytes).
+    // Memory the table may use by default (bytes).
     static constexpr uint64_t Budget = 1400ull * 1024 * 1024;
 
 private:
     void FillRows(size_t from, size_t to, const std::function<void()>& between);
 
     const MJNodeSpace& nodes_;
+    uint64_t budget_;
     size_t size_ = 0;
     bool cached_ = false;
     bool narrow_ = true;

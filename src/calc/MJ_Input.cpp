@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "data/KeptAlignment.h"
 #include "data/TextFile.h"
+#include "data/Vcf.h"
 #include "data/umwandl.h"
 #include "platform/Platform.h"
 
@@ -14,9 +16,39 @@ std::string FileKindOf(const std::string& fileName)
     return kind;
 }
 
-bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input, size_t taxonLimit)
+namespace {
+// The data set a data file written from `kept` reads as: characters of weight 10, taxa with
+// their names and frequencies, no information texts.
+void TakeKeptAlignment(const KeptAlignment& kept, Trdf_DataSet& data, MJInput& input)
+{
+    data.UseStateSets(NucleotideOrBinaryStateSets());
+    data.Characters.clear();
+    data.Sequences.clear();
+    for (const std::string& name : kept.characterNames) {
+        Trdf_Character c;
+        c.Name = name;
+        c.Weight = 10;
+        c.Active = true;
+        data.Characters.push_back(c);
+    }
+    data.Sequences.resize(kept.taxonNames.size());
+    for (size_t t = 0; t < kept.taxonNames.size(); ++t) {
+        data.Sequences[t].Name = kept.taxonNames[t];
+        data.Sequences[t].Frequency = static_cast<int32_t>(kept.frequencies[t]);
+    }
+    input.DataFileName = kept.dataFileName;
+    input.Rows = [&kept](int taxon, std::string& row) { kept.Row(static_cast<size_t>(taxon - 1), row); };
+}
+}  // namespace
+
+bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input, size_t taxonLimit,
+                           KeptAlignment* kept)
 {
     input = MJInput();
+    if (kept && kept->plain && !kept->dataFileName.empty() && kept->dataFileName == fileName) {
+        TakeKeptAlignment(*kept, data, input);
+        return true;
+    }
     const std::string kind = FileKindOf(fileName);
     std::string name = fileName;
     if (IsTranslatedFileName(fileName)) {
@@ -26,9 +58,19 @@ bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJIn
         }
         // A ".tor" or ".ych" translation reports nothing: the rdf file of that name is read,
         // whether just written or kept at the user's request.
-        const bool translated = IsFastaFileName(fileName)
-                                    ? TranslateFasta(fileName, false, std::string(), &name, taxonLimit)
-                                    : TranslateByExtension(fileName, false, name);
+        bool translated = false;
+        if (IsFastaFileName(fileName)) {
+            translated = TranslateFasta(fileName, false, std::string(), &name, taxonLimit, kept);
+            if (translated && kept && kept->plain && kept->dataFileName == name) {
+                TakeKeptAlignment(*kept, data, input);
+                return true;
+            }
+        } else if (IsVcfFileName(fileName)) {
+            name = VcfRdfName(fileName);
+            translated = TranslateVcf(fileName, false, CurrentVcfSelection(), std::string(), &name, taxonLimit);
+        } else {
+            translated = TranslateByExtension(fileName, false, name);
+        }
         if (!translated) {
             input.TranslationFailed = true;
             return false;

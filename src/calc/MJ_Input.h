@@ -6,7 +6,10 @@
 // are replaced.
 #include <string>
 
+#include "calc/TaxonRows.h"
 #include "data/RDF_DataSet_Definition.h"
+
+struct KeptAlignment;
 
 struct MJInput {
     std::string DataFileName;  // the file that was read: the input, or the translated rdf file
@@ -15,13 +18,20 @@ struct MJInput {
     // The opening failed in the translation of a Phylip, Nexus or FASTA file (nothing was read): the
     // form stays open, while a reading error closes it.
     bool TranslationFailed = false;
+    // The taxa's states when the data set was taken from a kept alignment instead of its data
+    // file (the taxa's own States are then empty); empty otherwise.
+    TaxonRows Rows;
 };
 
 // Fills `data`; false when the file could not be used (a message has been shown). More taxa
 // than `taxonLimit` are refused: a data file's limit, raised (to MaxTaxaOfLargeAlignment) only
-// by the minimum spanning network for FASTA alignments, whose data file it writes itself.
+// by the network commands for FASTA and VCF input, whose data file they write themselves.
+// With `kept`, a FASTA alignment (or one translated into it before, named as `fileName`) is
+// kept there, and where its states are plain the data set is taken from it as the data file
+// holds it, without reading the file back: taxa, frequencies and characters, their states
+// given by `input.Rows` (kept must outlive the data set's use).
 bool LoadMedianJoiningData(const std::string& fileName, Trdf_DataSet& data, MJInput& input,
-                           size_t taxonLimit = MaxTaxaRead);
+                           size_t taxonLimit = MaxTaxaRead, KeptAlignment* kept = nullptr);
 
 // The last three characters of a file name, upper-cased: the key the calculations use to
 // recognise the kind of file.

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "calc/ParallelWork.h"
 #include "data/RDF_DataSet_Definition.h"
 
 namespace {
@@ -71,8 +72,17 @@ int ChangeFactor(char a, char b, const NodeSpaceOptions& options)
     return 1;
 }
 
-void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options)
+void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options,
+                        const TaxonRows* rows)
 {
+    // Rows are read by pieces of taxa over the worker threads, each piece with its own buffer.
+    auto rowOf = [&](int t, std::string& buffer) -> const std::string& {
+        if (!rows)
+            return data.Sequence(t).States;
+        (*rows)(t, buffer);
+        return buffer;
+    };
+    constexpr size_t kTaxaPerPiece = 2048;
     ++removals_;  // a new node space: nothing of an earlier one holds
     groups_.clear();
     complex_.clear();
@@ -100,19 +110,45 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
     for (int c = 1; c <= data.CharacterCount(); ++c)
         if (data.Character(c).Active)
             activeColumns.push_back(c);
-    std::vector<std::array<uint64_t, 4>> seen(activeColumns.size(), std::array<uint64_t, 4>{});
-    std::vector<std::string> columnStates(activeColumns.size());
-    for (int t : taxa) {
-        const std::string& row = data.Sequence(t).States;
-        for (size_t i = 0; i < activeColumns.size(); ++i) {
-            const auto s = static_cast<unsigned char>(row[static_cast<size_t>(activeColumns[i] - 1)]);
-            uint64_t& word = seen[i][s >> 6];
-            const uint64_t bit = uint64_t{1} << (s & 63);
-            if (!(word & bit)) {
-                word |= bit;
-                columnStates[i].push_back(static_cast<char>(s));
+    // Each piece of taxa lists the states of every column in its order of appearance; the
+    // pieces' lists joined in piece order give the order of appearance over all taxa.
+    const size_t statePieces = (taxa.size() + kTaxaPerPiece - 1) / kTaxaPerPiece;
+    std::vector<std::vector<std::string>> pieceStates(statePieces);
+    ParallelPieces(statePieces, 1, [&](size_t begin, size_t end, unsigned) {
+        std::string buffer;
+        for (size_t piece = begin; piece < end; ++piece) {
+            std::vector<std::array<uint64_t, 4>> seen(activeColumns.size(), std::array<uint64_t, 4>{});
+            std::vector<std::string>& states = pieceStates[piece];
+            states.assign(activeColumns.size(), std::string());
+            const size_t last = std::min(taxa.size(), (piece + 1) * kTaxaPerPiece);
+            for (size_t x = piece * kTaxaPerPiece; x < last; ++x) {
+                const std::string& row = rowOf(taxa[x], buffer);
+                for (size_t i = 0; i < activeColumns.size(); ++i) {
+                    const auto s = static_cast<unsigned char>(row[static_cast<size_t>(activeColumns[i] - 1)]);
+                    uint64_t& word = seen[i][s >> 6];
+                    const uint64_t bit = uint64_t{1} << (s & 63);
+                    if (!(word & bit)) {
+                        word |= bit;
+                        states[i].push_back(static_cast<char>(s));
+                    }
+                }
             }
         }
+    });
+    std::vector<std::array<uint64_t, 4>> seen(activeColumns.size(), std::array<uint64_t, 4>{});
+    std::vector<std::string> columnStates(activeColumns.size());
+    for (std::vector<std::string>& states : pieceStates) {
+        for (size_t i = 0; i < activeColumns.size(); ++i)
+            for (const char c : states[i]) {
+                const auto s = static_cast<unsigned char>(c);
+                uint64_t& word = seen[i][s >> 6];
+                const uint64_t bit = uint64_t{1} << (s & 63);
+                if (!(word & bit)) {
+                    word |= bit;
+                    columnStates[i].push_back(c);
+                }
+            }
+        states = {};
     }
     for (size_t i = 0; i < activeColumns.size(); ++i) {
         const int c = activeColumns[i];
@@ -179,25 +215,36 @@ void MJNodeSpace::Build(const Trdf_DataSet& data, const std::vector<int>& taxa, 
     for (size_t i = 0; i < kept.size(); ++i)
         for (size_t x = 0; x < kept[i].states.size(); ++x)
             codeOf[i][static_cast<unsigned char>(kept[i].states[x])] = static_cast<uint8_t>(x);
-    NodeImage image;
-    for (int t : taxa) {
-        const std::string& row = data.Sequence(t).States;
-        image.planes.assign(planeWords_, 0);
-        image.codes.assign(complex_.size(), 0);
-        for (size_t i = 0; i < kept.size(); ++i) {
-            const Kept& k = kept[i];
-            const uint8_t code = codeOf[i][static_cast<unsigned char>(row[static_cast<size_t>(k.character - 1)])];
-            if (!k.plain) {
-                image.codes[k.index] = code;
-                continue;
+    // The nodes in place, by pieces over the threads.
+    planes_.assign(taxa.size() * planeWords_, 0);
+    codes_.assign(taxa.size() * complex_.size(), 0);
+    hashes_.assign(taxa.size(), 0);
+    ParallelPieces(taxa.size(), kTaxaPerPiece / 8, [&](size_t begin, size_t end, unsigned) {
+        std::string buffer;
+        NodeImage image;
+        for (size_t x = begin; x < end; ++x) {
+            const std::string& row = rowOf(taxa[x], buffer);
+            image.planes.assign(planeWords_, 0);
+            image.codes.assign(complex_.size(), 0);
+            for (size_t i = 0; i < kept.size(); ++i) {
+                const Kept& k = kept[i];
+                const uint8_t code = codeOf[i][static_cast<unsigned char>(row[static_cast<size_t>(k.character - 1)])];
+                if (!k.plain) {
+                    image.codes[k.index] = code;
+                    continue;
+                }
+                const PlaneGroup& g = groups_[k.group];
+                for (int p = 0; p < g.bits; ++p)
+                    if ((code >> p) & 1)
+                        image.planes[g.offset + static_cast<size_t>(p) * g.words + k.index / 64] |= uint64_t{1}
+                                                                                                   << (k.index % 64);
             }
-            const PlaneGroup& g = groups_[k.group];
-            for (int p = 0; p < g.bits; ++p)
-                if ((code >> p) & 1)
-                    image.planes[g.offset + static_cast<size_t>(p) * g.words + k.index / 64] |= uint64_t{1} << (k.index % 64);
+            std::copy(image.planes.begin(), image.planes.end(), planes_.begin() + static_cast<std::ptrdiff_t>(x * planeWords_));
+            std::copy(image.codes.begin(), image.codes.end(),
+                      codes_.begin() + static_cast<std::ptrdiff_t>(x * complex_.size()));
+            hashes_[x] = HashImage(image);
         }
-        AppendNode(image);
-    }
+    });
     RebuildLookup();
 }
 

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/TaxonRows.h"
+
 class Trdf_DataSet;
 
 struct NodeSpaceOptions {
@@ -58,7 +60,9 @@ class MJNodeSpace {
 public:
     // Lays out the kept characters from the states of the given taxa (1-based positions, the
     // distinct observed taxa) and adds those taxa as the first nodes.
-    void Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options);
+    // With `rows` the taxa's states come from it instead of the data set's taxa.
+    void Build(const Trdf_DataSet& data, const std::vector<int>& taxa, const NodeSpaceOptions& options,
+               const TaxonRows* rows = nullptr);
 
     size_t NodeCount() const { return hashes_.size(); }
     size_t PlaneWords() const { return planeWords_; }

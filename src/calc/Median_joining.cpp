@@ -10,6 +10,7 @@
 #include "calc/MJ_DistanceTable.h"
 #include "calc/MJ_FeasibleLinks.h"
 #include "calc/MJ_NodeSpace.h"
+#include "calc/SpanningNetworkLinks.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int InitialMaxLinkLength = 20000;
 constexpr int FinalMaxLinkLengthAfterEpsilon = 10000;
+// From this many distinct taxa on, close haplotypes are computed without a distance table.
+constexpr size_t kNodesWithoutTable = 4000;
 
 // The states of a taxon at the active characters, for grouping identical taxa.
 std::string ActiveStates(const Trdf_DataSet& data, const std::vector<int>& active, int taxon)
@@ -36,12 +39,55 @@ std::string ActiveStates(const Trdf_DataSet& data, const std::vector<int>& activ
 
 }  // namespace
 
-void MarkIdenticalTaxaFast(Trdf_DataSet& data)
+namespace {
+// The same marking over rows kept outside the taxa: rows are hashed as they come and compared
+// again only where a hash repeats, so no row is held beyond its turn.
+void MarkIdenticalRows(Trdf_DataSet& data, const std::vector<int>& active, const TaxonRows& rows)
+{
+    const bool allActive = static_cast<int>(active.size()) == data.CharacterCount();
+    std::string row, other;
+    auto keyOf = [&](int taxon, std::string& key) {
+        rows(taxon, key);
+        if (allActive)
+            return;
+        std::string projected;
+        projected.reserve(active.size());
+        for (int c : active)
+            projected.push_back(key[static_cast<size_t>(c - 1)]);
+        key = std::move(projected);
+    };
+    std::unordered_map<uint64_t, std::vector<int>> firstByHash;
+    firstByHash.reserve(static_cast<size_t>(data.SequenceCount()) * 2);
+    for (int i = 1; i <= data.SequenceCount(); ++i) {
+        Trdf_Sequence& s = data.Sequence(i);
+        keyOf(i, row);
+        std::vector<int>& firsts = firstByHash[std::hash<std::string_view>()(row)];
+        int equal = 0;
+        for (int j : firsts) {
+            keyOf(j, other);
+            if (other == row) {
+                equal = j;
+                break;
+            }
+        }
+        s.Active = equal == 0;
+        s.EqualTo = equal;
+        if (equal == 0)
+            firsts.push_back(i);
+    }
+}
+}  // namespace
+
+void MarkIdenticalTaxaFast(Trdf_DataSet& data, const TaxonRows* rows)
 {
     std::vector<int> active;
     for (int c = 1; c <= data.CharacterCount(); ++c)
         if (data.Character(c).Active)
             active.push_back(c);
+    if (rows) {
+        MarkIdenticalRows(data, active, *rows);
+        return;
+    }
     // With every character active the state texts themselves are the keys.
     std::vector<std::string> keys;
     if (static_cast<int>(active.size()) != data.CharacterCount())
@@ -61,9 +107,9 @@ void MarkIdenticalTaxaFast(Trdf_DataSet& data)
 namespace {
 
 // DeactivateSingletons on top of the fast marking.
-void DeactivateSingletonsFast(Trdf_DataSet& data)
+void DeactivateSingletonsFast(Trdf_DataSet& data, const TaxonRows* rows)
 {
-    MarkIdenticalTaxaFast(data);
+    MarkIdenticalTaxaFast(data, rows);
     std::vector<char> named(static_cast<size_t>(data.SequenceCount()) + 1, 0);
     for (const auto& s : data.Sequences)
         if (s.EqualTo > 0 && s.EqualTo <= data.SequenceCount())
@@ -97,9 +143,36 @@ std::string MedianVectorName(int k)
         const std::string number = IntToStr(k);
         return "mv" + std::string(4 - number.size(), ' ') + number;
     }
-    const int above = k - 10000;
-    const std::string digits = IntToStr(above % 1000);
-    return std::string("mv") + static_cast<char>('A' + above / 1000) + std::string(3 - digits.size(), '0') + digits;
+    if (k <= 35999) {
+        const int above = k - 10000;
+        const std::string digits = IntToStr(above % 1000);
+        return std::string("mv") + static_cast<char>('A' + above / 1000) + std::string(3 - digits.size(), '0') + digits;
+    }
+    // Beyond "mvZ999" (networks of large alignments): a letter and three characters of 0-9A-Z
+    // that are not all digits, so no key repeats one above. Per letter, first the triples that
+    // begin with a letter ("mvAA00" for 36000, "mvAA01", ..., "mvAZZZ"), then digit and letter
+    // ("mvA0A0"), then two digits and a letter ("mvA00A"): 45,656 names per letter.
+    constexpr char symbols[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int perLetter = 26 * 36 * 36 + 10 * 26 * 36 + 10 * 10 * 26;
+    const int above = k - 36000;
+    const int letter = above / perLetter;
+    int r = above % perLetter;
+    char triple[3];
+    if (r < 26 * 36 * 36) {
+        triple[0] = symbols[10 + r / (36 * 36)];
+        triple[1] = symbols[r / 36 % 36];
+        triple[2] = symbols[r % 36];
+    } else if ((r -= 26 * 36 * 36) < 10 * 26 * 36) {
+        triple[0] = symbols[r / (26 * 36)];
+        triple[1] = symbols[10 + r / 36 % 26];
+        triple[2] = symbols[r % 36];
+    } else {
+        r -= 10 * 26 * 36;
+        triple[0] = symbols[r / 260];
+        triple[1] = symbols[r / 26 % 10];
+        triple[2] = symbols[10 + r % 26];
+    }
+    return std::string("mv") + static_cast<char>('A' + letter) + std::string(triple, 3);
 }
 
 namespace {
@@ -107,10 +180,15 @@ namespace {
 class MedianJoiningCalculation {
 public:
     MedianJoiningCalculation(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
-                             const std::function<void(const MJProgress&)>& progress, int taxonLimit)
+                             const std::function<void(const MJProgress&)>& progress, int taxonLimit,
+                             const MJResources& resources, const TaxonRows* rows)
         : data_(data), parameters_(parameters), binary_(binaryData), amino_(aminoData), progress_(progress),
-          taxonLimit_(taxonLimit), distances_(nodes_)
+          taxonLimit_(taxonLimit), givenRows_(rows), distances_(nodes_, resources.DistanceTableBytes)
     {
+        if (givenRows_)
+            rows_ = [this](int taxon, std::string& row) {
+                (*givenRows_)(origin_.empty() ? taxon : origin_[static_cast<size_t>(taxon - 1)], row);
+            };
     }
 
     MJResult Run()
@@ -160,19 +238,27 @@ private:
             }
         }
         if (parameters_.FrequencyCriterion)
-            DeactivateSingletonsFast(data_);
+            DeactivateSingletonsFast(data_, Rows());
         // Taxa left out by the criterion, last first; identical taxa stay.
         std::vector<Trdf_Sequence> kept;
         kept.reserve(data_.Sequences.size());
-        for (auto& s : data_.Sequences)
-            if (s.Active || s.EqualTo != 0)
+        for (int i = 1; i <= data_.SequenceCount(); ++i) {
+            Trdf_Sequence& s = data_.Sequence(i);
+            if (s.Active || s.EqualTo != 0) {
                 kept.push_back(std::move(s));
+                if (givenRows_)
+                    origin_.push_back(i);  // rows given are asked for by the taxa's first places
+            }
+        }
         for (auto it = data_.Sequences.rbegin(); it != data_.Sequences.rend(); ++it)
             if (!it->Active && it->EqualTo == 0)
                 result_.RemovedTaxa.push_back(std::move(*it));
         data_.Sequences = std::move(kept);
+        if (result_.RemovedTaxa.empty())
+            origin_.clear();
+        result_.ObservedOrigin = origin_;
 
-        MarkIdenticalTaxaFast(data_);
+        MarkIdenticalTaxaFast(data_, Rows());
         std::vector<int> distinct;
         for (int i = 1; i <= data_.SequenceCount(); ++i)
             if (data_.Sequence(i).Active)
@@ -193,9 +279,12 @@ private:
                                           (parameters_.TransversionWeight != 1 || parameters_.TransitionWeight != 1);
         options.TransversionWeight = parameters_.TransversionWeight;
         options.TransitionWeight = parameters_.TransitionWeight;
-        nodes_.Build(data_, distinct, options);
-        for (int t : distinct)
-            nodeStates_.push_back(data_.Sequence(t).States);
+        nodes_.Build(data_, distinct, options, Rows());
+        // Close haplotypes of many genomes: rows of distances from the lists of differences
+        // cost a few operations per node, far less than filling a table from the packed rows
+        // (25,000 simulated genomes: 300 of 336 CPU-s went to the table).
+        if (observedNodes_ >= kNodesWithoutTable && SparseDistancesPay(nodes_))
+            distances_.SetBudget(0);
         distances_.Rebuild([] { KeepResponsiveOrStop(); });
         display_.SequenceCount = TaxonCount();
         return true;
@@ -206,6 +295,20 @@ private:
         return result_.ObservedCount + static_cast<int>(nodes_.NodeCount() - observedNodes_);
     }
     size_t MedianCount() const { return nodes_.NodeCount() - observedNodes_; }
+
+    // The states of a node at every character: an observed taxon's are read where the data set
+    // or the rows given hold them (copying them would double the memory of large alignments);
+    // `buffer` holds a row made for the call.
+    const std::string& StatesOf(size_t node, std::string& buffer) const
+    {
+        if (node >= observedNodes_)
+            return medianStates_[node - observedNodes_];
+        if (!givenRows_)
+            return data_.Sequence(observedPositions_[node]).States;
+        rows_(observedPositions_[node], buffer);
+        return buffer;
+    }
+    const TaxonRows* Rows() const { return givenRows_ ? &rows_ : nullptr; }
 
     void Report()
     {
@@ -225,12 +328,37 @@ private:
         query.maxLinkLength = mll_;
         display_.FeasibleLinkCount = 0;
         display_.FeasibleLinkPercent = 0;
-        auto links = finder_.Find(distances_, query, [&](const FeasibleLinkProgress& p) {
-            display_.FeasibleLinkPercent = p.percent;
-            display_.FeasibleLinkCount = static_cast<int>(p.found);
-            Report();
-        });
+        auto links = distances_.Cached() ? finder_.Find(distances_, query,
+                                                        [&](const FeasibleLinkProgress& p) {
+                                                            display_.FeasibleLinkPercent = p.percent;
+                                                            display_.FeasibleLinkCount = static_cast<int>(p.found);
+                                                            Report();
+                                                        })
+                                         : LinksWithoutTable(query);
         ProcessMessagesOrStop();
+        return links;
+    }
+
+    // Too many nodes for a table of their distances: the feasible links are those of the
+    // spanning network of all nodes (the same test, through one minimum spanning tree, in memory
+    // linear in the nodes), of which the query keeps the kinds it asks for within its bound.
+    std::vector<FeasiblePair> LinksWithoutTable(const FeasibleLinkQuery& query)
+    {
+        const int64_t limit = query.epsilon + query.maxLinkLength;
+        std::vector<FeasiblePair> links = SpanningNetworkLinks(
+            nodes_, query.epsilon, query.minCharWeight, [&](const SpanningLinkPhase& p) {
+                KeepResponsiveOrStop();
+                display_.FeasibleLinkPercent = p.tree ? p.percent / 2 : 50 + p.percent / 2;
+                display_.FeasibleLinkCount = static_cast<int>(p.found);
+                Report();
+            });
+        std::erase_if(links, [&](const FeasiblePair& l) {
+            const bool asked = l.b >= query.observedCount ? query.medianLinks : query.observedLinks;
+            return !asked || static_cast<int64_t>(l.distance) > limit;
+        });
+        display_.FeasibleLinkPercent = 100;
+        display_.FeasibleLinkCount = static_cast<int>(links.size());
+        Report();
         return links;
     }
 
@@ -254,13 +382,13 @@ private:
         distances_.Keep(keep);
         nodes_.KeepNodes(keep);
         size_t to = 0;
-        for (size_t m = 0; m < nodeStates_.size(); ++m)
-            if (keep[m]) {
+        for (size_t m = 0; m < medianStates_.size(); ++m)
+            if (keep[observedNodes_ + m]) {
                 if (to != m)
-                    nodeStates_[to] = std::move(nodeStates_[m]);
+                    medianStates_[to] = std::move(medianStates_[m]);
                 ++to;
             }
-        nodeStates_.resize(to);
+        medianStates_.resize(to);
         display_.SequenceCount = TaxonCount();
         Report();
         ProcessMessagesOrStop();
@@ -327,7 +455,7 @@ private:
                 break;
             }
             nodes_.AppendNode(image);
-            nodeStates_.push_back(FullMedianStates(c));
+            medianStates_.push_back(FullMedianStates(c));
         }
         const int added = static_cast<int>(nodes_.NodeCount() - before);
 
@@ -344,9 +472,10 @@ private:
     // an inactive character only when the first two agree), elsewhere its own member's state.
     std::string FullMedianStates(const MJCombination& c) const
     {
-        const std::string& u = nodeStates_[c.U];
-        const std::string& v = nodeStates_[c.V];
-        const std::string& w = nodeStates_[c.W];
+        std::string buffers[3];
+        const std::string& u = StatesOf(c.U, buffers[0]);
+        const std::string& v = StatesOf(c.V, buffers[1]);
+        const std::string& w = StatesOf(c.W, buffers[2]);
         const std::string* own[3] = {&u, &v, &w};
         std::string m = *own[c.Candidate];
         for (size_t k = 0; k < m.size(); ++k) {
@@ -369,7 +498,8 @@ private:
         std::vector<uint32_t> state;
         state.reserve(MedianCount() + 1);
         for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
-            auto [it, inserted] = medianIds_.emplace(nodeStates_[m], static_cast<uint32_t>(medianIds_.size()));
+            auto [it, inserted] =
+                medianIds_.emplace(medianStates_[m - observedNodes_], static_cast<uint32_t>(medianIds_.size()));
             state.push_back(it->second);
         }
         state.push_back(static_cast<uint32_t>(mll_));
@@ -421,7 +551,7 @@ private:
             names.emplace(s.Name, 1);
         for (size_t m = observedNodes_; m < nodes_.NodeCount(); ++m) {
             Trdf_Sequence s;
-            s.States = std::move(nodeStates_[m]);
+            s.States = std::move(medianStates_[m - observedNodes_]);
             s.Frequency = 0;
             const std::string name = MedianVectorName(static_cast<int>(m - observedNodes_) + 1);
             if (names.count(name))
@@ -448,7 +578,10 @@ private:
 
     std::vector<int> observedPositions_;  // node -> taxon position, for the distinct observed taxa
     size_t observedNodes_ = 0;
-    std::vector<std::string> nodeStates_;  // states of every node at all characters
+    std::vector<std::string> medianStates_;  // states of every median vector at all characters
+    const TaxonRows* givenRows_;             // the observed taxa's states when not in their taxa
+    TaxonRows rows_;                         // those rows by the taxa's places in the data set
+    std::vector<int> origin_;                // place in the data set -> place the given rows know
     MJNodeSpace nodes_;
     MJDistanceTable distances_;
     FeasibleLinkFinder finder_;
@@ -461,10 +594,12 @@ private:
 }  // namespace
 
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
-                                const std::function<void(const MJProgress&)>& progress, int taxonLimit)
+                                const std::function<void(const MJProgress&)>& progress, int taxonLimit,
+                                const MJResources& resources, const TaxonRows* rows)
 {
     StoppableCalculation running;
-    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit);
+    MedianJoiningCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit, resources,
+                                         rows);
     try {
         return calculation.Run();
     } catch (const CalculationStopped&) {
@@ -476,7 +611,7 @@ MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& paramete
 
 ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,
                                           const MJParameters& parameters, bool binaryData, bool aminoData,
-                                          const std::string& dataFileName)
+                                          const std::string& dataFileName, const TaxonRows* rows)
 {
     ResultFileContent content;
     content.Kind = ResultFileKind::MedianJoining;
@@ -491,5 +626,16 @@ ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResu
     content.FrequencyCriterion = parameters.FrequencyCriterion;
     content.Data = &data;
     content.Links = &result.FeasibleLinks;
+    content.Rows = rows;
     return content;
+}
+
+TaxonRows NetworkRows(const Trdf_DataSet& data, const MJResult& result, const TaxonRows& given)
+{
+    return [&data, &result, &given](int taxon, std::string& row) {
+        if (taxon > result.ObservedCount)
+            row = data.Sequence(taxon).States;
+        else
+            given(result.ObservedOrigin.empty() ? taxon : result.ObservedOrigin[static_cast<size_t>(taxon - 1)], row);
+    };
 }

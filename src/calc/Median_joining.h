@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/MJ_DistanceTable.h"
 #include "calc/NetworkLinks.h"
 #include "calc/ResultFile.h"
+#include "calc/TaxonRows.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "data/TessaraConsts.h"
 
@@ -22,6 +24,13 @@ struct MJParameters {
     bool GreedyFHP = false;           // false: criterion "Connection cost"
     int TransversionWeight = 1;       // 1..50
     int TransitionWeight = 1;         // 1..10
+};
+
+// Memory the calculation may give its table of all pairwise distances; beyond it distances are
+// computed when needed and the feasible links found without a table (the same network). Tests
+// lower it.
+struct MJResources {
+    uint64_t DistanceTableBytes = MJDistanceTable::Budget;
 };
 
 // What the results box of the form shows.
@@ -48,6 +57,9 @@ struct MJResult {
     std::vector<NetworkLink> FeasibleLinks;  // final links, torso status set; positions 1-based
     std::vector<Trdf_Sequence> RemovedTaxa;  // taxa left out by the frequency>1 criterion, last first
     int ObservedCount = 0;                   // taxa 1..ObservedCount are observed, the rest median vectors
+    // With rows given: the place in them of each observed taxon (1-based), where the frequency
+    // criterion moved taxa; empty when every taxon kept its place.
+    std::vector<int> ObservedOrigin;
     int DistinctCount = 0;                   // observed taxa that differ from every earlier one
     int TaxonCount = 0;
     int ResultEpsilon = 0;
@@ -70,24 +82,35 @@ std::string EpsilonWarning(int epsilon, int minCharWeight);
 // set holds the taxa that took part (those removed by the frequency>1 criterion are in
 // RemovedTaxa) followed by the median vectors, named "mv" + number right-aligned in 4.
 // `taxonLimit` is the data set's limit for taxa with empty names (median vectors are inserted
-// without a name); tests lower it.
+// without a name); tests lower it. With `rows` the observed taxa's states come from it (by
+// their places as given) and their own States are not read; the median vectors appended get
+// theirs. A result file then needs the observed taxa's rows (MJResult::ObservedOrigin).
 MJResult CalculateMedianJoining(Trdf_DataSet& data, const MJParameters& parameters, bool binaryData, bool aminoData,
                                 const std::function<void(const MJProgress&)>& progress = {},
-                                int taxonLimit = MaxTaxaRead);
+                                int taxonLimit = MaxTaxaRead, const MJResources& resources = {},
+                                const TaxonRows* rows = nullptr);
 
-// The result-file content of a calculated network.
+// The result-file content of a calculated network; `rows` when the calculation was given rows
+// (see NetworkRows).
 ResultFileContent MedianJoiningResultFile(const Trdf_DataSet& data, const MJResult& result,
                                           const MJParameters& parameters, bool binaryData, bool aminoData,
-                                          const std::string& dataFileName);
+                                          const std::string& dataFileName, const TaxonRows* rows = nullptr);
+
+// The states of every taxon of a network calculated from `given` rows: the observed taxa's from
+// them, the median vectors' from the data set. Keeps references to all three.
+TaxonRows NetworkRows(const Trdf_DataSet& data, const MJResult& result, const TaxonRows& given);
 
 // The name of median vector k (1-based): "mv" and k right-aligned in 4. Beyond 9999, where
 // that would no longer fit the 6 characters of a node key, "mv", a letter and 3 digits
-// ("mvA000" for 10000, "mvB000" for 11000, ...), so that every key stays unique.
+// ("mvA000" for 10000, "mvB000" for 11000, ... "mvZ999"), beyond 35999 "mv", a letter and three
+// characters of 0-9A-Z not all digits ("mvAA00" for 36000), so that every key stays unique up
+// to more taxa than a large alignment's limit.
 std::string MedianVectorName(int k);
 
 // MarkIdenticalTaxa (every taxon active, later taxa with the same active states marked
 // inactive and equal to the first), by hashing the active states instead of comparing every pair.
-void MarkIdenticalTaxaFast(Trdf_DataSet& data);
+// With `rows` the states come from it (one row at a time, compared where their hashes agree).
+void MarkIdenticalTaxaFast(Trdf_DataSet& data, const TaxonRows* rows = nullptr);
 
 // Smallest positive weight among the active characters; 0 when there is none.
 int MinCharWeightOf(const Trdf_DataSet& data);

@@ -9,11 +9,12 @@
 
 namespace {
 
-MSNResult Calculate(Trdf_DataSet& data, const MSNParameters& parameters, const NetworkProgressCallback& progress)
+MSNResult Calculate(Trdf_DataSet& data, const MSNParameters& parameters, const NetworkProgressCallback& progress,
+                    const TaxonRows* rows)
 {
     MSNResult result;
     result.Epsilon = parameters.Epsilon;
-    const std::vector<int> distinct = DistinctHaplotypes(data, result.Outcome);
+    const std::vector<int> distinct = DistinctHaplotypes(data, result.Outcome, rows);
     if (distinct.empty())
         return result;
     result.DistinctCount = static_cast<int>(distinct.size());
@@ -27,7 +28,7 @@ MSNResult Calculate(Trdf_DataSet& data, const MSNParameters& parameters, const N
     };
     report("Distances", 0);
     MJNodeSpace nodes;
-    nodes.Build(data, distinct, NodeSpaceOptions{});
+    nodes.Build(data, distinct, NodeSpaceOptions{}, rows);
     // No table of distances: memory stays linear in the haplotypes.
     const auto pairs = SpanningNetworkLinks(nodes, parameters.Epsilon, MinCharWeightOf(data),
                                             [&](const SpanningLinkPhase& p) {
@@ -47,11 +48,11 @@ MSNResult Calculate(Trdf_DataSet& data, const MSNParameters& parameters, const N
 }  // namespace
 
 MSNResult CalculateMinimumSpanningNetwork(Trdf_DataSet& data, const MSNParameters& parameters,
-                                          const NetworkProgressCallback& progress)
+                                          const NetworkProgressCallback& progress, const TaxonRows* rows)
 {
     StoppableCalculation running;
     try {
-        return Calculate(data, parameters, progress);
+        return Calculate(data, parameters, progress, rows);
     } catch (const CalculationStopped&) {
         MSNResult stopped;
         stopped.Outcome = NetworkOutcome::Stopped;

@@ -20,5 +20,7 @@ struct MSNResult {
     int LinkCount() const { return static_cast<int>(Links.size()); }
 };
 
+// With `rows` the taxa's states come from it instead of the data set's taxa.
 MSNResult CalculateMinimumSpanningNetwork(Trdf_DataSet& data, const MSNParameters& parameters,
-                                          const NetworkProgressCallback& progress = {});
+                                          const NetworkProgressCallback& progress = {},
+                                          const TaxonRows* rows = nullptr);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "calc/ParallelWork.h"
 #include "data/NumberFormat.h"
 #include "data/TextFile.h"
 #include "platform/Platform.h"
@@ -48,8 +49,13 @@ std::string LinkLine(const ResultFileContent& content, size_t number, const Netw
     line += " Seq. " + Right(ResultFileNodeKey(data, link.From), 6);
     line += " with Seq. " + Right(ResultFileNodeKey(data, link.To), 6);
     line += ", mutations at ";
-    const std::string& a = data.Sequence(link.From).States;
-    const std::string& b = data.Sequence(link.To).States;
+    std::string fromRow, toRow;
+    if (content.Rows) {
+        (*content.Rows)(link.From, fromRow);
+        (*content.Rows)(link.To, toRow);
+    }
+    const std::string& a = content.Rows ? fromRow : data.Sequence(link.From).States;
+    const std::string& b = content.Rows ? toRow : data.Sequence(link.To).States;
     for (int c = 1; c <= data.CharacterCount(); ++c) {
         if (!data.Character(c).Active)
             continue;
@@ -147,9 +153,15 @@ std::vector<std::string> ResultFileLines(const ResultFileContent& content)
     if (content.Links && !content.Links->empty()) {
         out.push_back("Final links : ");
         out.emplace_back();
-        size_t k = 0;
-        for (const auto& link : *content.Links)
-            out.push_back(LinkLine(content, ++k, link));
+        // Each line compares its two taxa at every character: 100,000 links of genomes of 29,000
+        // bases are worth the threads.
+        const std::vector<NetworkLink>& links = *content.Links;
+        const size_t first = out.size();
+        out.resize(first + links.size());
+        ParallelPieces(links.size(), 512, [&](size_t begin, size_t end, unsigned) {
+            for (size_t k = begin; k < end; ++k)
+                out[first + k] = LinkLine(content, k + 1, links[k]);
+        });
     }
     out.push_back(Asterisks);
 

@@ -14,6 +14,8 @@
 
 enum class ResultFileKind { MedianJoining, ReducedMedian };
 
+#include "calc/TaxonRows.h"
+
 struct ResultFileContent {
     ResultFileKind Kind = ResultFileKind::MedianJoining;
     // The data file that was read (after a translation: the translated rdf file), as written
@@ -36,6 +38,7 @@ struct ResultFileContent {
     bool FrequencyCriterion = false;
     const Trdf_DataSet* Data = nullptr;               // taxa (median vectors named "mv..."), characters
     const std::vector<NetworkLink>* Links = nullptr;  // final links with their torso status
+    const TaxonRows* Rows = nullptr;                  // the taxa's states, when not in Data's taxa
 };
 
 // The key of taxon i (1-based) in the file: its name when the name begins with "mv" in any

@@ -27,6 +27,9 @@ struct SpanningLinkPhase {
 // are much shorter than the rows. The links are the same either way.
 enum class SpanningDistances { Automatic, Packed, Sparse };
 
+// Whether the automatic choice takes the lists of differences for these nodes.
+bool SparseDistancesPay(const MJNodeSpace& nodes);
+
 // Every linked pair (a < b, node indices) of the nodes, ordered by a, then b. `between` runs on
 // the calling thread between pieces of work (progress, responsiveness; it may throw to stop).
 std::vector<FeasiblePair> SpanningNetworkLinks(const MJNodeSpace& nodes, int64_t epsilon, int64_t minCharWeight,

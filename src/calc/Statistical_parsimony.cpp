@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <optional>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "calc/MJ_NodeSpace.h"
 #include "calc/Median_joining.h"
 #include "calc/ParallelWork.h"
+#include "calc/SparseDistances.h"
 #include "data/NumberFormat.h"
 #include "platform/Platform.h"
 
@@ -102,16 +104,16 @@ class StatisticalParsimonyCalculation {
 public:
     StatisticalParsimonyCalculation(Trdf_DataSet& data, const TCSParameters& parameters, bool binary, bool amino,
                                     const NetworkProgressCallback& progress, int taxonLimit,
-                                    const TCSResources& resources)
+                                    const TCSResources& resources, const TaxonRows* rows)
         : data_(data), parameters_(parameters), binary_(binary), amino_(amino), progress_(progress),
           taxonLimit_(taxonLimit), tableBytes_(resources.TableBytes > 0 ? resources.TableBytes : PhysicalMemory() / 4),
-          pairBudget_(resources.PairBudget)
+          pairBudget_(resources.PairBudget), distanceWay_(resources.Distances), rows_(rows)
     {
     }
 
     TCSResult Run()
     {
-        distinct_ = DistinctHaplotypes(data_, result_.Outcome);
+        distinct_ = DistinctHaplotypes(data_, result_.Outcome, rows_);
         if (distinct_.empty())
             return result_;
         n_ = distinct_.size();
@@ -183,31 +185,55 @@ private:
         for (auto& c : data_.Characters)
             if (c.Active)
                 c.Weight = 1;
-        space_.Build(data_, distinct_, NodeSpaceOptions{});
+        space_.Build(data_, distinct_, NodeSpaceOptions{}, rows_);
+        // Close genomes: whole rows of distances from the lists of differences cost a few
+        // operations per haplotype, where the packed rows are read word by word (the sweeps
+        // over all pairs took 85 % of 100,000 distinct genomes' time).
+        if (distanceWay_ != SpanningDistances::Packed) {
+            sparse_.emplace(space_, distanceWay_ == SpanningDistances::Sparse);
+            if (!sparse_->Used())
+                sparse_.reset();
+        }
     }
 
     // The characters where the distinct haplotypes differ, as byte codes per vertex (observed
     // first, intermediates appended as they are made).
+    // The states of an observed taxon, from the rows given or the data set.
+    const std::string& RowOf(int taxon, std::string& buffer) const
+    {
+        if (!rows_)
+            return data_.Sequence(taxon).States;
+        (*rows_)(taxon, buffer);
+        return buffer;
+    }
+
     void BuildCodes()
     {
-        for (int c = 1; c <= data_.CharacterCount(); ++c) {
-            if (!data_.Character(c).Active)
-                continue;
-            std::string states;
-            for (int t : distinct_) {
-                const char s = data_.Sequence(t).States[static_cast<size_t>(c - 1)];
-                if (states.find(s) == std::string::npos)
-                    states.push_back(s);
+        // The states of every active character in order of appearance, taxon by taxon.
+        std::vector<int> active;
+        for (int c = 1; c <= data_.CharacterCount(); ++c)
+            if (data_.Character(c).Active)
+                active.push_back(c);
+        std::vector<std::string> seen(active.size());
+        std::string buffer;
+        for (int t : distinct_) {
+            const std::string& row = RowOf(t, buffer);
+            for (size_t i = 0; i < active.size(); ++i) {
+                const char s = row[static_cast<size_t>(active[i] - 1)];
+                if (seen[i].find(s) == std::string::npos)
+                    seen[i].push_back(s);
             }
-            if (states.size() < 2)
+        }
+        for (size_t i = 0; i < active.size(); ++i) {
+            if (seen[i].size() < 2)
                 continue;
-            columns_.push_back(c - 1);
-            columnStates_.push_back(states);
+            columns_.push_back(active[i] - 1);
+            columnStates_.push_back(std::move(seen[i]));
         }
         k_ = columns_.size();
         codes_.assign(n_ * k_, 0);
         for (size_t i = 0; i < n_; ++i) {
-            const std::string& row = data_.Sequence(distinct_[i]).States;
+            const std::string& row = RowOf(distinct_[i], buffer);
             for (size_t col = 0; col < k_; ++col)
                 codes_[i * k_ + col] =
                     static_cast<uint8_t>(columnStates_[col].find(row[static_cast<size_t>(columns_[col])]));
@@ -311,6 +337,28 @@ private:
             return TooLarge();
         }
         sides_.distances.resize(sides_.first.size() * w);
+        // A whole row by the lists of differences costs about one operation per haplotype, a
+        // packed distance one per word: rows of the smaller side pay once the larger side is
+        // wider than the haplotypes are many per word.
+        const size_t f = sides_.first.size();
+        if (sparse_ && static_cast<double>(std::max(f, w)) * static_cast<double>(space_.PlaneWords() + 1) >=
+                           static_cast<double>(n_)) {
+            const bool byFirst = f <= w;
+            const std::vector<uint32_t>& rowsOf = byFirst ? sides_.first : sides_.second;
+            const std::vector<uint32_t>& columns = byFirst ? sides_.second : sides_.first;
+            ParallelPieces(
+                rowsOf.size(), std::max<size_t>(1, (size_t{1} << 20) / (n_ + 1)),
+                [&](size_t begin, size_t end, unsigned) {
+                    std::vector<uint32_t> row(n_);
+                    for (size_t r = begin; r < end; ++r) {
+                        sparse_->Row(rowsOf[r], 0, n_, row.data());
+                        for (size_t c = 0; c < columns.size(); ++c)
+                            sides_.distances[byFirst ? r * w + c : c * w + r] = static_cast<int32_t>(row[columns[c]]);
+                    }
+                },
+                [](size_t) { KeepResponsiveOrStop(); });
+            return true;
+        }
         ParallelPieces(
             sides_.distances.size(), std::max<size_t>(2048, (size_t{1} << 20) / (space_.PlaneWords() + space_.CodeCount() + 1)),
             [&](size_t begin, size_t end, unsigned) {
@@ -511,12 +559,17 @@ private:
             n_, Rows,
             [&](size_t begin, size_t end, unsigned) {
                 std::vector<Found>& found = pieces[begin / Rows];
+                std::vector<uint32_t> row;
                 for (size_t b = begin; b < end && !over.load(std::memory_order_relaxed); ++b) {
                     const int32_t cb = component_[b];
+                    if (sparse_) {
+                        row.resize(b);
+                        sparse_->Row(b, 0, b, row.data());
+                    }
                     for (size_t a = 0; a < b; ++a) {
                         if (component_[a] == cb)
                             continue;
-                        const uint32_t d = space_.DistanceBelow(a, b, beyond);
+                        const uint32_t d = sparse_ ? row[a] : space_.DistanceBelow(a, b, beyond);
                         if (d < beyond && static_cast<int32_t>(d) >= lo)
                             found.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), d});
                     }
@@ -986,7 +1039,8 @@ private:
     {
         LabelIntermediates();
         const int observed = result_.ObservedCount;
-        const std::string first = data_.Sequence(distinct_[0]).States;  // a copy: the list grows
+        std::string buffer;
+        const std::string first = RowOf(distinct_[0], buffer);  // a copy: the list grows
         for (size_t x = n_; x < VertexCount(); ++x) {
             Trdf_Sequence s;
             s.States = first;
@@ -1022,10 +1076,13 @@ private:
     NetworkProgress shown_;
     const double tableBytes_;  // the most one table of the calculation may take
     const size_t pairBudget_;
+    const SpanningDistances distanceWay_;
+    const TaxonRows* rows_;  // the observed taxa's states when not in their taxa
 
     std::vector<int> distinct_;
     size_t n_ = 0;
     MJNodeSpace space_;  // the distinct haplotypes, for their steps apart
+    std::optional<SparseDistances> sparse_;  // their distances by rows, for close haplotypes
 
     size_t k_ = 0;
     std::vector<int> columns_;  // 0-based character of each varying column
@@ -1063,13 +1120,13 @@ private:
 
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
                                         bool aminoData, const NetworkProgressCallback& progress, int taxonLimit,
-                                        const TCSResources& resources)
+                                        const TCSResources& resources, const TaxonRows* rows)
 {
     StoppableCalculation running;
     const size_t taxa = data.Sequences.size();
     try {
         StatisticalParsimonyCalculation calculation(data, parameters, binaryData, aminoData, progress, taxonLimit,
-                                                     resources);
+                                                     resources, rows);
         return calculation.Run();
     } catch (const CalculationStopped&) {
         TCSResult stopped;

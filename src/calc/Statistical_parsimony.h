@@ -26,6 +26,7 @@
 // median vectors ("mv" + number), with states that change one character per link where the path's
 // ends allow it.
 #include "calc/HaplotypeNetwork.h"
+#include "calc/SpanningNetworkLinks.h"
 #include "data/TessaraConsts.h"
 
 struct TCSParameters {
@@ -69,9 +70,14 @@ struct TCSResources {
     double TableBytes = 0;  // one table (distances of two components, pairs of one distance);
                             // 0: a quarter of the machine's memory
     size_t PairBudget = 0;  // pairs of several distances gathered at once; 0: by the data's size
+    // How the sweeps over all pairs compute distances (the same network either way).
+    SpanningDistances Distances = SpanningDistances::Automatic;
 };
 
 // `taxonLimit`: taxa observed and inferred together (the data set's limit; tests lower it).
+// With `rows` the observed taxa's states come from it (their own States are not read); the
+// intermediates appended get theirs, so a result file takes InferredAfterRows.
 TCSResult CalculateStatisticalParsimony(Trdf_DataSet& data, const TCSParameters& parameters, bool binaryData,
                                         bool aminoData, const NetworkProgressCallback& progress = {},
-                                        int taxonLimit = MaxTaxaRead, const TCSResources& resources = {});
+                                        int taxonLimit = MaxTaxaRead, const TCSResources& resources = {},
+                                        const TaxonRows* rows = nullptr);

@@ -1,5 +1,6 @@
 // What the readers of aligned sequences share once a file is read: names that fit the rdf file
 // and stay unique, upper-case states, and the messages that name a line.
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "data/AlignmentSites.h"
 #include "data/HaplotypeMerger.h"
+#include "data/KeptAlignment.h"
 #include "data/NumberFormat.h"
 #include "data/OriginalNames.h"
 #include "data/TessaraConsts.h"
@@ -205,7 +207,7 @@ std::vector<ColumnStates> columnStatesOf(const HaplotypeMerger& merger, bool bin
 }  // namespace
 
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output, const std::vector<std::string>* columnNames)
+                    const std::string& output, const std::vector<std::string>* columnNames, size_t taxonLimit)
 {
     HaplotypeMerger merger;
     for (Taxon& t : taxa) {
@@ -214,11 +216,12 @@ bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, boo
         merger.Add(t.name, upperCase(t.states.substr(0, characters)), t.fullName);
         t = Taxon();
     }
-    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output, MaxTaxaRead, columnNames);
+    return WriteMergedAlignment(merger, binary, limitMultistateMessages, output, taxonLimit, columnNames);
 }
 
 bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
-                          const std::string& output, size_t taxonLimit, const std::vector<std::string>* columnNames)
+                          const std::string& output, size_t taxonLimit, const std::vector<std::string>* columnNames,
+                          KeptAlignment* kept)
 {
     // A data file holds at most MaxTaxaRead taxa; a larger alignment is read when its distinct
     // sequences fit, each taxon standing for its copies. Identical sequences are merged well
@@ -298,6 +301,40 @@ bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limit
     const uint64_t dataFileHash = out.contentHash();
     if (!Commit(out, output))
         return false;
+    if (kept) {
+        kept->dataFileName = output;
+        kept->characterNames.clear();
+        for (const KeptColumn& k : choice.kept)
+            kept->characterNames.push_back(columnNames ? (*columnNames)[k.index]
+                                                       : IntToStr(static_cast<int64_t>(k.index + 1)));
+        kept->taxonNames = names;
+        kept->frequencies.assign(taxa, 1);
+        kept->haplotypeOfTaxon.resize(taxa);
+        for (size_t t = 0; t < taxa; ++t) {
+            kept->haplotypeOfTaxon[t] = static_cast<uint32_t>(haplotypeOfTaxon(t));
+            if (merging)
+                kept->frequencies[t] = merger.Frequency(t);
+        }
+        kept->characterOfColumn = keptIndex;
+        kept->referenceRow = referenceRow;
+        const auto plainState = [](char c) { return c == 'A' || c == 'C' || c == 'G' || c == 'T'; };
+        bool plain = !binary && !merger.HoldsAminoAcids() &&
+                     std::all_of(referenceRow.begin(), referenceRow.end(), plainState);
+        for (size_t h = 0; plain && h < merger.Haplotypes(); ++h)
+            for (const HaplotypeMerger::Difference& d : merger.DifferencesOf(h))
+                if (keptIndex[d.column] >= 0 && !plainState(d.state)) {
+                    plain = false;
+                    break;
+                }
+        // What the reader would not take as written (a name holding the field separator, more
+        // individuals than 32 bits count) is left to it, with its message.
+        uint64_t individuals = 0;
+        for (size_t t = 0; plain && t < taxa; ++t) {
+            individuals += kept->frequencies[t];
+            plain = names[t].find(';') == std::string::npos && individuals <= 0x7fffffffu;
+        }
+        kept->plain = plain;
+    }
     // Columns named by their positions come from variant calls, which do not list the sites
     // that no sample varies at: the input's sites are unknown.
     if (columnNames)

@@ -6,6 +6,7 @@
 
 #include "data/FastaSource.h"
 #include "data/HaplotypeMerger.h"
+#include "data/KeptAlignment.h"
 #include "data/InputStream.h"
 #include "data/TextFile.h"
 #include "data/TranslationSupport.h"
@@ -166,7 +167,7 @@ bool FastaSource::next(SequenceRecord& record)
 namespace {
 // Reads `input` and writes the data file that a translation of `namedAs` writes (or `output`).
 bool translateFasta(const std::string& input, const std::string& namedAs, bool binary, const std::string& output,
-                    std::string* writtenFileName, size_t taxonLimit)
+                    std::string* writtenFileName, size_t taxonLimit, KeptAlignment* kept)
 {
     // The question before replacing a data file names the input's format: standard input is FASTA.
     const translation::CurrentInput current(InputStream::IsStandardInputName(input) ? "-.fasta" : input);
@@ -176,21 +177,23 @@ bool translateFasta(const std::string& input, const std::string& namedAs, bool b
         return false;
     }
     ProcessMessages();
-    HaplotypeMerger merger;
+    HaplotypeMerger own;
+    HaplotypeMerger& merger = kept ? kept->merger : own;
     if (!ReadAllSequences(source, input, merger))
         return false;
     const std::string written = translation::ChooseOutput(merger, binary, namedAs, output, writtenFileName);
-    return translation::WriteMergedAlignment(merger, binary, true, written, taxonLimit);
+    return translation::WriteMergedAlignment(merger, binary, true, written, taxonLimit, nullptr, kept);
 }
 }  // namespace
 
 bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName,
-                    std::string* writtenFileName, size_t taxonLimit)
+                    std::string* writtenFileName, size_t taxonLimit, KeptAlignment* kept)
 {
-    return translateFasta(inputFileName, inputFileName, binary, outputFileName, writtenFileName, taxonLimit);
+    return translateFasta(inputFileName, inputFileName, binary, outputFileName, writtenFileName, taxonLimit, kept);
 }
 
-bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName, size_t taxonLimit)
+bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName, size_t taxonLimit,
+                            KeptAlignment* kept)
 {
-    return translateFasta("-", namedAs, binary, std::string(), writtenFileName, taxonLimit);
+    return translateFasta("-", namedAs, binary, std::string(), writtenFileName, taxonLimit, kept);
 }

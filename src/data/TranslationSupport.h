@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct KeptAlignment;
+
 class AtomicTextFile;
 class HaplotypeMerger;
 
@@ -161,14 +163,17 @@ std::string RenameMessage(const std::vector<Rename>& renames, size_t width, cons
 // refused when its distinct sequences are still too many.
 // `columnNames`, when given, names the columns (one per column) instead of their numbers; such
 // input (variant calls) lists only some sites of its genome, so no sites file is written.
+// `taxonLimit` as for WriteMergedAlignment below.
 bool WriteAlignment(std::vector<Taxon> taxa, size_t characters, bool binary, bool limitMultistateMessages,
-                    const std::string& output, const std::vector<std::string>* columnNames = nullptr);
+                    const std::string& output, const std::vector<std::string>* columnNames = nullptr,
+                    size_t taxonLimit = MaxTaxaRead);
 // The same for sequences already merged as they were read (HaplotypeMerger.h); the reference
 // sequence is the first taxon, so a 0/1 recoding takes its states as 0.
 // `taxonLimit` is the number of distinct sequences refused (a data file's limit unless raised).
+// With `kept` (whose merger is `merger`) what the data file says of its taxa is kept there too.
 bool WriteMergedAlignment(const HaplotypeMerger& merger, bool binary, bool limitMultistateMessages,
                           const std::string& output, size_t taxonLimit,
-                          const std::vector<std::string>* columnNames = nullptr);
+                          const std::vector<std::string>* columnNames = nullptr, KeptAlignment* kept = nullptr);
 
 // True when some state is a letter that no nucleotide code (IUPAC, "U" included) uses: the
 // alignment holds amino acids.

@@ -354,7 +354,7 @@ std::string VcfReadingMessage(const VcfHaplotypes& h)
 }
 
 bool TranslateVcf(const std::string& inputFileName, bool binary, const VcfSelection& selection,
-                  const std::string& outputFileName, std::string* writtenFileName)
+                  const std::string& outputFileName, std::string* writtenFileName, size_t taxonLimit)
 {
     VcfHaplotypes h;
     std::string error;
@@ -395,7 +395,8 @@ bool TranslateVcf(const std::string& inputFileName, bool binary, const VcfSelect
     if (offset > 0)
         ShowMessage("The sites are named by their position counted from " + IntToStr(offset) + " (position " +
                     IntToStr(offset + 1) + " is named 1), since a character name holds 8 characters.");
-    return translation::WriteAlignment(std::move(taxa), h.Positions.size(), binary, true, output, &names);
+    return translation::WriteAlignment(std::move(taxa), h.Positions.size(), binary, true, output, &names,
+                                       taxonLimit);
 }
 
 bool ReadVcfSampleList(const std::string& fileName, std::vector<std::string>& names, std::string& error)

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/TessaraConsts.h"
+
 struct VcfSelection {
     VcfSelection() = default;
     VcfSelection(std::string region, std::string samplesFile)
@@ -82,6 +84,8 @@ std::string VcfReadingMessage(const VcfHaplotypes& haplotypes);
 
 // Translates a VCF into a data file as the alignments are translated (variable sites, names
 // that fit, original names beside the file), the characters named by position. False after a
-// message when the input is refused or nothing was written.
+// message when the input is refused or nothing was written. More distinct sequences than
+// `taxonLimit` are refused (a data file's limit unless the caller reads more).
 bool TranslateVcf(const std::string& inputFileName, bool binary, const VcfSelection& selection,
-                  const std::string& outputFileName = std::string(), std::string* writtenFileName = nullptr);
+                  const std::string& outputFileName = std::string(), std::string* writtenFileName = nullptr,
+                  size_t taxonLimit = MaxTaxaRead);

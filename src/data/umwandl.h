@@ -7,6 +7,8 @@
 
 #include "data/TessaraConsts.h"
 
+struct KeptAlignment;
+
 // The input name with the extension of its file name replaced by ".rdf" (appended when the
 // file name has none).
 std::string RdfNameFor(const std::string& inputFileName);
@@ -65,13 +67,15 @@ bool TranslateNexus(const std::string& inputFileName, bool binary, const std::st
 // An alignment of more than MaxTaxaRead sequences is merged into its distinct sequences, and
 // refused when they are more than `taxonLimit` (a data file's limit unless a caller that reads
 // the file itself raises it, up to MaxTaxaOfLargeAlignment).
+// With `kept` the sequences read and what the data file says of them stay there (KeptAlignment.h).
 bool TranslateFasta(const std::string& inputFileName, bool binary, const std::string& outputFileName = std::string(),
-                    std::string* writtenFileName = nullptr, size_t taxonLimit = MaxTaxaRead);
+                    std::string* writtenFileName = nullptr, size_t taxonLimit = MaxTaxaRead,
+                    KeptAlignment* kept = nullptr);
 
 // Aligned FASTA from standard input, written where TranslateFasta(namedAs) writes without an
 // output name (RdfNameFor(namedAs), AmiNameFor(namedAs) for amino acids).
 bool TranslateStandardInput(const std::string& namedAs, bool binary, std::string* writtenFileName,
-                            size_t taxonLimit = MaxTaxaRead);
+                            size_t taxonLimit = MaxTaxaRead, KeptAlignment* kept = nullptr);
 
 // True for a FASTA file name: the extension ".fas", ".fasta" or ".fa" in any letter case, also
 // followed by ".gz" (read compressed).

@@ -36,9 +36,11 @@ void ExpectConsistentResultFile(const std::string& path)
         if (l.rfind("Frequ. of taxon   ", 0) == 0)
             nodes.insert(l.substr(18, 6));
         if (l.rfind("Link", 0) == 0) {
-            ASSERT_GE(l.size(), 55u) << l;
-            links.push_back({l.substr(17, 6), l.substr(34, 6)});
-            EXPECT_EQ(l.substr(40, 15), ", mutations at ") << l;
+            // Link numbers beyond 99999 are written whole, and shift the fields after them.
+            const size_t shift = l.find(" Seq. ") - 11;
+            ASSERT_GE(l.size(), 55u + shift) << l;
+            links.push_back({l.substr(17 + shift, 6), l.substr(34 + shift, 6)});
+            EXPECT_EQ(l.substr(40 + shift, 15), ", mutations at ") << l;
         }
     }
     ASSERT_FALSE(links.empty()) << path;
@@ -249,13 +251,29 @@ TEST(CliMj, QuestionsAndUsage)
     EXPECT_NE(r.out.find("--frequency-criterion"), std::string::npos);
 }
 
-// 30,000 distinct sequences fill the data set before the first median vector: the message of
-// the limit stays, but the command line does not report the unfinished network as a result.
+// 30,000 distinct sequences fill a data file before the first median vector: the message of
+// the limit, and a way out. The same sequences as a FASTA alignment, whose data file the
+// command writes itself, go beyond the data file's limit: the network is finished.
 TEST(CliMj, TheTaxonLimitIsAFailureThatNamesTheWayOut)
 {
     TempDir dir;
     // 29,997 scattered 16-site patterns that need no median vector among themselves, and three
     // sequences apart from them whose median vector is the first to be refused.
+    std::vector<std::string> sequences;
+    std::set<unsigned> patterns;
+    for (uint32_t x = 1; patterns.size() < 29997;) {
+        x = x * 1103515245u + 12345u;
+        patterns.insert((x >> 16) & 0xffff);
+    }
+    for (unsigned v : patterns) {
+        std::string states;
+        for (int b = 15; b >= 0; --b)
+            states += (v >> b) & 1 ? 'G' : 'A';
+        sequences.push_back(states + "TTT");
+    }
+    for (const char* tail : {"AAC", "ACA", "CAA"})
+        sequences.push_back(std::string(16, 'A') + tail);
+
     std::string rdf = "  ;1.0\r\n";
     for (int c = 1; c <= 19; ++c)
         rdf += std::to_string(c) + ";";
@@ -263,33 +281,32 @@ TEST(CliMj, TheTaxonLimitIsAFailureThatNamesTheWayOut)
     for (int c = 1; c <= 19; ++c)
         rdf += "10;";
     rdf += "\r\n";
-    std::set<unsigned> patterns;
-    for (uint32_t x = 1; patterns.size() < 29997;) {
-        x = x * 1103515245u + 12345u;
-        patterns.insert((x >> 16) & 0xffff);
+    std::string fasta;
+    for (size_t n = 0; n < sequences.size(); ++n) {
+        rdf += ">t" + std::to_string(n + 1) + ";1;;;;;;;\r\n" + sequences[n] + "\r\n";
+        fasta += ">t" + std::to_string(n + 1) + "\n" + sequences[n] + "\n";
     }
-    int n = 0;
-    const auto add = [&](const std::string& states) {
-        rdf += ">t" + std::to_string(++n) + ";1;;;;;;;\r\n" + states + "\r\n";
-    };
-    for (unsigned v : patterns) {
-        std::string states;
-        for (int b = 15; b >= 0; --b)
-            states += (v >> b) & 1 ? 'G' : 'A';
-        add(states + "TTT");
-    }
-    for (const char* tail : {"AAC", "ACA", "CAA"})
-        add(std::string(16, 'A') + tail);
     const std::string data = dir.file("full.rdf");
     WriteFileBytes(data, rdf);
 
     CommandResult r = Mj(Quoted(data));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("The maximum number of taxa is attained."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("limit of 30000 taxa"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("minimum spanning network (msn)"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("full.out")));
 
     r = Mj(Quoted(data) + " --yes");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(fs::exists(dir.file("full.out")));
+
+    const std::string alignment = dir.file("large.fasta");
+    WriteFileBytes(alignment, fasta);
+    r = Mj(Quoted(alignment));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("The maximum number of taxa is attained."), std::string::npos) << r.err;
+    const auto lines = SplitTextLines(ReadFileBytes(dir.file("large.out")));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Frequ. of taxon    30000 :    1"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Frequ. of taxon   mv   1 :    0"), 1);
+    ExpectConsistentResultFile(dir.file("large.out"));
 }

@@ -12,12 +12,16 @@
 #include <random>
 #include <set>
 
+#include "../bench/generator/SimulatedGenomes.h"
 #include "CalcTestData.h"
 #include "calc/MJ_Input.h"
+#include "calc/Median_joining.h"
 #include "calc/Minimum_spanning.h"
 #include "calc/ParallelWork.h"
 #include "calc/Statistical_parsimony.h"
 #include "common/TestSupport.h"
+#include "data/KeptAlignment.h"
+#include "data/TranslationSupport.h"
 #include "data/umwandl.h"
 #include "diagram/Dia_File.h"
 #include "platform/Platform.h"
@@ -243,6 +247,94 @@ TEST(MinimumSpanningNetwork, MatchesEveryMinimumSpanningTreeOnRandomData)
 }
 
 // ---------------------------------------------------------------- statistical parsimony
+
+// A FASTA alignment's minimum spanning, median-joining and parsimony networks from its translation in
+// memory (rows made from the distinct sequences' differences, one at a time) are the networks
+// of its data file read back: result files alike byte for byte, identical sequences
+// (equivalent taxa), merged surveillance genomes, renamed taxa and taxa left out by the
+// frequency criterion included; states other than A, C, G, T (replaced as ambiguous when
+// read) keep the data file's way.
+TEST(MinimumSpanningNetwork, FromTheTranslationInMemoryAsFromItsDataFile)
+{
+    TempDir dir;
+    const std::string merged = dir.file("surveillance.fasta");
+    {
+        std::FILE* out = std::fopen(merged.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        simulated::WriteGenomes(out, translation::MergeIdenticalAbove + 500, 900, 600, 3);
+        std::fclose(out);
+    }
+    const std::string ambiguous = dir.file("ambiguous.fasta");
+    WriteFileBytes(ambiguous, ">a\nACGTACGTAC\n>b\nACGTACNTAC\n>c\nAAGTAC-TAG\n>d\nACCTACGTTG\n");
+    struct Case {
+        std::string fasta;
+        bool inMemory;
+        int epsilon;
+        bool frequencyCriterion;
+    };
+    const Case cases[] = {{DataPath("modern/sc2_800.fasta.gz"), true, 0, false},
+                          {DataPath("modern/sc2_800.fasta.gz"), true, 0, true},
+                          {DataPath("modern/gisaid60.fasta"), true, 20, false},
+                          {merged, true, 0, false},
+                          {ambiguous, false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fasta);
+        platform::Recorder quiet;
+        platform::CurrentHandlers().askYesNo = [](const std::string&, const std::string&) { return true; };
+        const std::string fasta = dir.file(std::filesystem::path(c.fasta).filename().string());
+        if (fasta != c.fasta)
+            std::filesystem::copy_file(c.fasta, fasta, std::filesystem::copy_options::overwrite_existing);
+        MSNParameters p;
+        p.Epsilon = c.epsilon;
+
+        KeptAlignment kept;
+        Trdf_DataSet fromMemory;
+        MJInput memoryInput;
+        ASSERT_TRUE(LoadMedianJoiningData(fasta, fromMemory, memoryInput, MaxTaxaOfLargeAlignment, &kept));
+        ASSERT_EQ(static_cast<bool>(memoryInput.Rows), c.inMemory);
+        const TaxonRows* rows = memoryInput.Rows ? &memoryInput.Rows : nullptr;
+        if (rows) {
+            EXPECT_TRUE(fromMemory.Sequence(1).States.empty());  // nothing read back
+        }
+        const MSNResult a = CalculateMinimumSpanningNetwork(fromMemory, p, {}, rows);
+        ASSERT_EQ(a.Outcome, NetworkOutcome::Calculated);
+
+        Trdf_DataSet fromFile;
+        MJInput fileInput;
+        ASSERT_TRUE(LoadMedianJoiningData(memoryInput.DataFileName, fromFile, fileInput));
+        const MSNResult b = CalculateMinimumSpanningNetwork(fromFile, p);
+        ASSERT_EQ(b.Outcome, NetworkOutcome::Calculated);
+        EXPECT_EQ(ResultFileLines(HaplotypeNetworkResultFile(fromMemory, a.Links, a.Epsilon, false, false, "/d.rdf", rows)),
+                  ResultFileLines(HaplotypeNetworkResultFile(fromFile, b.Links, b.Epsilon, false, false, "/d.rdf")));
+        EXPECT_GE(a.LinkCount(), 2);
+
+        MJParameters mj;
+        mj.Epsilon = c.epsilon;
+        mj.FrequencyCriterion = c.frequencyCriterion;
+        Trdf_DataSet mjFromMemory = fromMemory, mjFromFile;
+        ASSERT_TRUE(LoadMedianJoiningData(memoryInput.DataFileName, mjFromFile, fileInput));
+        const MJResult x = CalculateMedianJoining(mjFromMemory, mj, false, false, {}, MaxTaxaRead, {}, rows);
+        const MJResult y = CalculateMedianJoining(mjFromFile, mj, false, false);
+        ASSERT_EQ(x.Outcome, MJOutcome::Calculated);
+        const TaxonRows networkRows = rows ? NetworkRows(mjFromMemory, x, *rows) : TaxonRows();
+        EXPECT_EQ(ResultFileLines(MedianJoiningResultFile(mjFromMemory, x, mj, false, false, "/d.rdf",
+                                                          rows ? &networkRows : nullptr)),
+                  ResultFileLines(MedianJoiningResultFile(mjFromFile, y, mj, false, false, "/d.rdf")));
+
+        TCSParameters tcs;
+        tcs.Limited = c.frequencyCriterion;  // a connection limit in the second run of a set
+        tcs.FixedSteps = 3;
+        Trdf_DataSet tcsFromMemory = fromMemory, tcsFromFile;
+        ASSERT_TRUE(LoadMedianJoiningData(memoryInput.DataFileName, tcsFromFile, fileInput));
+        const TCSResult t = CalculateStatisticalParsimony(tcsFromMemory, tcs, false, false, {}, MaxTaxaRead, {}, rows);
+        const TCSResult u = CalculateStatisticalParsimony(tcsFromFile, tcs, false, false);
+        ASSERT_EQ(t.Outcome, NetworkOutcome::Calculated);
+        const TaxonRows tcsRows = rows ? InferredAfterRows(tcsFromMemory, t.ObservedCount, *rows) : TaxonRows();
+        EXPECT_EQ(ResultFileLines(HaplotypeNetworkResultFile(tcsFromMemory, t.Links, 0, false, false, "/d.rdf",
+                                                             rows ? &tcsRows : nullptr)),
+                  ResultFileLines(HaplotypeNetworkResultFile(tcsFromFile, u.Links, 0, false, false, "/d.rdf")));
+    }
+}
 
 TEST(StatisticalParsimony, ProbabilityOfParsimony)
 {
@@ -593,9 +685,13 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
     struct Run {
         size_t pairBudget;
         unsigned threads;
+        SpanningDistances distances;
     };
-    // A budget of 0 is the default; the first run is the reference.
-    const std::vector<Run> runs = {{0, threads}, {1, threads}, {0, 1}, {0, 3}, {1, 2}};
+    // A budget of 0 is the default; the first run is the reference. Distances by packed rows
+    // and by lists of differences give the same network.
+    const auto packed = SpanningDistances::Packed, sparse = SpanningDistances::Sparse;
+    const std::vector<Run> runs = {{0, threads, packed}, {1, threads, packed}, {0, 1, packed}, {0, 3, packed},
+                                   {1, 2, packed},       {0, threads, sparse}, {1, 3, sparse}, {0, 1, sparse}};
     int compared = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
@@ -614,6 +710,7 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
             SetWorkerCount(run.threads);
             TCSResources resources;
             resources.PairBudget = run.pairBudget;
+            resources.Distances = run.distances;
             sets.push_back(Data(states));
             results.push_back(CalculateStatisticalParsimony(sets.back(), p, false, false, {}, MaxTaxaRead, resources));
         }
@@ -621,7 +718,8 @@ TEST(StatisticalParsimony, SameNetworkWhateverThePairBudgetOrTheThreads)
         const TCSResult& a = results[0];
         const Trdf_DataSet& wide = sets[0];
         for (size_t k = 1; k < runs.size(); ++k) {
-            SCOPED_TRACE(testing::Message() << "budget " << runs[k].pairBudget << ", threads " << runs[k].threads);
+            SCOPED_TRACE(testing::Message() << "budget " << runs[k].pairBudget << ", threads " << runs[k].threads
+                                            << (runs[k].distances == sparse ? ", sparse" : ""));
             const TCSResult& b = results[k];
             const Trdf_DataSet& narrow = sets[k];
             ASSERT_EQ(a.Outcome, b.Outcome);

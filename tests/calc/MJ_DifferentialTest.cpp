@@ -1,6 +1,8 @@
 // The engine against the straightforward transcription on many small random data sets: the
 // same median vectors in the same order, the same links in the same order with the same
-// status, the same removed taxa, messages and result file.
+// status, the same removed taxa, messages and result file; and the engine without its table of
+// distances (feasible links through a spanning tree) on 1, 3 or all threads against the engine
+// with it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +11,7 @@
 
 #include "MJ_Reference.h"
 #include "calc/Median_joining.h"
+#include "calc/ParallelWork.h"
 #include "calc/ResultFile.h"
 #include "platform/Platform.h"
 
@@ -173,10 +176,24 @@ void CompareOnRandomCases(uint32_t seed, int cases, bool unresolvedAmino, Tally&
         const MJResult fast = CalculateMedianJoining(engineData, c.parameters, binary, amino, {}, c.taxonLimit);
         const auto engineShown = engineMessages.messages;
         const auto engineAsked = engineMessages.questions.size();
+        Trdf_DataSet untabledData = c.data;
+        MJResult untabled;
+        {
+            const unsigned threads = WorkerCount();
+            const unsigned counts[] = {1u, 3u, threads};
+            SetWorkerCount(counts[iteration % 3]);
+            platform::Recorder untabledMessages;
+            MJResources noTable;
+            noTable.DistanceTableBytes = 0;
+            untabled = CalculateMedianJoining(untabledData, c.parameters, binary, amino, {}, c.taxonLimit, noTable);
+            SetWorkerCount(threads);
+            ASSERT_EQ(untabledMessages.messages, engineShown);
+        }
         platform::Recorder referenceMessages;
         const ReferenceMJResult slow = ReferenceMedianJoining(referenceData, c.parameters, binary, amino, c.taxonLimit);
 
         ASSERT_EQ(static_cast<int>(fast.Outcome), static_cast<int>(slow.Outcome));
+        ASSERT_EQ(static_cast<int>(untabled.Outcome), static_cast<int>(fast.Outcome));
         ASSERT_EQ(engineShown, referenceMessages.messages);
         ASSERT_EQ(engineAsked, referenceMessages.questions.size());
         if (fast.Outcome != MJOutcome::Calculated)
@@ -195,8 +212,19 @@ void CompareOnRandomCases(uint32_t seed, int cases, bool unresolvedAmino, Tally&
         ASSERT_EQ(fast.RoundsRepeated, slow.RoundsRepeated);
         ASSERT_EQ(fast.TaxonLimitReached, slow.TaxonLimitReached);
         ASSERT_EQ(fast.RemovedTaxa.size(), slow.RemovedTaxa.size());
-        ASSERT_EQ(FileOf(engineData, fast.FeasibleLinks, fast.RemovedTaxa, fast.ResultEpsilon, c.parameters, binary, amino),
-                  FileOf(referenceData, slow.FeasibleLinks, slow.RemovedTaxa, slow.ResultEpsilon, c.parameters, binary, amino));
+        const auto engineFile =
+            FileOf(engineData, fast.FeasibleLinks, fast.RemovedTaxa, fast.ResultEpsilon, c.parameters, binary, amino);
+        ASSERT_EQ(engineFile, FileOf(referenceData, slow.FeasibleLinks, slow.RemovedTaxa, slow.ResultEpsilon,
+                                     c.parameters, binary, amino));
+        ASSERT_EQ(untabled.Rounds, fast.Rounds);
+        ASSERT_EQ(untabled.TaxonLimitReached, fast.TaxonLimitReached);
+        ASSERT_EQ(FileOf(untabledData, untabled.FeasibleLinks, untabled.RemovedTaxa, untabled.ResultEpsilon,
+                         c.parameters, binary, amino),
+                  engineFile)
+            << "without the table of distances";
+        ASSERT_EQ(untabledData.SequenceCount(), engineData.SequenceCount());
+        for (int i = 1; i <= engineData.SequenceCount(); ++i)
+            ASSERT_EQ(untabledData.Sequence(i).States, engineData.Sequence(i).States) << "taxon " << i;
         withMedians += engineData.SequenceCount() > fast.ObservedCount ? 1 : 0;
         repeated += fast.RoundsRepeated ? 1 : 0;
         limited += fast.TaxonLimitReached ? 1 : 0;

@@ -6,8 +6,10 @@
 #include "MJ_Reference.h"
 #include "calc/MJ_Input.h"
 #include "calc/MJ_NodeSpace.h"
+#include "calc/ParallelWork.h"
 #include "calc/Median_joining.h"
 #include "calc/ResultFile.h"
+#include "CalcTestData.h"
 #include "common/TestSupport.h"
 #include "platform/Platform.h"
 
@@ -301,6 +303,47 @@ TEST(MedianJoining, MedianVectorNames)
     EXPECT_EQ(MedianVectorName(10999), "mvA999");
     EXPECT_EQ(MedianVectorName(11000), "mvB000");
     EXPECT_EQ(MedianVectorName(29999), "mvT999");
+}
+
+// Large alignments go without the table of distances (feasible links through a spanning tree,
+// distances when needed): the shared sets give the same network either way, on any number of
+// threads, close genomes (sc2_800) by the lists of differences and the others by packed rows.
+TEST(MedianJoining, SharedSetsAlikeWithoutTheDistanceTable)
+{
+    TempDir dir;
+    const unsigned threads = WorkerCount();
+    for (const char* name : {"modern/sc2_800.fasta.gz", "real/yfv.rdf", "real/woodmouse_cytb_binary.rdf",
+                             "real/fn3_domains.ami", "sim/sim_small_collapsed.rdf"}) {
+        platform::Recorder quiet;
+        const std::string file = SharedSetDataFile(name, dir);
+        ASSERT_FALSE(file.empty()) << name;
+        for (int epsilon : {0, 2}) {
+            SCOPED_TRACE(std::string(name) + " epsilon " + std::to_string(epsilon));
+            MJParameters p;
+            p.Epsilon = epsilon;
+            std::vector<std::vector<std::string>> files, states;
+            for (const auto& [count, tableBytes] :
+                 {std::pair{threads, MJDistanceTable::Budget}, {1u, uint64_t{0}}, {3u, uint64_t{0}}, {threads, uint64_t{0}}}) {
+                SetWorkerCount(count);
+                Trdf_DataSet d;
+                MJInput input;
+                ASSERT_TRUE(LoadMedianJoiningData(file, d, input));
+                MJResources resources;
+                resources.DistanceTableBytes = tableBytes;
+                const MJResult r = CalculateMedianJoining(d, p, input.BinaryData, input.AminoData, {}, MaxTaxaRead, resources);
+                ASSERT_EQ(r.Outcome, MJOutcome::Calculated);
+                files.push_back(FileLines(d, r, p, input.BinaryData, input.AminoData));
+                states.emplace_back();
+                for (const auto& t : d.Sequences)
+                    states.back().push_back(t.States);
+            }
+            SetWorkerCount(threads);
+            for (size_t k = 1; k < files.size(); ++k) {
+                EXPECT_EQ(files[k], files[0]) << "run " << k;
+                EXPECT_EQ(states[k], states[0]) << "run " << k;
+            }
+        }
+    }
 }
 
 // A weight outside 0..99 (the reader does not check) is refused with a message.
