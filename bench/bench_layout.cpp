@@ -22,8 +22,10 @@
 #include "calc/ResultFile.h"
 #include "data/RDF_DataSet_Definition.h"
 #include "diagram/Canvas.h"
+#include "diagram/DiagramLegend.h"
 #include "diagram/Layout.h"
 #include "diagram/LayoutSession.h"
+#include "diagram/TidyLayout.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -157,6 +159,41 @@ void LayOut(benchmark::State& state, const Network& network, int width, int heig
     state.counters["partial_paints"] = static_cast<double>(partial);
 }
 
+// The command line's whole readable picture of a simulated minimum spanning network: the
+// step-by-step layout, then the tidy layout and the painting with names and mutations, at
+// the default print width.
+void ReadablePictureSimulated(benchmark::State& state, uint64_t distinct)
+{
+    platform::InstallCommandLineHandlers(false);
+    platform::CurrentHandlers().showMessage = [](const std::string&) {};
+    platform::CurrentHandlers().showProgress = [](const std::string&, double) {};
+    platform::CurrentHandlers().askYesNo = [](const std::string&, const std::string&) { return false; };
+    EnsureGuiApplication();
+    const Network network = SimulatedNetwork(distinct);
+    if (network.path.empty()) {
+        state.SkipWithError("the network could not be made");
+        return;
+    }
+    constexpr int width = 777, height = 553;
+    int leftOut = 0;
+    for (auto _ : state) {
+        TDrawNetwork_Diagramm diagram;
+        DiagramDisplayOptions display;
+        if (!LayOutNetworkForDrawing(network.path, diagram, width, height, std::nullopt, false, display)) {
+            state.SkipWithError("the layout did not complete");
+            return;
+        }
+        display.showNames = display.showCharacters = display.proportional = true;
+        display = ReadableDisplayOptions(diagram, display);
+        TidyForPicture(diagram, width, height, display, LegendChoice());
+        QImage image(width, height, QImage::Format_RGB32);
+        Canvas canvas(image);
+        PaintReadablePicture(canvas, diagram, width, height, display, LegendChoice());
+        leftOut = diagram.LabelsLeftOut;
+    }
+    state.counters["labels_left_out"] = leftOut;
+}
+
 void Register()
 {
     struct Set { const char* name; const char* file; const char* type; };
@@ -182,6 +219,11 @@ void Register()
     for (uint64_t distinct : {5000, 20000})
         benchmark::RegisterBenchmark(("LayoutSimulatedMSN/distinct_" + std::to_string(distinct)).c_str(),
                                      [distinct](benchmark::State& st) { LayOutSimulated(st, distinct); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (uint64_t distinct : {5000, 20000})
+        benchmark::RegisterBenchmark(("ReadablePictureSimulatedMSN/distinct_" + std::to_string(distinct)).c_str(),
+                                     [distinct](benchmark::State& st) { ReadablePictureSimulated(st, distinct); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     // The same with a full repaint after every step, as the placement was first written.
