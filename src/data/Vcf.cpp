@@ -164,6 +164,12 @@ VcfSelectionScope::~VcfSelectionScope() { currentSelection = std::move(previous_
 
 const VcfSelection& CurrentVcfSelection() { return currentSelection; }
 
+VcfLimits& CurrentVcfLimits()
+{
+    static VcfLimits limits;
+    return limits;
+}
+
 bool IsVcfFileName(const std::string& fileName)
 {
     const std::string name = ToLowerCase(fileName);
@@ -315,6 +321,16 @@ bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selectio
         if (chromosomes.insert(chromosome).second)
             result.Chromosomes.push_back(chromosome);
         result.Positions.push_back(position);
+        const VcfLimits& limits = CurrentVcfLimits();
+        const int64_t sites = static_cast<int64_t>(result.Positions.size());
+        if (sites > limits.sites || sites * 2 * samples > limits.calls) {
+            error = "it holds more than " + IntToStr(sites > limits.sites ? limits.sites : limits.calls) +
+                    (sites > limits.sites ? " SNVs" : " calls of haplotypes") +
+                    " (the record at " + chromosome + ":" + IntToStr(position) +
+                    "); choose a region or fewer samples";
+            ok = false;
+            break;
+        }
     }
     free(gt);
     if (!ok)

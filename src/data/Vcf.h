@@ -73,6 +73,15 @@ bool ReadVcfHeader(const std::string& fileName, VcfHeaderSummary& summary, std::
 // reason in `error` when the file cannot be read, names no sample or holds a comma in a name.
 bool ReadVcfSampleList(const std::string& fileName, std::vector<std::string>& names, std::string& error);
 
+// What one reading keeps at most: variant sites, and calls (sites times haplotype copies), so
+// that an endless stream or a whole genome's calls are refused with a message before they fill
+// the memory. Tests set small limits.
+struct VcfLimits {
+    int64_t sites = 50'000'000;
+    int64_t calls = 2'000'000'000;
+};
+VcfLimits& CurrentVcfLimits();
+
 // Reads the haplotypes. False with the message in `error` when the file or the selection is
 // refused.
 bool ReadVcfHaplotypes(const std::string& fileName, const VcfSelection& selection, VcfHaplotypes& result,

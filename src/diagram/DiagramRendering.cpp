@@ -334,8 +334,11 @@ public:
     void addDisc(const Disc& d, int node) { add({d.x - d.r, d.y - d.r, d.x + d.r, d.y + d.r}, node); }
     void addRect(const DiagramRect& r) { add(r, 0); }
 
-    // The area of `rect` that the items cover, leaving out the square of node `except`.
-    double covered(const DiagramRect& rect, int except) const
+    // The area of `rect` that the items cover, leaving out the square of node `except`. Once
+    // the sum passes `stopAbove` it is returned as it stands: the caller only needs to know
+    // that it is larger (on crowded pictures most places are covered many times over).
+    double covered(const DiagramRect& rect, int except,
+                   double stopAbove = std::numeric_limits<double>::infinity()) const
     {
         if (++stamp_ == 0) {
             std::fill(seen_.begin(), seen_.end(), 0u);
@@ -343,6 +346,8 @@ public:
         }
         double area = 0;
         forCells(rect, [&](int64_t key) {
+            if (area > stopAbove)
+                return;
             const auto it = cells_.find(key);
             if (it == cells_.end())
                 return;
@@ -354,6 +359,8 @@ public:
                 if (except && item.node == except)
                     continue;
                 area += overlap(rect, item.box.x1, item.box.y1, item.box.x2, item.box.y2);
+                if (area > stopAbove)
+                    return;
             }
         });
         return area;
@@ -394,13 +401,13 @@ private:
 
 // How much a label rectangle covers: nodes (other than `except`), labels placed before it, and
 // the parts outside the picture (weighted most, such a label is not painted at all).
+// With `stopAbove`, a cost above it may be returned short of its whole (still above it).
 double coverage(const DiagramRect& rect, const Occupancy& occupied, int except, double dx, double dy, int width,
-                int height)
+                int height, double stopAbove = std::numeric_limits<double>::infinity())
 {
-    double area = occupied.covered(rect, except);
     const double inside = overlap(rect, 2 - dx, 2 - dy, width - 1 - dx, height - 1 - dy);
-    area += 100 * ((rect.x2 - rect.x1) * (rect.y2 - rect.y1) - inside);
-    return area;
+    const double outside = 100 * ((rect.x2 - rect.x1) * (rect.y2 - rect.y1) - inside);
+    return occupied.covered(rect, except, stopAbove - outside) + outside;
 }
 
 
@@ -598,14 +605,23 @@ struct ForeignLinks {
 
 // The candidate among `candidates` that costs least (the first one on a tie); `covered`
 // receives the area it covers (0 when it is free), `links` the links not its own it lies on.
+// With `blockedIsOut` the caller leaves the label out when every candidate is blocked, so
+// blocked candidates are not measured whole (`covered` is then only known to be above 0.5).
 DiagramRect freest(const std::vector<DiagramRect>& candidates, const Occupancy& occupied, int except, double dx,
                    double dy, int width, int height, double* covered = nullptr, const ForeignLinks& foreign = {},
-                   int* links = nullptr)
+                   int* links = nullptr, bool blockedIsOut = false)
 {
     size_t best = 0;
     LabelCost bestCost;
     for (size_t k = 0; k < candidates.size(); ++k) {
-        LabelCost cost{coverage(candidates[k], occupied, except, dx, dy, width, height), 0};
+        // A candidate loses once its cost passes what decides against it: a blocked best is
+        // beaten only by less area, an unblocked one only by an unblocked place; ties keep
+        // the first.
+        const double decides = blockedIsOut ? 0.5
+                               : k == 0     ? std::numeric_limits<double>::infinity()
+                               : bestCost.area > 0.5 ? bestCost.area
+                                                     : 0.5;
+        LabelCost cost{coverage(candidates[k], occupied, except, dx, dy, width, height, decides), 0};
         if (cost.area <= 0.5)
             cost.links = foreign.count(candidates[k]);
         if (k == 0 || cost < bestCost) {
@@ -883,7 +899,7 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         for (size_t k : order) {
             const TaxonType& t = Taxon(jobs[k].node);
             for (const DiagramRect& c : placesBeside(t, jobs[k], pieces, true))
-                free[k] += coverage(c, occupied, jobs[k].node, dx, dy, width, height) == 0 &&
+                free[k] += coverage(c, occupied, jobs[k].node, dx, dy, width, height, 0) == 0 &&
                            pieces.foreign(c, jobs[k].node, 0) == 0;
         }
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -898,6 +914,11 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
     // shrinks).
     constexpr size_t FreeRoomNames = 500;
     const bool searchFreeRoom = order.size() <= FreeRoomNames;
+    // The rings of places further out are searched on pictures of up to RingNames names: on
+    // networks of tens of thousands of nodes nearly every name is left out however far it
+    // looks, and each look visits grid cells crowded with large circles.
+    constexpr size_t RingNames = 5000;
+    const bool searchRings = order.size() <= RingNames;
     double failedW = std::numeric_limits<double>::infinity(), failedH = failedW;
     struct Spot {
         double distance, x, y;
@@ -911,8 +932,9 @@ void TNetwork_Diagramm::DrawTaxonNames(Canvas& canvas, int width, int height, co
         double covered = 0;
         int onLinks = 0;
         const ForeignLinks foreign{&pieces, job.node, 0};
-        t.NameRect = freest(candidates, occupied, job.node, dx, dy, width, height, &covered, foreign, &onLinks);
-        if (o.dropCoveredLabels && (covered > 0.5 || onLinks > 0)) {
+        t.NameRect = freest(candidates, occupied, job.node, dx, dy, width, height, &covered, foreign, &onLinks,
+                            o.dropCoveredLabels && !searchRings);
+        if (o.dropCoveredLabels && searchRings && (covered > 0.5 || onLinks > 0)) {
             // Further out, with a leader line back to the node: rings of sixteen directions at
             // growing distances. A leader line across another link misleads less than a name
             // lying on it, and counts half as much.

@@ -36,8 +36,16 @@ void TDrawEdges::DrawBranches()
     d.Processed.resize(d.Taxa.size(), false);
     d.MutationalDistance.resize(d.Taxa.size(), 0);
     bool finished = false;
+    // Every link before `cursor` is known not to be an active branch link with an open end.
+    // Handling a node only closes ends; a link made active, or a node placed, may open one at
+    // that link or at the node's links, which move the cursor back; anything else that may
+    // change the drawing (an unreached part placed, a pause) starts the search over with the
+    // next walk.
+    int cursor = 1;
+    auto reopen = [&](int link) { cursor = std::min(cursor, link); };
     for (;;) {
         SleepMs(5);
+        cursor = 1;
         // Start node: an open end of a torso link, else any placed node not yet handled.
         int start = 0;
         for (int l = 1; l <= d.LinkCount() && start == 0; ++l)
@@ -67,6 +75,8 @@ void TDrawEdges::DrawBranches()
                 if (link.Active)
                     continue;
                 link.Active = true;
+                layout_.Painter().LinkChanged(j);
+                reopen(j);
                 const std::string& far = link.Taxon1 != node.Name ? link.Taxon1 : link.Taxon2;
                 const int other = layout_.TaxonByName(far);
                 if (other == 0) {
@@ -75,11 +85,14 @@ void TDrawEdges::DrawBranches()
                 }
                 TaxonType& end = d.Taxon(other);
                 end.Active = true;
+                if (!layout_.LinksAt(other).empty())
+                    reopen(layout_.LinksAt(other).front());
                 ++counter;
                 const double angle = layout_.GetNewDirection(counter, j, first, reference, current);
                 const double length = link.MutationCount() * layout_.MutationLength;
                 end.X = node.X + std::cos(angle) * length;
                 end.Y = node.Y + std::sin(angle) * length;
+                layout_.Painter().NodeChanged(other);
                 d.MutationalDistance[static_cast<size_t>(other - 1)] =
                     d.MutationalDistance[static_cast<size_t>(current - 1)] + link.MutationCount();
                 layout_.Redraw(false);
@@ -87,9 +100,9 @@ void TDrawEdges::DrawBranches()
                     reference = angle;
             }
             int next = 0;
-            for (int l = 1; l <= d.LinkCount() && next == 0; ++l)
-                if (d.Link(l).Active && !d.Link(l).InTorso)
-                    next = OpenEnd(layout_, d, l);
+            for (int l = cursor; l <= d.LinkCount() && next == 0; ++l)
+                if (d.Link(l).Active && !d.Link(l).InTorso && (next = OpenEnd(layout_, d, l)) != 0)
+                    cursor = l;
             if (next == 0)
                 break;
             current = next;

@@ -342,6 +342,7 @@ void TNetworkLayout::torso_New()
         taxon.Active = false;
     for (auto& link : diagram_.Links)
         link.Active = false;
+    painter_.Invalidate();
     diagram_.HelpPointLinks.clear();
 
     painter_.ClearImage();
@@ -352,6 +353,7 @@ void TNetworkLayout::torso_New()
     start.X = diagram_.DiagramCenterX;
     start.Y = diagram_.DiagramCenterY;
     start.Active = true;
+    painter_.NodeChanged(StartNode);
     MutationDirectionCount = 0;
     MutationDirections.clear();
     directionsBySix_.clear();
@@ -387,6 +389,7 @@ void TNetworkLayout::LayOutTorsoFrom()
                     const bool handled = f != 0 && !processed;
                     if (handled) {
                         diagram_.Link(s).Active = true;
+                        painter_.LinkChanged(s);
                         if (!wasActive)
                             PlaceTorsoLink(s, f);
                         Redraw(torsoOnlyDrawing_);
@@ -443,6 +446,7 @@ int TNetworkLayout::OtherLinkEnd(int link, bool& wasActive, bool& processed)
     wasActive = taxon.Active;
     processed = diagram_.Processed[static_cast<size_t>(f - 1)];
     taxon.Active = true;
+    painter_.NodeChanged(f);
     return f;
 }
 
@@ -590,6 +594,7 @@ void TNetworkLayout::PlaceTorsoLink(int link, int farEnd)
     f.X = x;
     f.Y = y;
     f.Active = true;
+    painter_.NodeChanged(farEnd);
     diagram_.MutationalDistance[static_cast<size_t>(farEnd - 1)] =
         diagram_.MutationalDistance[static_cast<size_t>(CurrentNode - 1)] + n;
 }
@@ -605,11 +610,10 @@ double TNetworkLayout::AngleFromCentre(double x, double y, double minimumDx, dou
 
 int TNetworkLayout::ChooseCandidate(int step, bool ignoreUsed)
 {
-    int active = ActiveTaxonCount();
     const TaxonType& current = diagram_.Taxon(CurrentNode);
     double preferred;
     if (step == 1)
-        preferred = (active - 1) * 2 * Pi / (StartNodeDegree > 0 ? StartNodeDegree : 1);
+        preferred = (ActiveTaxonCount() - 1) * 2 * Pi / (StartNodeDegree > 0 ? StartNodeDegree : 1);
     else
         preferred = AngleFromCentre(current.X, current.Y, 0.001, 0.002);
     const int offX = diagram_.ImageCenterX - diagram_.DiagramCenterX;
@@ -704,6 +708,7 @@ void TNetworkLayout::gates_New(bool& more)
                     continue;
                 LinkType& gate = diagram_.Link(p);
                 gate.Active = true;
+                painter_.LinkChanged(p);
                 CurrentNode = q;
                 double x = diagram_.Taxon(q).X, y = diagram_.Taxon(q).Y;
                 double angle = 0;
@@ -722,6 +727,7 @@ void TNetworkLayout::gates_New(bool& more)
                 end.X = x;
                 end.Y = y;
                 end.Active = true;
+                painter_.NodeChanged(other);
                 diagram_.MutationalDistance[static_cast<size_t>(other - 1)] =
                     diagram_.MutationalDistance[static_cast<size_t>(q - 1)] + gate.MutationCount();
                 more = true;
@@ -785,16 +791,19 @@ void TNetworkLayout::aeste_zeichnen_NEW()
             if (link.Active)
                 continue;
             link.Active = true;
+            painter_.LinkChanged(j);
             const std::string& far = link.Taxon1 != current.Name ? link.Taxon1 : link.Taxon2;
             const int f = TaxonByName(far);
             if (f == 0)
                 continue;
             TaxonType& end = diagram_.Taxon(f);
             end.Active = true;
+            painter_.NodeChanged(f);
             ++BranchCounter;
             const double direction = winkel_NEW(BranchCounter, link.MutationCount(), current.Y, current.X);
             end.X = current.X + link.MutationCount() * MutationLength * std::cos(direction);
             end.Y = current.Y + link.MutationCount() * MutationLength * std::sin(direction);
+            painter_.NodeChanged(f);
             diagram_.MutationalDistance[static_cast<size_t>(f - 1)] =
                 diagram_.MutationalDistance[static_cast<size_t>(CurrentNode - 1)] + link.MutationCount();
             Redraw(false);
@@ -883,6 +892,7 @@ void TNetworkLayout::FitDiagramToImage()
         return;
     const double f = box.scale - 0.05;
     MutationLength *= f;
+    painter_.Invalidate();
     const double cx = diagram_.DiagramCenterX, cy = diagram_.DiagramCenterY;
     for (auto& taxon : diagram_.Taxa)
         if (taxon.Active) {
@@ -903,6 +913,7 @@ void TNetworkLayout::FitDiagramToImage()
 
 void TNetworkLayout::KeepFinishedDrawingInsideImage()
 {
+    painter_.Invalidate();
     MutationLength *= KeepPaintedDrawingInsideImage(diagram_, ImageWidth(), ImageHeight(), FinishedViewOptions());
 }
 
@@ -946,6 +957,7 @@ bool TNetworkLayout::PlaceUnreachedComponent(bool onlyTorso)
     node.X = maxX + 3 * MutationLength;
     node.Y = (minY + maxY) / 2;
     node.Active = true;
+    painter_.NodeChanged(root);
     diagram_.MutationalDistance[static_cast<size_t>(root - 1)] = 0;
     if (rootTorso > 0) {
         // Its torso is laid out like the first one; the nodes handled there are handed back

@@ -1,6 +1,8 @@
 #include "diagram/LayoutPainter.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -20,17 +22,6 @@ constexpr int MedianRadius = 3;
 inline int Rnd(double v) { return static_cast<int>(std::lrint(v)); }
 
 constexpr int CellSize = 16;
-
-// Squared distance from (px, py) to the segment (x1, y1)-(x2, y2).
-double DistanceToSegmentSquared(double px, double py, double x1, double y1, double x2, double y2)
-{
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double length = dx * dx + dy * dy;
-    double t = length > 0 ? ((px - x1) * dx + (py - y1) * dy) / length : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = x1 + t * dx - px, ey = y1 + t * dy - py;
-    return ex * ex + ey * ey;
-}
 
 bool IsWhite(TColor color) { return (static_cast<uint32_t>(color) & 0xFFFFFFu) == 0xFFFFFFu; }
 
@@ -74,10 +65,14 @@ void LayoutPainter::IndexDiagram()
     end1_.assign(linkCount, 0);
     end2_.assign(linkCount, 0);
     hasTorsoLink_.assign(diagram_.Taxa.size() + 1, 0);
+    linksAtNode_.assign(diagram_.Taxa.size() + 1, std::vector<int>());
     for (size_t l = 0; l < linkCount; ++l) {
         const LinkType& link = diagram_.Links[l];
         end1_[l] = find(link.Taxon1);
         end2_[l] = find(link.Taxon2);
+        linksAtNode_[static_cast<size_t>(end1_[l])].push_back(static_cast<int>(l) + 1);
+        if (end2_[l] != end1_[l])
+            linksAtNode_[static_cast<size_t>(end2_[l])].push_back(static_cast<int>(l) + 1);
     }
     // A node "has a torso link" when some torso link names it, whichever node of that name
     // the link would be drawn to.
@@ -250,9 +245,55 @@ void LayoutPainter::Record(bool onlyTorso)
     }
 }
 
+void LayoutPainter::ClearReports()
+{
+    for (int i : changedNodes_)
+        nodeMark_[static_cast<size_t>(i)] = 0;
+    for (int l : changedLinks_)
+        linkMark_[static_cast<size_t>(l)] = 0;
+    changedNodes_.clear();
+    changedLinks_.clear();
+}
+
+bool LayoutPainter::CollectChanges(bool onlyTorso, const std::vector<int>& links, const std::vector<int>& nodes,
+                                   std::vector<int>& newLinks, std::vector<int>& newNodes) const
+{
+    newLinks.clear();
+    newNodes.clear();
+    for (int l : links) {
+        const PaintedLink& p = links_[static_cast<size_t>(l)];
+        const bool should = ShouldPaintLink(l, onlyTorso);
+        if (!p.painted) {
+            if (should)
+                newLinks.push_back(l);
+            continue;
+        }
+        const LinkType& link = diagram_.Link(l);
+        const TaxonType& a = diagram_.Taxon(end1_[static_cast<size_t>(l - 1)]);
+        const TaxonType& b = diagram_.Taxon(end2_[static_cast<size_t>(l - 1)]);
+        if (!should || a.X != p.x1 || a.Y != p.y1 || b.X != p.x2 || b.Y != p.y2 || link.Color != p.color ||
+            link.Width != p.width || link.Style != p.style || !SafeLink(link))
+            return false;
+    }
+    for (int i : nodes) {
+        const PaintedNode& p = nodes_[static_cast<size_t>(i)];
+        const TaxonType& t = diagram_.Taxon(i);
+        const bool should = ShouldPaintNode(i, NodeRadius(i, onlyTorso));
+        if (!p.painted) {
+            if (should)
+                newNodes.push_back(i);
+            continue;
+        }
+        if (!should || t.X != p.x || t.Y != p.y || !SafeNode(t) || t.Pies[0].Color != p.fill || t.LineColor != p.line)
+            return false;
+    }
+    return true;
+}
+
 void LayoutPainter::PaintFull(bool onlyTorso)
 {
     ++fullPaints;
+    ClearReports();
     RefreshBits();
     offsetX_ = diagram_.ImageCenterX - diagram_.DiagramCenterX;
     offsetY_ = diagram_.ImageCenterY - diagram_.DiagramCenterY;
@@ -303,38 +344,42 @@ void LayoutPainter::Paint(bool onlyTorso)
             }
         }
     }
-    newLinks_.clear();
-    newNodes_.clear();
-    for (int l = 1; l <= diagram_.LinkCount(); ++l) {
-        const PaintedLink& p = links_[static_cast<size_t>(l)];
-        const bool should = ShouldPaintLink(l, onlyTorso);
-        if (!p.painted) {
-            if (should)
-                newLinks_.push_back(l);
-            continue;
+    // Only what was reported can have changed: those links and nodes, and the links at
+    // those nodes, in link and node order as a full scan would meet them.
+    dirtyLinks_ = changedLinks_;
+    dirtyNodes_ = changedNodes_;
+    for (int i : changedNodes_)
+        if (static_cast<size_t>(i) < linksAtNode_.size() && i > 0)
+            dirtyLinks_.insert(dirtyLinks_.end(), linksAtNode_[static_cast<size_t>(i)].begin(),
+                               linksAtNode_[static_cast<size_t>(i)].end());
+    std::sort(dirtyLinks_.begin(), dirtyLinks_.end());
+    dirtyLinks_.erase(std::unique(dirtyLinks_.begin(), dirtyLinks_.end()), dirtyLinks_.end());
+    std::sort(dirtyNodes_.begin(), dirtyNodes_.end());
+    const auto inRange = [](std::vector<int>& v, int count) {
+        v.erase(std::remove_if(v.begin(), v.end(), [count](int i) { return i < 1 || i > count; }), v.end());
+    };
+    inRange(dirtyLinks_, diagram_.LinkCount());
+    inRange(dirtyNodes_, diagram_.TaxonCount());
+    ClearReports();
+    const bool exact = CollectChanges(onlyTorso, dirtyLinks_, dirtyNodes_, newLinks_, newNodes_);
+    if (verifyReports) {
+        if (allLinks_.size() != static_cast<size_t>(diagram_.LinkCount())) {
+            allLinks_.resize(static_cast<size_t>(diagram_.LinkCount()));
+            for (size_t l = 0; l < allLinks_.size(); ++l)
+                allLinks_[l] = static_cast<int>(l) + 1;
         }
-        const LinkType& link = diagram_.Link(l);
-        const TaxonType& a = diagram_.Taxon(end1_[static_cast<size_t>(l - 1)]);
-        const TaxonType& b = diagram_.Taxon(end2_[static_cast<size_t>(l - 1)]);
-        if (!should || a.X != p.x1 || a.Y != p.y1 || b.X != p.x2 || b.Y != p.y2 || link.Color != p.color ||
-            link.Width != p.width || link.Style != p.style || !SafeLink(link)) {
-            PaintFull(onlyTorso);
-            return;
+        if (allNodes_.size() != static_cast<size_t>(diagram_.TaxonCount())) {
+            allNodes_.resize(static_cast<size_t>(diagram_.TaxonCount()));
+            for (size_t i = 0; i < allNodes_.size(); ++i)
+                allNodes_[i] = static_cast<int>(i) + 1;
         }
+        const bool exactAll = CollectChanges(onlyTorso, allLinks_, allNodes_, checkLinks_, checkNodes_);
+        if (exactAll != exact || (exact && (checkLinks_ != newLinks_ || checkNodes_ != newNodes_)))
+            ++unreportedChanges;
     }
-    for (int i = 1; i <= diagram_.TaxonCount(); ++i) {
-        const PaintedNode& p = nodes_[static_cast<size_t>(i)];
-        const TaxonType& t = diagram_.Taxon(i);
-        const bool should = ShouldPaintNode(i, NodeRadius(i, onlyTorso));
-        if (!p.painted) {
-            if (should)
-                newNodes_.push_back(i);
-            continue;
-        }
-        if (!should || t.X != p.x || t.Y != p.y || !SafeNode(t) || t.Pies[0].Color != p.fill || t.LineColor != p.line) {
-            PaintFull(onlyTorso);
-            return;
-        }
+    if (!exact) {
+        PaintFull(onlyTorso);
+        return;
     }
     for (int l : newLinks_) {
         const LinkType& link = diagram_.Link(l);
@@ -365,44 +410,48 @@ void LayoutPainter::Paint(bool onlyTorso)
         nodes_[static_cast<size_t>(i)] = NodeRecord(i, NodeRadius(i, onlyTorso));
         GridInsert(i);
     }
-    // Nodes to paint on top: the new ones, those a new link may cross, and, since a later node
-    // covers an earlier one, every later node overlapping a node painted again.
-    std::vector<char>& repaint = repaintMark_;
-    repaint.assign(nodes_.size(), 0);
-    std::vector<int> queue;
-    auto mark = [&](int i) {
-        if (!repaint[static_cast<size_t>(i)]) {
-            repaint[static_cast<size_t>(i)] = 1;
-            queue.push_back(i);
-        }
-    };
-    for (int i : newNodes_)
-        mark(i);
+    // The pixels that changed lie in a few small boxes: the new nodes' and short pieces of the
+    // new links'. Within them a full repaint shows the last node that covers a pixel, else
+    // what is painted under the nodes; so every node that reaches into a box is painted again,
+    // in node order and clipped to the boxes, and nothing outside them changes. (Painting those
+    // nodes whole would cover later nodes outside the boxes, and the nodes to paint again would
+    // spread through every crowded part of the drawing.)
+    std::vector<PixelBox>& boxes = changedBoxes_;
+    boxes.clear();
+    for (int i : newNodes_) {
+        const PixelBox& b = nodes_[static_cast<size_t>(i)].box;
+        boxes.push_back({b.x1 - 1, b.y1 - 1, b.x2 + 1, b.y2 + 1});
+    }
     for (const PixelSegment& g : segments) {
-        const int reach = TaxonRadius + g.width + 3;
-        const PixelBox area{std::min(g.x1, g.x2) - reach, std::min(g.y1, g.y2) - reach, std::max(g.x1, g.x2) + reach,
-                            std::max(g.y1, g.y2) + reach};
-        GridVisit(area, [&](int i) {
-            const PaintedNode& p = nodes_[static_cast<size_t>(i)];
-            const double cx = (p.box.x1 + p.box.x2) / 2.0, cy = (p.box.y1 + p.box.y2) / 2.0;
-            // Disc pixels lie within the half diagonal of its box, link pixels within half the
-            // pen and a pixel of the segment.
-            const double limit = (p.box.x2 - p.box.x1) / 2.0 * 1.415 + g.width / 2.0 + 1.5;
-            if (DistanceToSegmentSquared(cx, cy, g.x1, g.y1, g.x2, g.y2) <= limit * limit)
-                mark(i);
-        });
+        // Line pixels lie within half the pen (and round caps) and a pixel of the segment.
+        const int reach = g.width + 2;
+        const int pieces = std::max(1, std::max(std::abs(g.x2 - g.x1), std::abs(g.y2 - g.y1)) / CellSize);
+        for (int k = 0; k < pieces; ++k) {
+            const int ax = g.x1 + (g.x2 - g.x1) * k / pieces, ay = g.y1 + (g.y2 - g.y1) * k / pieces;
+            const int bx = g.x1 + (g.x2 - g.x1) * (k + 1) / pieces, by = g.y1 + (g.y2 - g.y1) * (k + 1) / pieces;
+            boxes.push_back({std::min(ax, bx) - reach, std::min(ay, by) - reach, std::max(ax, bx) + reach,
+                             std::max(ay, by) + reach});
+        }
     }
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const int i = queue[q];
-        const PixelBox box = nodes_[static_cast<size_t>(i)].box;
-        GridVisit(box, [&](int k) {
-            if (k > i && box.Meets(nodes_[static_cast<size_t>(k)].box))
-                mark(k);
+    std::vector<int>& queue = repaintQueue_;
+    QPainter& painter = canvas_.Painter();
+    for (const PixelBox& area : boxes) {
+        queue.clear();
+        // A disc's outline may reach a pixel beyond the box its centre and radius give.
+        const PixelBox wider{area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1};
+        GridVisit(wider, [&](int i) {
+            if (wider.Meets(nodes_[static_cast<size_t>(i)].box))
+                queue.push_back(i);
         });
+        if (queue.empty())
+            continue;
+        std::sort(queue.begin(), queue.end());
+        queue.erase(std::unique(queue.begin(), queue.end()), queue.end());
+        painter.setClipRect(QRect(QPoint(area.x1, area.y1), QPoint(area.x2, area.y2)));
+        for (int i : queue)
+            PaintNode(i, NodeRadius(i, onlyTorso));
+        painter.setClipping(false);
     }
-    std::sort(queue.begin(), queue.end());
-    for (int i : queue)
-        PaintNode(i, NodeRadius(i, onlyTorso));
     helpPointCount_ = diagram_.HelpPointLinks.size();
     canvas_.Refresh();
     ProcessMessages();

@@ -13,8 +13,11 @@
 // - nothing painted has moved, changed its style or become hidden since it was painted.
 // Whenever either does not hold (a node moved, the user styled or zoomed, a pie chart, a white
 // link), the painter falls back to the full Draw. The colours come out as a full repaint gives
-// them too: all links share one colour, and the nodes that a new link crosses (and the later
-// nodes overlapping those) are painted again on top, in node order, as Draw paints nodes last.
+// them too: all links share one colour, and the nodes that reach into the pixels a new link or
+// node changed are painted again on top there, in node order, as Draw paints nodes last.
+// The layout reports every node and link it places or activates (NodeChanged, LinkChanged), so
+// that a painting looks only at those and their links rather than at the whole network; any
+// other change between two paintings must go through Invalidate.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,6 +42,14 @@ public:
     void Paint(bool onlyTorso);
     // The next Paint repaints everything (after edits the painter cannot see).
     void Invalidate() { needFull_ = true; }
+    // Taxon t (1-based) was placed, moved or activated, or link l was activated, since the
+    // last painting.
+    void NodeChanged(int t) { Report(t, changedNodes_, nodeMark_); }
+    void LinkChanged(int l) { Report(l, changedLinks_, linkMark_); }
+    // Test mode: every incremental painting also compares everything with what was painted and
+    // counts the paintings in which a change had not been reported.
+    bool verifyReports = false;
+    long long unreportedChanges = 0;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -80,6 +91,22 @@ private:
     };
 
     void PaintFull(bool onlyTorso);
+    static void Report(int i, std::vector<int>& list, std::vector<char>& mark)
+    {
+        if (i < 0)
+            return;
+        if (static_cast<size_t>(i) >= mark.size())
+            mark.resize(static_cast<size_t>(i) + 1, 0);
+        if (!mark[static_cast<size_t>(i)]) {
+            mark[static_cast<size_t>(i)] = 1;
+            list.push_back(i);
+        }
+    }
+    void ClearReports();
+    // Sorts out the links and nodes given (ascending): the ones to paint new go to newLinks and
+    // newNodes; false when one painted before has changed, so that only a full repaint is exact.
+    bool CollectChanges(bool onlyTorso, const std::vector<int>& links, const std::vector<int>& nodes,
+                        std::vector<int>& newLinks, std::vector<int>& newNodes) const;
     void RefreshBits();
     void IndexDiagram();
     bool ShouldPaintLink(int l, bool onlyTorso) const;
@@ -116,11 +143,16 @@ private:
     std::vector<PaintedNode> nodes_;
     std::vector<int> end1_, end2_;         // taxon numbers of the link ends (0: none)
     std::vector<char> hasTorsoLink_;       // per taxon
+    std::vector<std::vector<int>> linksAtNode_;  // per taxon: the links drawn to it
     std::vector<char> median_;             // per taxon
     int gridColumns_ = 0, gridRows_ = 0;
     std::vector<std::vector<int>> grid_;   // node numbers per cell
     std::vector<int> newLinks_, newNodes_;
-    std::vector<char> repaintMark_;
+    std::vector<int> repaintQueue_;
+    std::vector<PixelBox> changedBoxes_;
+    std::vector<int> changedNodes_, changedLinks_;  // reported since the last painting
+    std::vector<char> nodeMark_, linkMark_;
+    std::vector<int> dirtyLinks_, dirtyNodes_, allLinks_, allNodes_, checkLinks_, checkNodes_;
     bool linkColorKnown_ = false;
     TColor linkColor_ = 0;                 // the one colour of all painted links
 };

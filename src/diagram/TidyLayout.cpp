@@ -873,9 +873,13 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
 // Networks of more laid-out nodes than this are parted with fewer retries (see Embedding::stuck).
 constexpr size_t LargeNetworkForParting = 400;
 
+// Networks of more nodes than this part their circles only while parting gains.
+constexpr size_t VeryLargeNetwork = 5000;
+
 // Pushes apart node circles closer than their radii and `gap`; pairs are found in a grid of
 // cells as large as the largest circle. Returns the pairs found overlapping in the last pass
-// (with `move` false only counts them).
+// (with `move` false only counts them). On very large networks the passes end once a pass
+// parts fewer than one in twenty of the pairs left: each pass costs a visit of every node.
 int separate(Network& net, double gap, int passes, bool move = true, Embedding* embedding = nullptr)
 {
     const size_t n = net.node.size();
@@ -883,7 +887,7 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
         return 0;
     const double largest = *std::max_element(net.r.begin(), net.r.end());
     const double cell = std::max(2 * largest + gap, 1.0);
-    int overlapping = 0;
+    int overlapping = 0, before = std::numeric_limits<int>::max();
     std::vector<std::vector<int>> grid;
     for (int pass = 0; pass < passes; ++pass) {
         if (embedding) {
@@ -972,6 +976,9 @@ int separate(Network& net, double gap, int passes, bool move = true, Embedding* 
         // Stuck: every move that would part the rest makes a crossing.
         if (overlapping == 0 || !move || (embedding && moves == 0))
             break;
+        if (n > VeryLargeNetwork && overlapping >= 0.95 * before)
+            break;
+        before = overlapping;
     }
     return overlapping;
 }
@@ -1272,6 +1279,7 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
     // its crossings; circles that cannot part so are parted freely at last, since a covered
     // node hides more than a crossing does. A stage that stops gaining gives way to the next.
     int stage = 0, roundsInStage = 0, lastOverlaps = std::numeric_limits<int>::max(), stalled = 0;
+    bool hopeless = false;
     {
         // Circles that cover more than half the room cannot all part without crossings: they
         // are parted freely at once rather than after rounds of vain checks.
@@ -1280,6 +1288,9 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
             area += 3.14159 * (r + gap / 2) * (r + gap / 2);
         if (area > 0.5 * roomX * roomY)
             stage = 2;
+        // Circles that need more than the whole room can never all part: on a large network
+        // the rounds of free parting would only push them about, at great cost.
+        hopeless = net.node.size() > LargeNetworkForParting && area > roomX * roomY;
     }
     // On large networks a stage whose round parted fewer than one in twenty of the pairs left
     // gives way: its rounds there cost much and gain little.
@@ -1287,15 +1298,18 @@ void layOutNetwork(Network& net, const std::vector<std::pair<int, int>>& ends, c
     for (int round = 0; round < 30; ++round) {
         Embedding embedding(net, stage == 0);
         Embedding* keep = stage < 2 ? &embedding : nullptr;
-        result.overlapsLeft = separate(net, gap, keep ? 40 : 100, true, keep);
+        result.overlapsLeft = separate(net, gap, keep ? 40 : hopeless ? 10 : 100, true, keep);
         ++roundsInStage;
+        if (hopeless)
+            break;
         if (stage < 2 && result.overlapsLeft > 0 &&
             ((result.overlapsLeft >= slowGain * lastOverlaps && roundsInStage > 2) || roundsInStage >= 10)) {
             ++stage;
             roundsInStage = 0;
         }
         // A network too crowded for the picture stops gaining soon: it ends with what it has.
-        if (stage == 2 && result.overlapsLeft > 0 && result.overlapsLeft >= lastOverlaps && ++stalled >= 2)
+        const double stall = net.node.size() > VeryLargeNetwork ? 0.95 : 1.0;
+        if (stage == 2 && result.overlapsLeft > 0 && result.overlapsLeft >= stall * lastOverlaps && ++stalled >= 2)
             break;
         lastOverlaps = result.overlapsLeft;
         const double f = fillFactor(net, roomX, roomY);

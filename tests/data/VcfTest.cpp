@@ -94,6 +94,36 @@ TEST(Vcf, RegionAndSamplesChoose)
     }
 }
 
+TEST(Vcf, ReadingStopsAtItsLimitsWithAMessage)
+{
+    TempDir dir;
+    std::string text = "##fileformat=VCFv4.2\n##contig=<ID=1>\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\n"
+                       "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\tc\n";
+    for (int i = 1; i <= 6; ++i)
+        text += "1\t" + std::to_string(i * 10) + "\t.\tA\tC\t.\t.\t.\tGT\t0\t1\t" + std::to_string(i % 2) + "\n";
+    const std::string vcf = dir.file("six.vcf");
+    WriteFileBytes(vcf, text);
+    VcfLimits& limits = CurrentVcfLimits();
+    const VcfLimits saved = limits;
+    const struct {
+        VcfLimits limits;
+        bool read;
+        std::string error;
+    } cases[] = {
+        {{6, 36}, true, ""},
+        {{5, 1000}, false, "it holds more than 5 SNVs (the record at 1:60); choose a region or fewer samples"},
+        {{100, 24}, false, "it holds more than 24 calls of haplotypes (the record at 1:50); choose a region or fewer samples"},
+    };
+    for (const auto& c : cases) {
+        limits = c.limits;
+        VcfHaplotypes h;
+        std::string error;
+        EXPECT_EQ(ReadVcfHaplotypes(vcf, {}, h, error), c.read) << c.limits.sites;
+        EXPECT_EQ(error, c.error);
+    }
+    limits = saved;
+}
+
 TEST(Vcf, SampleListsAreReadAsBcftoolsTakesThem)
 {
     TempDir dir;

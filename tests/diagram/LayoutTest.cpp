@@ -451,12 +451,16 @@ TEST(Layout, SeparateNetworksInOneFileAreAllPlaced)
         }
 }
 
-// The incremental painting must leave every placement exactly as repainting everything does.
+// The incremental painting must leave every placement exactly as repainting everything does,
+// and the layout must report to it every change it makes (the painter looks at nothing else).
 TEST(Layout, IncrementalPaintingGivesTheSamePlacementsAsFullRepaints)
 {
-    for (unsigned seed = 1; seed <= 8; ++seed) {
+    for (unsigned seed = 1; seed <= 9; ++seed) {
         LayoutRig fast, reference;
-        BuildRandomNetwork(fast.diagram, seed, 1 + static_cast<int>(seed % 4), 20 + static_cast<int>(seed) * 6);
+        // The last network is large enough for crowded branches that turn aside and overlap.
+        const int size = seed == 9 ? 600 : 20 + static_cast<int>(seed) * 6;
+        BuildRandomNetwork(fast.diagram, seed, seed == 9 ? 12 : 1 + static_cast<int>(seed % 4), size);
+        fast.layout->Painter().verifyReports = true;
         if (seed == 5)  // a pie chart cannot be painted incrementally
             for (auto& t : fast.diagram.Taxa)
                 if (t.Frequency > 1) {
@@ -486,6 +490,7 @@ TEST(Layout, IncrementalPaintingGivesTheSamePlacementsAsFullRepaints)
             EXPECT_GT(fast.layout->Painter().partialPaints, 0) << seed;
         }
         EXPECT_EQ(reference.layout->Painter().partialPaints, 0) << seed;
+        EXPECT_EQ(fast.layout->Painter().unreportedChanges, 0) << seed;
         // The last pictures are the same, pixel for pixel.
         EXPECT_TRUE(fast.image == reference.image) << seed;
     }
