@@ -37,11 +37,11 @@ cd "$work"
 "$python" "$here/measure-figure.py" --max-crossings 4 --max-through 3 --min-name-pt 6 --all-mutations \
     --max-on-links 2 --min-named 1 pdH1N1-msn.svg
 "$python" "$here/measure-figure.py" --min-name-pt 6 --all-mutations --max-on-links 2 \
-    --min-named 1 pdH1N1-default.svg
+    --max-through 3 --min-named 1 pdH1N1-default.svg
 # A minimum spanning network of many cycles (ties of equal distance): held to what it reaches.
 "$cli" msn usflu_H3N2_HA.rdf -o usflu-msn.out >/dev/null 2>&1
 "$cli" draw usflu-msn.out -o usflu-msn.svg --size 1600x1200 >/dev/null 2>&1
-"$python" "$here/measure-figure.py" --max-crossings 42 --max-through 3 --max-overlapping 0 --all-mutations \
+"$python" "$here/measure-figure.py" --max-crossings 40 --max-through 3 --max-overlapping 0 --all-mutations \
     usflu-msn.svg
 # Statistical parsimony networks: every unsampled step is a node, in runs of up to 200; each run
 # is drawn as one link, its steps as dots where they fit and as its links' marks where they do
@@ -62,7 +62,14 @@ zcat "$data/modern/sc2_800.fasta.gz" > sc2.fasta
 "$cli" draw sc2-mj.out -o sc2-mj.svg >/dev/null 2>&1
 "$cli" draw sc2-mj.out -o sc2-mj-large.svg --size 1600x1200 >/dev/null 2>&1
 "$python" "$here/measure-figure.py" --min-name-pt 6 --all-mutations --max-on-links 4 --min-named 1 \
-    sc2-mj.svg sc2-mj-large.svg
+    --max-through 3 sc2-mj.svg sc2-mj-large.svg
+# Its minimum spanning network, star-like with loops among the hub's spokes: few links through
+# nodes at both sizes, crossings held to what the layout reaches.
+"$cli" msn sc2.fasta -o sc2-msn.out --yes >/dev/null 2>&1
+"$cli" draw sc2-msn.out -o sc2-msn.svg >/dev/null 2>&1
+"$cli" draw sc2-msn.out -o sc2-msn-large.svg --size 1600x1200 >/dev/null 2>&1
+"$python" "$here/measure-figure.py" --max-crossings 21 --max-through 3 --max-overlapping 0 --min-name-pt 6 \
+    --all-mutations --min-named 1 sc2-msn.svg sc2-msn-large.svg
 # ImageMagick's own SVG renderer (not only Qt's) reads the grouped drawing.
 if command -v convert >/dev/null 2>&1 && convert -list format 2>/dev/null | grep -q MSVG; then
     for svg in pdH1N1.svg gisaid60-full.svg; do

@@ -691,11 +691,16 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
     }
 }
 
+// Nodes of more links than this count as hubs when circles are parted.
+constexpr size_t HubLinks = 8;
+
 // The last word on links through nodes, once the circles are parted: a node that a link of
 // others runs through slides sideways off it, to either side, when that makes no crossing, lets
 // no link through another circle, keeps clear of every other circle and stays inside `box`.
 // The parting's free last rounds may leave a node on a link; a straight run of steps drawn
-// along that link would then lie over it.
+// along that link would then lie over it. A node boxed in there (its own links would cross or
+// pass through a neighbour) moves to the nearest place around it where the network has fewer
+// crossings and links through circles, or else an end of the link moves, unless it is a hub.
 void slideNodesOffLinks(Network& net, double gap, double left, double top, double right, double bottom)
 {
     // Judged on the drawn circles, without the room kept for names: a name can move elsewhere,
@@ -705,45 +710,160 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
         std::swap(net.r, net.disc);
     Embedding embedding(net, true);
     LinkGrid grid(net);
-    grid.rebuild();
     const size_t n = net.node.size();
-    auto discOf = [&](size_t i) { return net.r[i]; };
+    // The circles in a grid of cells as wide as the largest circle's reach, kept as nodes move.
+    double largest = 0;
+    for (double r : net.r)
+        largest = std::max(largest, r);
+    const double cell = std::max(2 * largest + gap / 2, 1.0);
+    const auto columns = static_cast<int64_t>(std::max(0.0, (right - left) / cell)) + 1;
+    const auto rows = static_cast<int64_t>(std::max(0.0, (bottom - top) / cell)) + 1;
+    auto cellOf = [&](double x, double y) {
+        const int64_t cx = std::clamp<int64_t>(static_cast<int64_t>((x - left) / cell), 0, columns - 1);
+        const int64_t cy = std::clamp<int64_t>(static_cast<int64_t>((y - top) / cell), 0, rows - 1);
+        return static_cast<size_t>(cy * columns + cx);
+    };
+    std::vector<std::vector<int>> circles(static_cast<size_t>(columns * rows));
+    for (size_t i = 0; i < n; ++i)
+        circles[cellOf(net.x[i], net.y[i])].push_back(static_cast<int>(i));
     auto clearOfCircles = [&](size_t c, double x, double y) {
-        for (size_t j = 0; j < n; ++j)
-            if (j != c && std::hypot(net.x[j] - x, net.y[j] - y) < discOf(j) + discOf(c) + gap / 2)
-                return false;
+        const int64_t cx = std::clamp<int64_t>(static_cast<int64_t>((x - left) / cell), 0, columns - 1);
+        const int64_t cy = std::clamp<int64_t>(static_cast<int64_t>((y - top) / cell), 0, rows - 1);
+        for (int64_t gy = std::max<int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows - 1); ++gy)
+            for (int64_t gx = std::max<int64_t>(cx - 1, 0); gx <= std::min(cx + 1, columns - 1); ++gx)
+                for (int j : circles[static_cast<size_t>(gy * columns + gx)])
+                    if (size_t(j) != c &&
+                        std::hypot(net.x[size_t(j)] - x, net.y[size_t(j)] - y) < net.r[size_t(j)] + net.r[c] + gap / 2)
+                        return false;
         return true;
     };
-    for (size_t c = 0; c < n; ++c) {
-        const double r = discOf(c);
-        if (r <= 0 || net.isFixed(c))
-            continue;
-        int through = -1;
-        grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
-            const Edge& e = net.edges[size_t(k)];
-            if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
-                distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)], net.x[size_t(e.b)],
-                                  net.y[size_t(e.b)]) < r)
-                through = k;
+    auto moveTo = [&](size_t m, double x, double y) {
+        const size_t from = cellOf(net.x[m], net.y[m]);
+        if (!embedding.moveIfFewer(m, x, y))
+            return false;
+        auto& old = circles[from];
+        old.erase(std::find(old.begin(), old.end(), static_cast<int>(m)));
+        circles[cellOf(x, y)].push_back(static_cast<int>(m));
+        return true;
+    };
+    auto fits = [&](size_t c, double x, double y) {
+        const double r = net.r[c];
+        return x - r >= left && x + r <= right && y - r >= top && y + r <= bottom && clearOfCircles(c, x, y);
+    };
+    // Each place counted costs about what a parting step does; on crowded pictures of large
+    // networks a thousand nodes may search, so there the pass counts a few places per node
+    // (a tree of 1,000 nodes: 80,000 places, 1.1 s, uncapped).
+    size_t placesLeft = n > Embedding::LargeNetwork ? 4 * n : 200 * n;
+    // Node m moved to the nearest place around it where none of its links passes through a
+    // circle and no link through its own, else to the nearest where fewest do, never with more
+    // crossings of its links: only its terms change, so the network's counts change as much.
+    // A leaf also turns about its one neighbour, which keeps its link's length. Hubs stay:
+    // their many links rarely find such a place and make every place costly to count.
+    std::vector<std::pair<double, double>> places;
+    auto moveToFewer = [&](size_t m, double clear, double d) {
+        const double ox = net.x[m], oy = net.y[m];
+        places.clear();
+        constexpr int Directions = 24;
+        for (double reach : {clear - d, clear + d, 1.5 * clear, 2 * clear, 3 * clear})
+            for (int k = 0; k < Directions && reach > 0; ++k) {
+                const double angle = 2 * 3.14159265358979 * k / Directions;
+                places.push_back({ox + reach * std::cos(angle), oy + reach * std::sin(angle)});
+            }
+        if (net.adjacent[m].size() == 1) {
+            const size_t p = size_t(net.adjacent[m].front().first);
+            const double radius = std::hypot(ox - net.x[p], oy - net.y[p]);
+            const double at = std::atan2(oy - net.y[p], ox - net.x[p]);
+            if (radius > 1e-9)
+                for (int k = 1; k <= 12; ++k)
+                    for (double sign : {1.0, -1.0}) {
+                        const double angle = at + sign * k * clear / radius;
+                        places.push_back({net.x[p] + radius * std::cos(angle), net.y[p] + radius * std::sin(angle)});
+                    }
+        }
+        std::sort(places.begin(), places.end(), [&](const auto& p, const auto& q) {
+            return std::hypot(p.first - ox, p.second - oy) < std::hypot(q.first - ox, q.second - oy);
         });
-        if (through < 0)
-            continue;
-        const Edge& e = net.edges[size_t(through)];
-        const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
-        const double length = std::hypot(bx - ax, by - ay);
-        if (length < 1e-9)
-            continue;
-        const double nx = -(by - ay) / length, ny = (bx - ax) / length;
-        const double side = orientation(ax, ay, bx, by, net.x[c], net.y[c]);
-        const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
-        // The near side first (the shorter way), then the far one.
-        for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
-            const double step = sign == (side >= 0 ? 1.0 : -1.0) ? r + gap / 2 - d : r + gap / 2 + d;
-            const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
-            if (x - r < left || x + r > right || y - r < top || y + r > bottom || !clearOfCircles(c, x, y))
+        const int now = embedding.conflicts(m, ox, oy);
+        const int crossings = now / Embedding::CrossingWeight;
+        int best = now % Embedding::CrossingWeight;
+        double bestX = ox, bestY = oy;
+        bool found = false;
+        for (const auto& [x, y] : places) {
+            if (!fits(m, x, y))
                 continue;
-            if (embedding.moveIfFewer(c, x, y))
+            if (placesLeft == 0)
                 break;
+            --placesLeft;
+            const int conflicts = embedding.conflicts(m, x, y);
+            if (conflicts / Embedding::CrossingWeight <= crossings && conflicts % Embedding::CrossingWeight < best) {
+                best = conflicts % Embedding::CrossingWeight;
+                bestX = x;
+                bestY = y;
+                found = true;
+                if (best == 0)
+                    break;  // the nearest place with no link through a circle
+            }
+        }
+        return found && moveTo(m, bestX, bestY);
+    };
+    // On large networks a search that found nothing is not repeated in the next sweeps: on
+    // their crowded pictures most nodes left on links are boxed in for good.
+    std::vector<char> searched(n, 0);
+    // On large networks a node that nothing could move off its link is not tried again.
+    std::vector<char> boxedIn(n, 0);
+    auto search = [&](size_t m, double clear, double d) {
+        if (searched[m] || net.isFixed(m) || net.adjacent[m].size() > HubLinks)
+            return false;
+        const bool moved = moveToFewer(m, clear, d);
+        searched[m] = !moved && n > Embedding::LargeNetwork;
+        return moved;
+    };
+    // A node slid off one link moves its own links, which may then run through a neighbour:
+    // a few sweeps, while they still move something.
+    constexpr int Sweeps = 4;
+    bool movedAny = true;
+    for (int sweep = 0; sweep < Sweeps && movedAny; ++sweep) {
+        movedAny = false;
+        grid.rebuild();
+        for (size_t c = 0; c < n; ++c) {
+            const double r = net.r[c];
+            if (r <= 0 || net.isFixed(c) || boxedIn[c])
+                continue;
+            int through = -1;
+            grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
+                const Edge& e = net.edges[size_t(k)];
+                if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
+                    distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)],
+                                      net.x[size_t(e.b)], net.y[size_t(e.b)]) < r)
+                    through = k;
+            });
+            if (through < 0)
+                continue;
+            const Edge& e = net.edges[size_t(through)];
+            const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)],
+                         by = net.y[size_t(e.b)];
+            const double length = std::hypot(bx - ax, by - ay);
+            if (length < 1e-9)
+                continue;
+            const double nx = -(by - ay) / length, ny = (bx - ax) / length;
+            const double side = orientation(ax, ay, bx, by, net.x[c], net.y[c]);
+            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
+            const double clear = r + gap / 2;
+            // The near side first (the shorter way), then the far one.
+            bool moved = false;
+            for (double sign : {side >= 0 ? 1.0 : -1.0, side >= 0 ? -1.0 : 1.0}) {
+                const double step = sign == (side >= 0 ? 1.0 : -1.0) ? clear - d : clear + d;
+                const double x = net.x[c] + sign * nx * step, y = net.y[c] + sign * ny * step;
+                if (fits(c, x, y) && moveTo(c, x, y)) {
+                    moved = true;
+                    break;
+                }
+            }
+            moved = moved || search(c, clear, d);
+            for (const int end : {e.a, e.b})
+                moved = moved || search(size_t(end), clear, d);
+            movedAny = movedAny || moved;
+            boxedIn[c] = !moved && n > Embedding::LargeNetwork;
         }
     }
     if (drawn)
@@ -752,9 +872,6 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
 
 // Networks of more laid-out nodes than this are parted with fewer retries (see Embedding::stuck).
 constexpr size_t LargeNetworkForParting = 400;
-
-// Nodes of more links than this count as hubs when circles are parted.
-constexpr size_t HubLinks = 8;
 
 // Networks of more nodes than this part their circles only while parting gains.
 constexpr size_t VeryLargeNetwork = 5000;
