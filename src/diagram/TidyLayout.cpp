@@ -171,9 +171,13 @@ double orientation(double ax, double ay, double bx, double by, double cx, double
 // Whether segments pq and rs cross at a point inside both (touching ends do not count).
 bool segmentsCross(double px, double py, double qx, double qy, double rx, double ry, double sx, double sy)
 {
+    // Most pairs tested lie apart: the second pair of orientations is worked out only when the
+    // first already puts p and q on opposite sides of rs.
     const double d1 = orientation(rx, ry, sx, sy, px, py), d2 = orientation(rx, ry, sx, sy, qx, qy);
+    if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)))
+        return false;
     const double d3 = orientation(px, py, qx, qy, rx, ry), d4 = orientation(px, py, qx, qy, sx, sy);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    return (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
 }
 
 // Squared distance from (x, y) to the segment a-b.
@@ -191,6 +195,16 @@ double distanceToSegment(double x, double y, double ax, double ay, double bx, do
     const double vx = bx - ax, vy = by - ay, length2 = vx * vx + vy * vy;
     const double t = length2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / length2, 0.0, 1.0) : 0;
     return std::hypot(ax + t * vx - x, ay + t * vy - y);
+}
+
+// Whether (x, y) lies nearer than r to the segment a-b, exactly as distanceToSegment(...) < r
+// tells. Most links tested lie well away: their squared distance, clearly beyond r * r, rules
+// them out without the careful square root; the margin keeps rounding from deciding any case.
+bool nearerThan(double x, double y, double ax, double ay, double bx, double by, double r)
+{
+    if (r > 1e-100 && r < 1e100 && squaredDistanceToSegment(x, y, ax, ay, bx, by) >= r * r * (1 + 1e-9))
+        return false;
+    return distanceToSegment(x, y, ax, ay, bx, by) < r;
 }
 
 // What a drawing of node `i` at (x, y) costs a reader: links of `i` that cross other links,
@@ -216,10 +230,14 @@ public:
 
     void rebuild() { grid_.rebuild(); }
 
-    int conflicts(size_t i, double x, double y) const
+    // With a `limit`, counting stops once the count exceeds it: the callers only ask whether a
+    // place beats a known count, and a place already past it is refused whatever the rest adds.
+    int conflicts(size_t i, double x, double y, int limit = std::numeric_limits<int>::max()) const
     {
         int count = 0;
         for (const auto& link : net_.adjacent[i]) {
+            if (count > limit)
+                return count;
             const int j = link.first;  // a plain name: older compilers capture no structured binding
             const double jx = net_.x[size_t(j)], jy = net_.y[size_t(j)];
             grid_.near(std::min(x, jx), std::min(y, jy), std::max(x, jx), std::max(y, jy), [&](int k) {
@@ -234,7 +252,7 @@ public:
             if (discs_)
                 count += linksThroughDiscs(i, x, y, size_t(j), jx, jy);
         }
-        if (discs_) {
+        if (discs_ && count <= limit) {
             const double r = net_.r[i];
             grid_.near(x - r, y - r, x + r, y + r, [&](int k) {
                 const Edge& e = net_.edges[size_t(k)];
@@ -255,7 +273,7 @@ public:
         int before = -1;  // counted only when a place has conflicts: most have none
         for (double share : {1.0, 0.5, 0.25}) {
             const double nx = ox + share * (x - ox), ny = oy + share * (y - oy);
-            const int after = conflicts(i, nx, ny);
+            const int after = before < 0 ? conflicts(i, nx, ny) : conflicts(i, nx, ny, before);
             if (after > 0 && before < 0)
                 before = conflicts(i, ox, oy);
             if (after == 0 || after <= before) {
@@ -275,7 +293,8 @@ public:
     // Moves node i to (x, y) when that lowers its conflicts.
     bool moveIfFewer(size_t i, double x, double y)
     {
-        if (conflicts(i, x, y) >= conflicts(i, net_.x[i], net_.y[i]))
+        const int now = conflicts(i, net_.x[i], net_.y[i]);
+        if (now == 0 || conflicts(i, x, y, now - 1) >= now)
             return false;
         net_.x[i] = x;
         net_.y[i] = y;
@@ -671,9 +690,9 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
             if (size_t(e.a) == c || size_t(e.b) == c)
                 return;
             const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
-            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
-            if (d >= r)
+            if (!nearerThan(net.x[c], net.y[c], ax, ay, bx, by, r))
                 return;
+            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
             const double length = std::hypot(bx - ax, by - ay);
             if (length < 1e-9)
                 return;
@@ -794,7 +813,9 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
             if (placesLeft == 0)
                 break;
             --placesLeft;
-            const int conflicts = embedding.conflicts(m, x, y);
+            // A place is taken only below this; counting further would not change the answer.
+            const int taken = crossings * Embedding::CrossingWeight + best - 1;
+            const int conflicts = embedding.conflicts(m, x, y, taken);
             if (conflicts / Embedding::CrossingWeight <= crossings && conflicts % Embedding::CrossingWeight < best) {
                 best = conflicts % Embedding::CrossingWeight;
                 bestX = x;
@@ -833,8 +854,8 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
             grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
                 const Edge& e = net.edges[size_t(k)];
                 if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
-                    distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)],
-                                      net.x[size_t(e.b)], net.y[size_t(e.b)]) < r)
+                    nearerThan(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)], net.x[size_t(e.b)],
+                               net.y[size_t(e.b)], r))
                     through = k;
             });
             if (through < 0)
