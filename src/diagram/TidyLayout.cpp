@@ -5,7 +5,7 @@
 #include <limits>
 #include <queue>
 #include <set>
-#include <unordered_map>
+#include <cstdint>
 
 #include "diagram/NameIndex.h"
 
@@ -72,6 +72,78 @@ std::vector<float> networkDistances(const Network& net)
     return d;
 }
 
+// The lists of a grid's occupied cells by cell key, in one open-addressed table. The grid is
+// rebuilt and asked often in the layout's inner loops: cleared, it keeps its lists' memory.
+class CellLists {
+public:
+    void clear()
+    {
+        std::fill(slots_.begin(), slots_.end(), -1);
+        for (size_t k = 0; k < used_; ++k)
+            lists_[k].clear();
+        used_ = 0;
+    }
+
+    const std::vector<int>* find(int64_t key) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t at = hash(key) & mask_;; at = (at + 1) & mask_) {
+            if (slots_[at] < 0)
+                return nullptr;
+            if (keys_[at] == key)
+                return &lists_[size_t(slots_[at])];
+        }
+    }
+
+    std::vector<int>& operator[](int64_t key)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        size_t at = hash(key) & mask_;
+        for (; slots_[at] >= 0; at = (at + 1) & mask_)
+            if (keys_[at] == key)
+                return lists_[size_t(slots_[at])];
+        keys_[at] = key;
+        slots_[at] = static_cast<int>(used_);
+        if (used_ == lists_.size())
+            lists_.emplace_back();
+        return lists_[used_++];
+    }
+
+private:
+    static size_t hash(int64_t key)
+    {
+        uint64_t h = static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    void grow()
+    {
+        const size_t size = std::max<size_t>(64, 2 * slots_.size());
+        std::vector<int64_t> keys(size);
+        std::vector<int> slots(size, -1);
+        const size_t mask = size - 1;
+        for (size_t k = 0; k < slots_.size(); ++k)
+            if (slots_[k] >= 0) {
+                size_t at = hash(keys_[k]) & mask;
+                while (slots[at] >= 0)
+                    at = (at + 1) & mask;
+                keys[at] = keys_[k];
+                slots[at] = slots_[k];
+            }
+        keys_ = std::move(keys);
+        slots_ = std::move(slots);
+        mask_ = mask;
+    }
+
+    std::vector<int64_t> keys_;
+    std::vector<int> slots_;  // index into lists_, -1 where free
+    std::vector<std::vector<int>> lists_;
+    size_t used_ = 0;
+    size_t mask_ = 0;
+};
+
 // Links as segments in a grid of cells, to find those near a segment or a point quickly. A link
 // whose end moves is added again to the cells it then covers; cells may keep stale entries
 // (the geometry is always tested on the current positions), and the grid is rebuilt now and
@@ -132,10 +204,10 @@ public:
             stamp_ = 1;
         }
         forCells(x1, y1, x2, y2, [&](int64_t key) {
-            const auto it = cells_.find(key);
-            if (it == cells_.end())
+            const std::vector<int>* list = cells_.find(key);
+            if (!list)
                 return;
-            for (int k : it->second)
+            for (int k : *list)
                 if (seen_[size_t(k)] != stamp_) {
                     seen_[size_t(k)] = stamp_;
                     visit(k);
@@ -158,7 +230,7 @@ private:
 
     const Network& net_;
     double cell_ = 0;
-    std::unordered_map<int64_t, std::vector<int>> cells_;
+    CellLists cells_;
     mutable std::vector<unsigned> seen_;
     mutable unsigned stamp_ = 0;
 };
