@@ -5,7 +5,7 @@
 #include <limits>
 #include <queue>
 #include <set>
-#include <unordered_map>
+#include <cstdint>
 
 #include "diagram/NameIndex.h"
 
@@ -72,6 +72,78 @@ std::vector<float> networkDistances(const Network& net)
     return d;
 }
 
+// The lists of a grid's occupied cells by cell key, in one open-addressed table. The grid is
+// rebuilt and asked often in the layout's inner loops: cleared, it keeps its lists' memory.
+class CellLists {
+public:
+    void clear()
+    {
+        std::fill(slots_.begin(), slots_.end(), -1);
+        for (size_t k = 0; k < used_; ++k)
+            lists_[k].clear();
+        used_ = 0;
+    }
+
+    const std::vector<int>* find(int64_t key) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t at = hash(key) & mask_;; at = (at + 1) & mask_) {
+            if (slots_[at] < 0)
+                return nullptr;
+            if (keys_[at] == key)
+                return &lists_[size_t(slots_[at])];
+        }
+    }
+
+    std::vector<int>& operator[](int64_t key)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        size_t at = hash(key) & mask_;
+        for (; slots_[at] >= 0; at = (at + 1) & mask_)
+            if (keys_[at] == key)
+                return lists_[size_t(slots_[at])];
+        keys_[at] = key;
+        slots_[at] = static_cast<int>(used_);
+        if (used_ == lists_.size())
+            lists_.emplace_back();
+        return lists_[used_++];
+    }
+
+private:
+    static size_t hash(int64_t key)
+    {
+        uint64_t h = static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    void grow()
+    {
+        const size_t size = std::max<size_t>(64, 2 * slots_.size());
+        std::vector<int64_t> keys(size);
+        std::vector<int> slots(size, -1);
+        const size_t mask = size - 1;
+        for (size_t k = 0; k < slots_.size(); ++k)
+            if (slots_[k] >= 0) {
+                size_t at = hash(keys_[k]) & mask;
+                while (slots[at] >= 0)
+                    at = (at + 1) & mask;
+                keys[at] = keys_[k];
+                slots[at] = slots_[k];
+            }
+        keys_ = std::move(keys);
+        slots_ = std::move(slots);
+        mask_ = mask;
+    }
+
+    std::vector<int64_t> keys_;
+    std::vector<int> slots_;  // index into lists_, -1 where free
+    std::vector<std::vector<int>> lists_;
+    size_t used_ = 0;
+    size_t mask_ = 0;
+};
+
 // Links as segments in a grid of cells, to find those near a segment or a point quickly. A link
 // whose end moves is added again to the cells it then covers; cells may keep stale entries
 // (the geometry is always tested on the current positions), and the grid is rebuilt now and
@@ -132,10 +204,10 @@ public:
             stamp_ = 1;
         }
         forCells(x1, y1, x2, y2, [&](int64_t key) {
-            const auto it = cells_.find(key);
-            if (it == cells_.end())
+            const std::vector<int>* list = cells_.find(key);
+            if (!list)
                 return;
-            for (int k : it->second)
+            for (int k : *list)
                 if (seen_[size_t(k)] != stamp_) {
                     seen_[size_t(k)] = stamp_;
                     visit(k);
@@ -158,7 +230,7 @@ private:
 
     const Network& net_;
     double cell_ = 0;
-    std::unordered_map<int64_t, std::vector<int>> cells_;
+    CellLists cells_;
     mutable std::vector<unsigned> seen_;
     mutable unsigned stamp_ = 0;
 };
@@ -171,9 +243,13 @@ double orientation(double ax, double ay, double bx, double by, double cx, double
 // Whether segments pq and rs cross at a point inside both (touching ends do not count).
 bool segmentsCross(double px, double py, double qx, double qy, double rx, double ry, double sx, double sy)
 {
+    // Most pairs tested lie apart: the second pair of orientations is worked out only when the
+    // first already puts p and q on opposite sides of rs.
     const double d1 = orientation(rx, ry, sx, sy, px, py), d2 = orientation(rx, ry, sx, sy, qx, qy);
+    if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)))
+        return false;
     const double d3 = orientation(px, py, qx, qy, rx, ry), d4 = orientation(px, py, qx, qy, sx, sy);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    return (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
 }
 
 // Squared distance from (x, y) to the segment a-b.
@@ -191,6 +267,16 @@ double distanceToSegment(double x, double y, double ax, double ay, double bx, do
     const double vx = bx - ax, vy = by - ay, length2 = vx * vx + vy * vy;
     const double t = length2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / length2, 0.0, 1.0) : 0;
     return std::hypot(ax + t * vx - x, ay + t * vy - y);
+}
+
+// Whether (x, y) lies nearer than r to the segment a-b, exactly as distanceToSegment(...) < r
+// tells. Most links tested lie well away: their squared distance, clearly beyond r * r, rules
+// them out without the careful square root; the margin keeps rounding from deciding any case.
+bool nearerThan(double x, double y, double ax, double ay, double bx, double by, double r)
+{
+    if (r > 1e-100 && r < 1e100 && squaredDistanceToSegment(x, y, ax, ay, bx, by) >= r * r * (1 + 1e-9))
+        return false;
+    return distanceToSegment(x, y, ax, ay, bx, by) < r;
 }
 
 // What a drawing of node `i` at (x, y) costs a reader: links of `i` that cross other links,
@@ -216,10 +302,14 @@ public:
 
     void rebuild() { grid_.rebuild(); }
 
-    int conflicts(size_t i, double x, double y) const
+    // With a `limit`, counting stops once the count exceeds it: the callers only ask whether a
+    // place beats a known count, and a place already past it is refused whatever the rest adds.
+    int conflicts(size_t i, double x, double y, int limit = std::numeric_limits<int>::max()) const
     {
         int count = 0;
         for (const auto& link : net_.adjacent[i]) {
+            if (count > limit)
+                return count;
             const int j = link.first;  // a plain name: older compilers capture no structured binding
             const double jx = net_.x[size_t(j)], jy = net_.y[size_t(j)];
             grid_.near(std::min(x, jx), std::min(y, jy), std::max(x, jx), std::max(y, jy), [&](int k) {
@@ -234,7 +324,7 @@ public:
             if (discs_)
                 count += linksThroughDiscs(i, x, y, size_t(j), jx, jy);
         }
-        if (discs_) {
+        if (discs_ && count <= limit) {
             const double r = net_.r[i];
             grid_.near(x - r, y - r, x + r, y + r, [&](int k) {
                 const Edge& e = net_.edges[size_t(k)];
@@ -255,7 +345,7 @@ public:
         int before = -1;  // counted only when a place has conflicts: most have none
         for (double share : {1.0, 0.5, 0.25}) {
             const double nx = ox + share * (x - ox), ny = oy + share * (y - oy);
-            const int after = conflicts(i, nx, ny);
+            const int after = before < 0 ? conflicts(i, nx, ny) : conflicts(i, nx, ny, before);
             if (after > 0 && before < 0)
                 before = conflicts(i, ox, oy);
             if (after == 0 || after <= before) {
@@ -275,7 +365,8 @@ public:
     // Moves node i to (x, y) when that lowers its conflicts.
     bool moveIfFewer(size_t i, double x, double y)
     {
-        if (conflicts(i, x, y) >= conflicts(i, net_.x[i], net_.y[i]))
+        const int now = conflicts(i, net_.x[i], net_.y[i]);
+        if (now == 0 || conflicts(i, x, y, now - 1) >= now)
             return false;
         net_.x[i] = x;
         net_.y[i] = y;
@@ -671,9 +762,9 @@ void clearLinksOffNodes(Network& net, Embedding& embedding, double gap)
             if (size_t(e.a) == c || size_t(e.b) == c)
                 return;
             const double ax = net.x[size_t(e.a)], ay = net.y[size_t(e.a)], bx = net.x[size_t(e.b)], by = net.y[size_t(e.b)];
-            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
-            if (d >= r)
+            if (!nearerThan(net.x[c], net.y[c], ax, ay, bx, by, r))
                 return;
+            const double d = distanceToSegment(net.x[c], net.y[c], ax, ay, bx, by);
             const double length = std::hypot(bx - ax, by - ay);
             if (length < 1e-9)
                 return;
@@ -794,7 +885,9 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
             if (placesLeft == 0)
                 break;
             --placesLeft;
-            const int conflicts = embedding.conflicts(m, x, y);
+            // A place is taken only below this; counting further would not change the answer.
+            const int taken = crossings * Embedding::CrossingWeight + best - 1;
+            const int conflicts = embedding.conflicts(m, x, y, taken);
             if (conflicts / Embedding::CrossingWeight <= crossings && conflicts % Embedding::CrossingWeight < best) {
                 best = conflicts % Embedding::CrossingWeight;
                 bestX = x;
@@ -833,8 +926,8 @@ void slideNodesOffLinks(Network& net, double gap, double left, double top, doubl
             grid.near(net.x[c] - r, net.y[c] - r, net.x[c] + r, net.y[c] + r, [&](int k) {
                 const Edge& e = net.edges[size_t(k)];
                 if (through < 0 && size_t(e.a) != c && size_t(e.b) != c &&
-                    distanceToSegment(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)],
-                                      net.x[size_t(e.b)], net.y[size_t(e.b)]) < r)
+                    nearerThan(net.x[c], net.y[c], net.x[size_t(e.a)], net.y[size_t(e.a)], net.x[size_t(e.b)],
+                               net.y[size_t(e.b)], r))
                     through = k;
             });
             if (through < 0)
