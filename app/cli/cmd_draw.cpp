@@ -507,6 +507,16 @@ int drawCommand(int rawArgc, char** rawArgv)
     legend.traits = legend.sizes = !args.has("--no-legend") && !plain;
     // Smooth lines and text read better in a bitmap; the drawing form's pixels are exact.
     const bool smooth = !plain;
+    // The readable picture's layout: without --size the picture is as high as its network
+    // needs, and cut to what is drawn once it is laid out.
+    auto tidyForPicture = [&](DiagramDisplayOptions& options) {
+        const bool sized = args.values.count("--size") > 0;
+        if (!sized)
+            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, options, legend), width);
+        TidyForPicture(diagram, width, height, options, legend);
+        if (!sized)
+            height = TrimReadablePicture(diagram, width, height, options, legend);
+    };
     if (figure) {
         // Painted below exactly as the drawing form paints it.
     } else if (network && outKind != "fdi" && plain) {
@@ -526,11 +536,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         display.frame = args.has("--frame");
         display.medianDots = readable.medianDots;
         display.medianNames = args.has("--median-names");
-        if (!args.values.count("--size"))
-            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, display, legend), width);
-        TidyForPicture(diagram, width, height, display, legend);
-        if (!args.values.count("--size"))
-            height = TrimReadablePicture(diagram, width, height, display, legend);
+        tidyForPicture(display);
     } else if (network && !plain) {
         // A figure for the drawing form: the readable picture's layout, recorded as the form's
         // "Tidy layout" records it, so that it opens (and is drawn again here) as drawn now.
@@ -544,11 +550,7 @@ int drawCommand(int rawArgc, char** rawArgv)
         readable.print = print;
         readable.frame = args.has("--frame");
         readable.medianNames = args.has("--median-names");
-        if (!args.values.count("--size"))
-            height = ReadablePictureHeight(ReadablePictureNeeds(diagram, width, readable, legend), width);
-        TidyForPicture(diagram, width, height, readable, legend);
-        if (!args.values.count("--size"))
-            height = TrimReadablePicture(diagram, width, height, readable, legend);
+        tidyForPicture(readable);
         f.tidied = true;
         f.breakLinksAbove = readable.breakLinksAbove;
         f.width = width;

@@ -327,6 +327,33 @@ double overlap(const DiagramRect& a, double x1, double y1, double x2, double y2)
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+// Marks of the items one grid query has looked at, so that an item lying in several cells is
+// looked at once; a new query takes a new mark instead of clearing them all.
+class VisitMarks {
+public:
+    void grow() { seen_.push_back(0); }
+    void nextQuery() const
+    {
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+    }
+    // True the first time item `k` is met in the current query.
+    bool firstVisit(int k) const
+    {
+        unsigned& mark = seen_[static_cast<size_t>(k)];
+        if (mark == stamp_)
+            return false;
+        mark = stamp_;
+        return true;
+    }
+
+private:
+    mutable std::vector<unsigned> seen_;
+    mutable unsigned stamp_ = 0;
+};
+
 // The nodes (as their squares) and the labels placed so far, which a label should not cover,
 // found through a grid of cells so that large networks stay fast.
 class Occupancy {
@@ -340,10 +367,7 @@ public:
     double covered(const DiagramRect& rect, int except,
                    double stopAbove = std::numeric_limits<double>::infinity()) const
     {
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            stamp_ = 1;
-        }
+        marks_.nextQuery();
         double area = 0;
         forCells(rect, [&](int64_t key) {
             if (area > stopAbove)
@@ -352,9 +376,8 @@ public:
             if (it == cells_.end())
                 return;
             for (int k : it->second) {
-                if (seen_[static_cast<size_t>(k)] == stamp_)
+                if (!marks_.firstVisit(k))
                     continue;
-                seen_[static_cast<size_t>(k)] = stamp_;
                 const Item& item = items_[static_cast<size_t>(k)];
                 if (except && item.node == except)
                     continue;
@@ -389,14 +412,13 @@ private:
             return;
         const int index = static_cast<int>(items_.size());
         items_.push_back({box, node});
-        seen_.push_back(0);
+        marks_.grow();
         forCells(box, [&](int64_t key) { cells_[key].push_back(index); });
     }
 
     std::vector<Item> items_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
-    mutable std::vector<unsigned> seen_;
-    mutable unsigned stamp_ = 0;
+    VisitMarks marks_;
 };
 
 // How much a label rectangle covers: nodes (other than `except`), labels placed before it, and
@@ -528,22 +550,13 @@ private:
         const auto it = cells_.find(key(x, y));
         if (it == cells_.end())
             return;
-        for (int k : it->second) {
-            if (seen_[static_cast<size_t>(k)] == stamp_)
-                continue;
-            seen_[static_cast<size_t>(k)] = stamp_;
-            visit(pieces_[static_cast<size_t>(k)]);
-        }
+        for (int k : it->second)
+            if (marks_.firstVisit(k))
+                visit(pieces_[static_cast<size_t>(k)]);
     }
 
     // A new mark for the pieces a query has looked at, so that each is looked at once.
-    void nextStamp() const
-    {
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            stamp_ = 1;
-        }
-    }
+    void nextStamp() const { marks_.nextQuery(); }
 
     void add(const Piece& p)
     {
@@ -551,7 +564,7 @@ private:
             return;
         const int index = static_cast<int>(pieces_.size());
         pieces_.push_back(p);
-        seen_.push_back(0);
+        marks_.grow();
         // The cells along the piece, a half cell apart (queries look one cell around).
         const double length = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
         const int steps = static_cast<int>(std::min(1e5, std::ceil(length / (Cell / 2)))) + 1;
@@ -573,8 +586,7 @@ private:
     std::vector<Piece> pieces_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
     std::unordered_map<int, std::vector<double>> directions_;
-    mutable std::vector<unsigned> seen_;
-    mutable unsigned stamp_ = 0;
+    VisitMarks marks_;
 };
 
 // What a label candidate costs: whether it covers something (more than half a pixel, which
